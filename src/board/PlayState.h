@@ -1,0 +1,20 @@
+#pragma once
+// The play flags that every tile and the play screen read. They live for the
+// whole run and are set afresh whenever a board is built. The play screen's
+// controller GameScript derives from this, so they read as
+// GameScript::isGameOver and so on.
+
+namespace tw {
+
+struct PlayState {
+    /// The level index 0..29 within the current section.
+    static int selectedLevel;
+    static bool hasRotateCount;  // the level has a move limit
+    static bool hasTimeRequire;  // the level has a time limit
+    static bool isGameOver;      // the moves or the seconds ran out
+    static bool isComplete;      // the level's completion has been handled
+    static int rotateCount;      // moves left
+    static int timeRequire;      // seconds left
+};
+
+}  // namespace tw

@@ -1,0 +1,38 @@
+#include "data/Constant.h"
+
+#include "platform/Store.h"
+
+namespace tw {
+
+const std::string Constant::SECTION_ID = "sectionID";
+const std::string Constant::BUY_SECTION_2 = "buy_section_2";
+const std::string Constant::INTRO_SCENE_PLAYED = "intro";
+const std::string Constant::LEVEL_VERSION = "ver_level";
+
+std::string SavedKeys::levelKey(int section, int level) {
+    return "level" + std::to_string(section) + "_" + std::to_string(level);
+}
+
+std::string SavedKeys::versionKey(int section, int position) {
+    return Constant::LEVEL_VERSION + std::to_string(section) + "_" + std::to_string(position);
+}
+
+int SavedKeys::sectionID(Store& store) { return store.getInt(Constant::SECTION_ID, kDefaultSectionID); }
+
+bool SavedKeys::levelWon(Store& store, int section, int level) {
+    return store.getInt(levelKey(section, level), 0) != 0;
+}
+
+int SavedKeys::buySection2(Store& store) { return store.getInt(Constant::BUY_SECTION_2, 0); }
+
+int SavedKeys::introPlayed(Store& store) { return store.getInt(Constant::INTRO_SCENE_PLAYED, 0); }
+
+std::string SavedKeys::levelVersion(Store& store, int section, int position) {
+    return store.getString(versionKey(section, position), kDefaultVersion);
+}
+
+int SavedKeys::soundOn(Store& store) { return store.getInt(SOUND_ON, kDefaultSoundOn); }
+
+int SavedKeys::termsAccepted(Store& store) { return store.getInt(TERMS_ACCEPTED, 0); }
+
+}  // namespace tw

@@ -1,0 +1,42 @@
+#pragma once
+// The names of the saved keys, and one place that knows each key's default.
+
+#include <string>
+
+namespace tw {
+
+class Store;
+
+/// Key names that several screens share.
+struct Constant {
+    static const std::string SECTION_ID;          // "sectionID"
+    static const std::string BUY_SECTION_2;       // "buy_section_2"
+    static const std::string INTRO_SCENE_PLAYED;  // "intro"
+    static const std::string LEVEL_VERSION;       // "ver_level"
+};
+
+/// Every key the game keeps in the store, read with its default. Writers
+/// use the key names directly; reading through here keeps each default in
+/// one place.
+struct SavedKeys {
+    static constexpr int kDefaultSectionID = 1;
+    static constexpr int kDefaultSoundOn = 1;
+    static inline const std::string kDefaultVersion = "1";
+    static inline const std::string SOUND_ON = "soundOn";
+    static inline const std::string TERMS_ACCEPTED = "terms_accepted";
+
+    /// "level" + s + "_" + n: level n (1..30) of section s is won.
+    static std::string levelKey(int section, int level);
+    /// "ver_level" + s + "_" + i: the version of the level at list position i (0-based).
+    static std::string versionKey(int section, int position);
+
+    static int sectionID(Store& store);
+    static bool levelWon(Store& store, int section, int level);
+    static int buySection2(Store& store);
+    static int introPlayed(Store& store);
+    static std::string levelVersion(Store& store, int section, int position);
+    static int soundOn(Store& store);
+    static int termsAccepted(Store& store);
+};
+
+}  // namespace tw

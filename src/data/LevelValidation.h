@@ -1,0 +1,31 @@
+#pragma once
+// The one check a level document passes before anything is built from it.
+// Past this check the board code reads members without testing them.
+
+#include <string>
+
+#include "platform/Json.h"
+
+namespace tw {
+
+constexpr int kCellCount = 35;
+constexpr int kLevelsPerSection = 30;
+constexpr int kSectionCount = 4;
+
+/// Cells 31 and 33, the odd columns of the bottom row, are never read.
+constexpr bool isUnusedCell(int i) { return i == 31 || i == 33; }
+
+/// Checks a whole level document: "soilList" has 35 cells, every member that
+/// the board reads is present, every integer is readable, every "soilID"
+/// names one of `templateCount` templates, and "turn" and "time", when
+/// present, are integers. Returns "" for a usable document, otherwise one
+/// message that names the file, the cell and the member, e.g.
+/// `lv2_7: cell 12: "rotation" is not an integer: "1.5"`.
+std::string validateLevel(JsonNode root, const std::string& fileName, int templateCount);
+
+/// Parses and validates level text in one go; `error` gets the reason when
+/// the result is empty.
+std::optional<JsonDocument> parseLevel(std::string_view text, const std::string& fileName, int templateCount,
+                                       std::string* error);
+
+}  // namespace tw

@@ -1,0 +1,149 @@
+#include "flow/BoardFlow.h"
+
+#include "board/Hex.h"
+
+namespace tw {
+
+namespace {
+constexpr int kPasses = 6;
+constexpr int kDoor = 14;
+constexpr int kLast = 34;
+
+// An opening box takes part only while it, its box holder and its tile are
+// shown; the board itself is never hidden while it is played.
+bool boxShown(const Soil& tile, std::size_t k) {
+    return tile.node().isShown() && tile.collisionCheck->isShown() && tile.openingBoxes()[k]->isShown();
+}
+}  // namespace
+
+bool BoardFlow::touching(const Soil& from, std::size_t a, const Soil& to, std::size_t b) {
+    if (from.cell < 0 || to.cell < 0) return false;
+    const int side = from.openingFacing(a);
+    if (to.openingFacing(b) != opposite(side)) return false;
+    if (neighbourAcross(from.cell, side) != to.cell) return false;
+    return boxShown(from, a) && boxShown(to, b);
+}
+
+void BoardFlow::resetWater(int i) {
+    Soil& t = *soilList[i];
+    if (t.soilID > 0 || (t.soilID == 0 && t.isEnd)) t.HasWater(false);
+}
+
+void BoardFlow::checkWater(int i) {
+    Soil& from = *soilList[i];
+    if (!from.hasWater) return;
+    const bool oddColumn = getJ(i) % 2 == 1;
+    // Candidates by raw index offset, in this fixed order; an offset that
+    // wraps to the far side of the board is filtered by the touching test.
+    const int candidates[6] = {oddColumn ? i + 6 : i - 6, oddColumn ? i + 4 : i - 4, i - 5, i - 1, i + 1, i + 5};
+    const std::size_t openings = from.openingSides().size();
+    for (int n : candidates) {
+        if (n < 0 || n > kLast) continue;
+        Soil& into = *soilList[n];
+        if (!into.collisionCheck || into.hasWater) continue;
+        const std::size_t intoOpenings = into.openingSides().size();
+        for (std::size_t a = 0; a < openings; ++a)
+            for (std::size_t b = 0; b < intoOpenings; ++b)
+                if (touching(from, a, into, b)) transfer(from, a, into, b);
+    }
+}
+
+void BoardFlow::transfer(Soil& from, std::size_t a, Soil& into, std::size_t b) {
+    // Water entering a pump leaves it polluted through every other opening.
+    if (into.hasPolution && into.dirty) {
+        into.showAllMarkers();
+        into.showMarker(b, false);
+    }
+    // Polluted water carries its colour across.
+    if (from.polutionID != 0 && from.isMarkerShown(a)) into.PolutionID(from.polutionID);
+    // A purifier that cleans this colour keeps it at the entry only.
+    const bool cleans = (into.hasPurifier && into.purifierID == from.polutionID) ||
+                        (into.purifierID == 5 && from.polutionID != 0);
+    if (cleans && into.dirty) {
+        into.hideAllMarkers();
+        into.showMarker(b, true);
+    }
+    // Water that leaves a purifier by a clean opening is clean.
+    if (from.hasPurifier && !from.isMarkerShown(a)) into.PolutionID(0);
+    into.HasWater(true);
+    if (into.soilID == kDoor) stopFan = false;
+}
+
+void BoardFlow::checkWaterInDoor(int i) {
+    Soil& door = *soilList[i];
+    if (door.soilID != kDoor || !door.hasWater) return;
+    for (Soil* t : soilList) {
+        if (t->soilID != kDoor) continue;
+        t->HasWater(true);
+        if (door.polutionID != 0) t->PolutionID(door.polutionID);
+    }
+}
+
+int BoardFlow::countSprout() const {
+    int n = 0;
+    for (const Soil* t : soilList) n += t->isEnd ? 1 : 0;
+    return n;
+}
+
+int BoardFlow::countFreshSprout() const {
+    int n = 0;
+    for (const Soil* t : soilList) n += (t->isEnd && t->hasWater) ? 1 : 0;
+    return n;
+}
+
+bool BoardFlow::checkDirtySprout() const {
+    for (const Soil* t : soilList)
+        if (t->isEnd && t->polutionID != 0) return false;
+    return true;
+}
+
+void BoardFlow::resetDirty(int i) {
+    Soil& t = *soilList[i];
+    if (t.polutionID < 1) return;
+    if (!t.hasPolution) t.PolutionID(0);
+    else t.hideAllMarkers();
+}
+
+void BoardFlow::setDirtyColor(Soil& tile) {
+    if (!tile.dirty) return;
+    const std::string picture = overlayPicture(tile.polutionID);
+    if (picture.empty()) return;
+    for (auto& marker : tile.dirty->children())
+        for (auto& part : marker->children())
+            if (part->sprite) part->sprite->name = picture;
+}
+
+bool BoardFlow::rebuildFlow() {
+    stopFan = true;
+    const int n = static_cast<int>(soilList.size());
+    for (int i = 0; i < n; ++i) {
+        resetWater(i);
+        resetDirty(i);
+    }
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (int j = 0; j < n; ++j) {
+            checkWater(j);
+            checkWaterInDoor(j);
+        }
+        for (int j = n - 1; j >= 1; --j) {
+            checkWater(j);
+            checkWaterInDoor(j);
+        }
+    }
+    for (Soil* t : soilList) {
+        setDirtyColor(*t);
+        if (stopFan) t->stopRotateFan();
+    }
+    const bool solved = isSolved();
+    if (solved) isFinish = true;
+    return solved;
+}
+
+bool BoardFlow::buildLevel(int level) {
+    if (!initLevel(level)) return false;
+    isFinish = false;
+    sproutCount = countSprout();
+    return true;
+}
+
+}  // namespace tw

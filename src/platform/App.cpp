@@ -1,0 +1,126 @@
+#include "platform/App.h"
+
+namespace tw {
+
+App::App(Services services) : services_(std::move(services)), scenes_(*this) {
+    if (!services_.log) services_.log = std::make_unique<StderrLog>();
+    if (!services_.store) services_.store = std::make_unique<MemoryStore>();
+    if (!services_.files) services_.files = std::make_unique<DiskFiles>("data", "assets");
+    if (!services_.audio) services_.audio = std::make_unique<RecordingAudio>();
+    if (!services_.random) services_.random = std::make_unique<MersenneRandom>();
+    if (!services_.browser) services_.browser = std::make_unique<RecordingBrowser>();
+    if (!services_.screen) services_.screen = std::make_unique<FixedScreen>();
+}
+
+App::~App() {
+    // The screen goes first: its components may still use the services.
+    scenes_.closeCurrent();
+    services_.store->flush();
+}
+
+void App::openScene(const std::string& name) {
+    scenes_.load(name);
+    scenes_.applyPending();
+}
+
+void App::tap(Node& node) { taps_.push_back(node.path()); }
+
+bool App::tapPath(const std::string& path) {
+    Scene* s = scene();
+    if (!s) return false;
+    Node* n = s->root().findPath(path);
+    if (!n) return false;
+    tap(*n);
+    return true;
+}
+
+bool clickButton(Node& node) {
+    if (!node.button || !node.button->hitBox || !node.isDrawn()) return false;
+    if (node.button->onClick) node.button->onClick();
+    return true;
+}
+
+void App::deliverTaps() {
+    while (!taps_.empty()) {
+        std::string path = std::move(taps_.front());
+        taps_.pop_front();
+        Scene* s = scene();
+        if (!s) continue;
+        // Paths start with the screen root's name; a tap queued on another
+        // screen finds nothing here.
+        const std::string& rootName = s->root().name();
+        if (path.compare(0, rootName.size(), rootName) != 0) continue;
+        std::string rest = path.size() > rootName.size() ? path.substr(rootName.size() + 1) : std::string{};
+        Node* n = rest.empty() ? &s->root() : s->root().findPath(rest);
+        if (n) clickButton(*n);
+        // A tap may ask for another screen; the rest of the taps were meant
+        // for this one.
+        if (!scenes_.pending().empty()) taps_.clear();
+    }
+}
+
+void App::runUpdates(float dt) {
+    Scene* s = scene();
+    if (!s) return;
+    std::vector<Component*> due;
+    s->root().visit([&](Node& n) {
+        for (auto& c : n.components()) due.push_back(c.get());
+    });
+    // Removed nodes are kept until the end of the frame, so these pointers
+    // stay valid; a node removed or hidden meanwhile is no longer drawn.
+    for (Component* c : due)
+        if (c->node().isDrawn()) c->update(dt);
+}
+
+void App::runAnimations(float dt) {
+    Scene* s = scene();
+    if (!s) return;
+    std::vector<std::function<void()>> ended;
+    s->root().visit([&](Node& n) {
+        if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0) {
+            Spin& sp = *n.spin;
+            sp.elapsed += dt;
+            while (sp.elapsed >= sp.duration) sp.elapsed -= sp.duration;
+            n.rotation = sp.from + (sp.to - sp.from) * (sp.elapsed / sp.duration);
+        }
+        for (auto& t : n.tweens) {
+            t.elapsed += dt;
+            float p = t.duration > 0 ? (t.elapsed - t.delay) / t.duration : (t.elapsed >= t.delay ? 1.0f : 0.0f);
+            if (p < 0) p = 0;
+            if (p > 1) p = 1;
+            float k = t.curve.evaluate(p);
+            Vec3 v{t.from.x + (t.to.x - t.from.x) * k, t.from.y + (t.to.y - t.from.y) * k,
+                   t.from.z + (t.to.z - t.from.z) * k};
+            if (t.property == Tween::Property::Position) n.position = v;
+            else n.scale = v;
+            if (p >= 1) {
+                t.done = true;
+                if (t.onEnd) ended.push_back(std::move(t.onEnd));
+            }
+        }
+        std::erase_if(n.tweens, [](const Tween& t) { return t.done; });
+    });
+    for (auto& fn : ended) fn();
+}
+
+void App::frame(float dt) {
+    ++frames_;
+    time_ += dt;
+    for (auto& poll : pollers_) poll();
+    deliverTaps();
+    if (Scene* s = scene()) {
+        runUpdates(dt);
+        s->routines().stepAll();
+        s->scheduler().advance(dt);
+        runAnimations(dt);
+    }
+    if (Scene* s = scene()) s->emptyGraveyard();
+    scenes_.applyPending();
+}
+
+void App::advance(double seconds, float frameDt) {
+    double end = time_ + seconds - 1e-9;
+    while (time_ < end) frame(frameDt);
+}
+
+}  // namespace tw

@@ -1,0 +1,100 @@
+#pragma once
+// The small services the game uses from the machine, as interfaces with a
+// headless implementation each. The real ones live beside them (Store,
+// Files) or under sdl/ (Audio, Share, Browser, Screen).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+/// Plain diagnostic lines, without levels.
+class Log {
+public:
+    virtual ~Log() = default;
+    virtual void line(const std::string& text) = 0;
+};
+
+/// Writes each line to stderr.
+class StderrLog final : public Log {
+public:
+    void line(const std::string& text) override;
+};
+
+/// Keeps the lines so tests can read them.
+class MemoryLog final : public Log {
+public:
+    void line(const std::string& text) override { lines.push_back(text); }
+    bool contains(const std::string& needle) const;
+    std::vector<std::string> lines;
+};
+
+/// A uniform integer in [lo, hi).
+class Random {
+public:
+    virtual ~Random() = default;
+    virtual int range(int lo, int hi) = 0;
+};
+
+class MersenneRandom final : public Random {
+public:
+    explicit MersenneRandom(std::uint32_t seed = std::random_device{}()) : engine_(seed) {}
+    int range(int lo, int hi) override;
+
+private:
+    std::mt19937 engine_;
+};
+
+/// Sound clips by name and the master volume of all output.
+class Audio {
+public:
+    virtual ~Audio() = default;
+    virtual void play(const std::string& clip) = 0;
+    virtual void setMasterVolume(float volume) = 0;
+};
+
+class RecordingAudio final : public Audio {
+public:
+    void play(const std::string& clip) override { played.push_back(clip); }
+    void setMasterVolume(float v) override { volume = v; }
+    std::vector<std::string> played;
+    float volume = 1.0f;
+};
+
+/// Opens an address in the player's browser.
+class Browser {
+public:
+    virtual ~Browser() = default;
+    virtual void open(const std::string& url) = 0;
+};
+
+class RecordingBrowser final : public Browser {
+public:
+    void open(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+/// The window's size in pixels.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+};
+
+class FixedScreen final : public Screen {
+public:
+    FixedScreen(int w = 720, int h = 1280) : w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void resize(int w, int h) { w_ = w; h_ = h; }
+
+private:
+    int w_, h_;
+};
+
+}  // namespace tw

@@ -72,6 +72,9 @@ public:
 
     /// The cell the tile stands on, -1 for a tile off the board.
     int cell = -1;
+    /// The template it was built from (the document's "soilID"); level
+    /// makers' tools report it, the rules never read it.
+    int templateIndex = 0;
 
     // The openings and markers, in their fixed order (opening k is
     // openingSides()[k - 1], its marker markers()[k - 1]).

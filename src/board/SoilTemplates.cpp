@@ -68,6 +68,7 @@ std::unique_ptr<Node> SoilTemplate::build() const {
     Soil& soil = root->addComponent<Soil>();
     soil.soilID = soilID;
     soil.isEnd = isEnd;
+    soil.templateIndex = index;
 
     // The tap target is the whole hexagon.
     root->button = Button{};

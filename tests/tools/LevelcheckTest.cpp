@@ -1,0 +1,218 @@
+// levelcheck's commands run as the tool runs them, their output read back
+// with the game's own JSON reader. The fixtures are small boards whose
+// outcome can be worked out by hand.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "data/Conversions.h"
+#include "platform/Json.h"
+#include "tools/levelcheck/Commands.h"
+
+namespace tw::levelcheck {
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(TARNWELL_FIXTURES) + "/" + name; }
+
+// level_small: a source at 2 facing down, a straight at 7 one turn off
+// (two taps line it up), a sprout at 12; 12 moves.
+const std::string kSmall = fixture("level_small.json");
+// A straight at 7 one tap off, between a source at 2 and a door at 12; the
+// door at 22 feeds the sprout at 27. One move.
+const std::string kDoors = fixture("level_doors_one_tap.json");
+// A red pump in line between a source at 2 and a sprout at 12.
+const std::string kPump = fixture("level_red_pump.json");
+// level_small with the sprout's "rotation" written as "1.5".
+const std::string kBad = fixture("level_bad_rotation.json");
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = runMain(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+JsonDocument parsed(const std::string& text) {
+    std::string why;
+    auto doc = JsonDocument::parse(text, &why);
+    if (!doc) {
+        ADD_FAILURE() << "not JSON (" << why << "): " << text;
+        return std::move(*JsonDocument::parse("{}"));
+    }
+    return std::move(*doc);
+}
+
+int num(JsonNode n) { return parseInt32(n.textOr()).value_or(-999); }
+bool flag(JsonNode n) { return n.textOr() == "true"; }
+
+TEST(LevelcheckTemplates, PrintsTheWholeTableAsJson) {
+    const Outcome r = run({"templates"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const JsonDocument doc = parsed(r.out);
+    const JsonNode list = doc.root();
+    ASSERT_TRUE(list.isArray());
+    ASSERT_EQ(list.size(), 15u);
+    for (std::size_t t = 0; t < list.size(); ++t) {
+        EXPECT_EQ(num(list[t]["index"]), static_cast<int>(t));
+        for (const char* member : {"soilID", "openings", "isEnd", "overlay", "name"})
+            EXPECT_FALSE(list[t][member].isAbsent()) << "template " << t << " lacks " << member;
+    }
+    EXPECT_EQ(num(list[14]["soilID"]), 14);
+    EXPECT_EQ(list[2]["openings"].size(), 2u);
+}
+
+TEST(LevelcheckValidate, ReportsEveryFileAndFailsWhenAnyFails) {
+    Outcome r = run({"validate", kSmall, kDoors});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kSmall + ": ok\n" + kDoors + ": ok\n");
+
+    // The bad file does not stop the check of the files after it.
+    r = run({"validate", kBad, kSmall});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kBad + ": cell 12: \"rotation\" is not an integer: \"1.5\"\n" + kSmall + ": ok\n");
+}
+
+TEST(LevelcheckSimulate, TapsThroughTheTilesWithinTheMoveLimit) {
+    struct Case {
+        std::string file;
+        std::vector<int> taps;
+        int frames;
+        bool solved;
+        int firstSolved;
+        int movesLeft;
+        int cell, turns;  // one tile's orientation at the end
+    };
+    const std::vector<Case> cases = {
+        {kDoors, {}, 1, false, -1, 1, 7, 2},
+        // The second tap finds no move left and is refused.
+        {kDoors, {7, 7}, 1, true, 1, 0, 7, 3},
+        {kSmall, {7}, 1, false, -1, 11, 7, 2},
+        {kSmall, {7, 7}, 3, true, 2, 10, 7, 3},
+        // Solving does not freeze the board: a third tap breaks the line again.
+        {kSmall, {7, 7, 7}, 1, false, 2, 9, 7, 4},
+        // A water source refuses taps and uses no move.
+        {kSmall, {2}, 1, false, -1, 12, 2, 3},
+        // A sprout turns; sprouts are no water sources.
+        {kSmall, {12}, 1, false, -1, 11, 12, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"simulate", c.file, "--frames", std::to_string(c.frames)};
+        std::string taps;
+        for (int t : c.taps) {
+            args.insert(args.end(), {"--turn", std::to_string(t)});
+            taps += " " + std::to_string(t);
+        }
+        SCOPED_TRACE(c.file + " taps" + taps);
+        const Outcome r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const JsonDocument doc = parsed(r.out);
+        const JsonNode root = doc.root();
+        EXPECT_EQ(flag(root["solved"]), c.solved);
+        EXPECT_EQ(num(root["firstSolvedAfterTurn"]), c.firstSolved);
+        EXPECT_EQ(num(root["movesLeft"]), c.movesLeft);
+        ASSERT_EQ(root["cells"].size(), 35u);
+        EXPECT_EQ(num(root["cells"][c.cell]["turns"]), c.turns);
+    }
+}
+
+TEST(LevelcheckSimulate, DescribesEveryTile) {
+    Outcome r = run({"simulate", kDoors, "--turn", "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    JsonDocument doc = parsed(r.out);
+    JsonNode cells = doc.root()["cells"];
+    ASSERT_EQ(cells.size(), 35u);
+    for (int i = 0; i < 35; ++i) {
+        EXPECT_EQ(num(cells[i]["cell"]), i);
+        for (const char* member : {"template", "soilID", "turns", "shown", "hasWater", "polutionID", "purifierID",
+                                   "isEnd", "hasPolution", "hasPurifier", "markers", "fan"})
+            EXPECT_FALSE(cells[i][member].isAbsent()) << "cell " << i << " lacks " << member;
+    }
+    // The doors: template and own kind 14; water entered the first through
+    // its opening, so both fans spin, and the second fed the sprout.
+    for (int door : {12, 22}) {
+        EXPECT_EQ(num(cells[door]["template"]), 14);
+        EXPECT_EQ(num(cells[door]["soilID"]), 14);
+        EXPECT_TRUE(flag(cells[door]["fan"])) << door;
+    }
+    EXPECT_TRUE(flag(cells[27]["hasWater"]));
+    EXPECT_TRUE(flag(cells[27]["isEnd"]));
+    EXPECT_EQ(num(cells[27]["template"]), 1);
+    EXPECT_EQ(num(cells[27]["soilID"]), 0);
+    EXPECT_FALSE(flag(cells[31]["shown"]));
+
+    // Before the tap no door holds water and the fans stand.
+    r = run({"simulate", kDoors});
+    doc = parsed(r.out);
+    EXPECT_FALSE(flag(doc.root()["cells"][12]["fan"]));
+
+    // The red pump takes water in at its first opening and pollutes the
+    // second; the sprout beyond it is red and the level unsolved.
+    r = run({"simulate", kPump});
+    ASSERT_EQ(r.status, 0) << r.err;
+    doc = parsed(r.out);
+    cells = doc.root()["cells"];
+    EXPECT_FALSE(flag(doc.root()["solved"]));
+    ASSERT_EQ(cells[7]["markers"].size(), 2u);
+    EXPECT_FALSE(flag(cells[7]["markers"][0]));
+    EXPECT_TRUE(flag(cells[7]["markers"][1]));
+    EXPECT_TRUE(flag(cells[7]["hasPolution"]));
+    EXPECT_EQ(num(cells[12]["polutionID"]), 2);
+    ASSERT_EQ(cells[12]["markers"].size(), 1u);
+    EXPECT_TRUE(flag(cells[12]["markers"][0]));
+}
+
+TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"simulate", fixture("no_such_level.json")}, "no_such_level.json: cannot be read"},
+        {{"simulate", kBad}, "cell 12: \"rotation\" is not an integer"},
+        {{"simulate"}, "which level file"},
+        {{"simulate", kSmall, kDoors}, "one level file at a time"},
+        {{"simulate", kSmall, "--turn", "31"}, "31"},
+        {{"simulate", kSmall, "--turn", "33"}, "33"},
+        {{"simulate", kSmall, "--turn", "35"}, "\"35\""},
+        {{"simulate", kSmall, "--turn", "-1"}, "\"-1\""},
+        {{"simulate", kSmall, "--turn", "7x"}, "\"7x\""},
+        {{"simulate", kSmall, "--turn"}, "--turn needs"},
+        {{"simulate", kSmall, "--frames", "0"}, "--frames \"0\""},
+        {{"simulate", kSmall, "--frames", "2.5"}, "--frames \"2.5\""},
+        {{"simulate", kSmall, "--frames"}, "--frames needs"},
+        {{"simulate", kSmall, "--frame", "2"}, "unknown option --frame"},
+        {{"validate"}, "which level files"},
+        {{"validate", kSmall, "--strict"}, "unknown option --strict"},
+        {{"templates", "extra"}, "takes no arguments"},
+        {{"simulat", kSmall}, "unknown command simulat"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not one line: " << r.err;
+    }
+}
+
+TEST(LevelcheckUsage, ListsEveryCommand) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N",
+                                    "solve FILE...", "lint FILE..."})
+            EXPECT_NE(r.out.find(command), std::string::npos) << command;
+    }
+}
+
+}  // namespace
+}  // namespace tw::levelcheck

@@ -1,0 +1,277 @@
+#include "tools/levelcheck/Commands.h"
+
+#include <optional>
+
+#include "board/SoilTemplates.h"
+#include "data/Conversions.h"
+#include "data/LevelValidation.h"
+#include "tools/levelcheck/LevelFile.h"
+#include "tools/levelcheck/Solver.h"
+
+namespace tw::levelcheck {
+
+namespace {
+
+// A frame count far beyond what any level needs to settle, so that a typo
+// cannot keep the tool busy for minutes.
+constexpr int kMaxFrames = 1000;
+
+std::string quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    const char* hex = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[(c >> 4) & 0xf];
+                    out += hex[c & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// One JSON object on one line, members in the order they are added, so the
+// output reads the same from run to run and diffs cleanly.
+class JsonObject {
+public:
+    JsonObject& add(const char* name, bool v) { return raw(name, v ? "true" : "false"); }
+    JsonObject& add(const char* name, int v) { return raw(name, std::to_string(v)); }
+    JsonObject& add(const char* name, const std::vector<bool>& v) {
+        std::string list = "[";
+        for (std::size_t k = 0; k < v.size(); ++k) list += std::string(k ? ", " : "") + (v[k] ? "true" : "false");
+        return raw(name, list + "]");
+    }
+    /// Adds a member whose value is already JSON text.
+    JsonObject& raw(const char* name, const std::string& json) {
+        text_ += (first_ ? "" : ", ") + quote(name) + ": " + json;
+        first_ = false;
+        return *this;
+    }
+    std::string str() const { return text_ + "}"; }
+
+private:
+    std::string text_ = "{";
+    bool first_ = true;
+};
+
+bool isOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+
+// What one tile shows after the last frame, as the tool reports it.
+std::string describeTile(int cell, const Soil& tile) {
+    std::vector<bool> markers;
+    for (std::size_t k = 0; k < tile.openingSides().size(); ++k) markers.push_back(tile.isMarkerShown(k));
+    JsonObject o;
+    o.add("cell", cell)
+        .add("template", tile.templateIndex)
+        .add("soilID", tile.soilID)
+        .add("turns", tile.turns())
+        .add("shown", tile.node().isShown())
+        .add("hasWater", tile.hasWater)
+        .add("polutionID", tile.polutionID)
+        .add("purifierID", tile.purifierID)
+        .add("isEnd", tile.isEnd)
+        .add("hasPolution", tile.hasPolution)
+        .add("hasPurifier", tile.hasPurifier)
+        .add("markers", markers)
+        .add("fan", tile.isSpinRunning(tile.fan));
+    return o.str();
+}
+
+struct SimulateRequest {
+    std::string file;
+    std::vector<int> taps;
+    int frames = 1;
+};
+
+// Reads the simulate command line; on a mistake says why on `err`.
+std::optional<SimulateRequest> parseSimulate(const std::vector<std::string>& args, std::ostream& err) {
+    const std::string me = "levelcheck simulate: ";
+    SimulateRequest req;
+    bool haveFile = false;
+    for (std::size_t a = 0; a < args.size(); ++a) {
+        const std::string& arg = args[a];
+        if (!isOption(arg)) {
+            if (haveFile) {
+                err << me << "one level file at a time (got " << req.file << " and " << arg << ")\n";
+                return std::nullopt;
+            }
+            req.file = arg;
+            haveFile = true;
+            continue;
+        }
+        if (arg != "--turn" && arg != "--frames") {
+            err << me << "unknown option " << arg << "\n";
+            return std::nullopt;
+        }
+        if (a + 1 >= args.size()) {
+            err << me << arg << (arg == "--turn" ? " needs a cell number" : " needs a frame count") << "\n";
+            return std::nullopt;
+        }
+        const std::string& value = args[++a];
+        const auto n = parseInt32(value);
+        if (arg == "--turn") {
+            if (!n || *n < 0 || *n >= kCellCount) {
+                err << me << "--turn " << quote(value) << " is not a cell number from 0 to " << kCellCount - 1
+                    << "\n";
+                return std::nullopt;
+            }
+            if (isUnusedCell(*n)) {
+                err << me << "--turn " << *n << ": cells 31 and 33 are always empty\n";
+                return std::nullopt;
+            }
+            req.taps.push_back(*n);
+        } else {
+            if (!n || *n < 1 || *n > kMaxFrames) {
+                err << me << "--frames " << quote(value) << " is not a whole number from 1 to " << kMaxFrames
+                    << "\n";
+                return std::nullopt;
+            }
+            req.frames = *n;
+        }
+    }
+    if (!haveFile) {
+        err << me << "which level file? (levelcheck simulate FILE [--turn CELL]... [--frames N])\n";
+        return std::nullopt;
+    }
+    return req;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "Usage: levelcheck COMMAND [ARGUMENTS]\n"
+           "Checks Tarnwell level files with the game's own board and water code.\n"
+           "\n"
+           "Commands:\n"
+           "  templates         print the tile templates as JSON\n"
+           "  validate FILE...  check that each level file can be played: \"FILE: ok\" or why not\n"
+           "  simulate FILE [--turn CELL]... [--frames N]\n"
+           "                    build the level, run N frames (default 1), tap each CELL in\n"
+           "                    order with N frames after every tap, print the board as JSON\n"
+           "  solve FILE...     search for taps that solve each level\n"
+           "  lint FILE...      point out likely mistakes in each level\n"
+           "  --help            show this text\n"
+           "\n"
+           "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
+}
+
+int runTemplates(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "levelcheck templates: takes no arguments (got " << args.front() << ")\n";
+        return kUsageError;
+    }
+    out << soilTemplatesJson();
+    return 0;
+}
+
+int runValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << "levelcheck validate: which level files? (levelcheck validate FILE...)\n";
+        return kUsageError;
+    }
+    for (const std::string& arg : args)
+        if (isOption(arg)) {
+            err << "levelcheck validate: unknown option " << arg << "\n";
+            return kUsageError;
+        }
+    int status = 0;
+    for (const std::string& path : args) {
+        std::string why;
+        if (loadLevelFile(path, &why)) {
+            out << path << ": ok\n";
+            continue;
+        }
+        // The message starts with the level's name; the line starts with
+        // the path as given instead, so it is not said twice.
+        const std::string named = levelName(path) + ": ";
+        if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
+        out << path << ": " << why << "\n";
+        status = 1;
+    }
+    return status;
+}
+
+int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const auto req = parseSimulate(args, err);
+    if (!req) return kUsageError;
+    std::string why;
+    if (!loadLevelFile(req->file, &why)) {
+        err << "levelcheck simulate: " << why << "\n";
+        return kUsageError;
+    }
+    SimBoard board;
+    if (!board.build()) {
+        err << "levelcheck simulate: " << levelName(req->file) << ": the board could not be built\n";
+        return kUsageError;
+    }
+
+    // Every frame rebuilds the flow, solved or not; the win test of a batch
+    // is the one of its last frame.
+    auto runFrames = [&] {
+        bool solved = false;
+        for (int f = 0; f < req->frames; ++f) solved = board.flow.rebuildFlow();
+        return solved;
+    };
+    bool solved = runFrames();
+    int firstSolved = solved ? 0 : -1;
+    for (std::size_t t = 0; t < req->taps.size(); ++t) {
+        // The tile's own tap handler, so water sources and the move limit
+        // refuse taps as they do in play.
+        board.flow.soilList[static_cast<std::size_t>(req->taps[t])]->rotate();
+        solved = runFrames();
+        if (solved && firstSolved < 0) firstSolved = static_cast<int>(t + 1);
+    }
+
+    std::string cells = "[\n";
+    const auto& tiles = board.flow.soilList;
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        cells += "  " + describeTile(static_cast<int>(i), *tiles[i]) + (i + 1 < tiles.size() ? ",\n" : "\n");
+    cells += "]";
+    JsonObject result;
+    result.add("solved", solved)
+        .add("firstSolvedAfterTurn", firstSolved)
+        .add("movesLeft", PlayState::rotateCount)
+        .raw("cells", cells);
+    out << result.str() << "\n";
+    return 0;
+}
+
+int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        out << usage();
+        return 0;
+    }
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "templates") return runTemplates(rest, out, err);
+    if (command == "validate") return runValidate(rest, out, err);
+    if (command == "simulate") return runSimulate(rest, out, err);
+    if (command == "solve") {
+#ifdef LEVELCHECK_HAS_SOLVE
+        return runSolve(rest, out, err);
+#else
+        err << "levelcheck solve: not part of this build yet\n";
+        return kUsageError;
+#endif
+    }
+    if (command == "lint") {
+#ifdef LEVELCHECK_HAS_LINT
+        return runLint(rest, out, err);
+#else
+        err << "levelcheck lint: not part of this build yet\n";
+        return kUsageError;
+#endif
+    }
+    err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
+    return kUsageError;
+}
+
+}  // namespace tw::levelcheck

@@ -26,8 +26,10 @@ void Board::setPolutionColor(Soil& tile, int level, int i) {
     if (!picture.empty() && tile.polution && tile.polution->sprite) tile.polution->sprite->name = picture;
 }
 
-Soil& Board::makeTile(int templateIndex) {
+Soil& Board::makeTile(int templateIndex, int cell) {
     Node& tile = boardNode_->adopt(getSoilTemplateById(templateIndex).build());
+    // Named after the cell so every tile has its own path ("board/cell12").
+    tile.rename("cell" + std::to_string(cell));
     return *tile.getComponent<Soil>();
 }
 
@@ -38,13 +40,13 @@ bool Board::initLevel(int level) {
     soilList.clear();
     for (int i = 0; i < kCellCount; ++i) {
         if (isUnusedCell(i)) {
-            Soil& tile = makeTile(0);
+            Soil& tile = makeTile(0, i);
             tile.node().setShown(false);
             soilList.push_back(&tile);
             continue;
         }
         const int s = getSoilID(level, i);
-        Soil& tile = makeTile(s);
+        Soil& tile = makeTile(s, i);
         tile.cell = i;
         tile.node().position = cellCentre(i);
         if (s == 1) tile.IsEnd(isEndSoil(level, i));

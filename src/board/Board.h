@@ -42,7 +42,7 @@ protected:
     virtual void setUpLimits(int level);
 
 private:
-    Soil& makeTile(int templateIndex);
+    Soil& makeTile(int templateIndex, int cell);
     Node* boardNode_ = nullptr;
 };
 

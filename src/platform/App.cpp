@@ -10,6 +10,10 @@ App::App(Services services) : services_(std::move(services)), scenes_(*this) {
     if (!services_.random) services_.random = std::make_unique<MersenneRandom>();
     if (!services_.browser) services_.browser = std::make_unique<RecordingBrowser>();
     if (!services_.screen) services_.screen = std::make_unique<FixedScreen>();
+    if (!services_.http) services_.http = std::make_unique<OfflineHttp>();
+    if (!services_.share) services_.share = std::make_unique<RecordingShare>();
+    // Requests move on and finish here, before anything of the frame looks at them.
+    addPoller([this] { services_.http->poll(); });
 }
 
 App::~App() {
@@ -21,6 +25,29 @@ App::~App() {
 void App::openScene(const std::string& name) {
     scenes_.load(name);
     scenes_.applyPending();
+}
+
+void App::pointerPressed(float x, float y) {
+    pointer_.pressed = true;
+    pointer_.x = x;
+    pointer_.y = y;
+}
+
+void App::pointerReleased(float x, float y) {
+    pointer_.released = true;
+    pointer_.x = x;
+    pointer_.y = y;
+}
+
+void App::pointerMoved(float x, float y) {
+    pointer_.x = x;
+    pointer_.y = y;
+}
+
+void App::onBackground() {
+    // Sound and terms settings are written without a flush of their own;
+    // this is their last chance before the process may be killed.
+    services_.store->flush();
 }
 
 void App::tap(Node& node) { taps_.push_back(node.path()); }
@@ -114,7 +141,12 @@ void App::frame(float dt) {
         s->scheduler().advance(dt);
         runAnimations(dt);
     }
+    // The frame is drawn now: screen captures asked for during it are taken.
+    services_.share->frameDrawn();
     if (Scene* s = scene()) s->emptyGraveyard();
+    // A press or release belongs to the frame that saw it.
+    pointer_.pressed = false;
+    pointer_.released = false;
     scenes_.applyPending();
 }
 

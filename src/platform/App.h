@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Http.h"
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
+#include "platform/Share.h"
 #include "platform/Store.h"
 
 namespace tw {
@@ -26,6 +28,17 @@ struct Services {
     std::unique_ptr<Random> random;
     std::unique_ptr<Browser> browser;
     std::unique_ptr<Screen> screen;
+    std::unique_ptr<Http> http;
+    std::unique_ptr<Share> share;
+};
+
+/// The primary pointer (mouse button or first finger) as the front-end
+/// reported it, in logical units: origin at the screen's centre, y up, the
+/// same frame the nodes are laid out in.
+struct Pointer {
+    bool pressed = false;   // went down in this frame
+    bool released = false;  // came up in this frame
+    float x = 0, y = 0;     // where it was last seen
 };
 
 class App {
@@ -40,6 +53,8 @@ public:
     Random& random() { return *services_.random; }
     Browser& browser() { return *services_.browser; }
     Screen& screen() { return *services_.screen; }
+    Http& http() { return *services_.http; }
+    Share& share() { return *services_.share; }
 
     SceneManager& scenes() { return scenes_; }
     Scene* scene() { return scenes_.current(); }
@@ -57,6 +72,19 @@ public:
     /// Queues a tap on the node at `path` below the screen's root. Returns
     /// false when there is no such node.
     bool tapPath(const std::string& path);
+
+    /// The pointer as seen in this frame; components read it in update().
+    const Pointer& pointer() const { return pointer_; }
+    /// The front-end reports the primary button going down at (x, y).
+    void pointerPressed(float x, float y);
+    /// The front-end reports the primary button coming up at (x, y).
+    void pointerReleased(float x, float y);
+    /// The front-end reports the pointer moving to (x, y).
+    void pointerMoved(float x, float y);
+
+    /// The app goes to the background or loses focus. A phone often kills an
+    /// app there instead of ending it, so every write so far is made durable.
+    void onBackground();
 
     /// Runs one frame: taps, component updates, routines, due timers,
     /// animations, then a pending screen switch.
@@ -76,6 +104,7 @@ private:
     SceneManager scenes_;
     std::vector<std::function<void()>> pollers_;
     std::deque<std::string> taps_;  // paths, resolved when delivered
+    Pointer pointer_;  // press and release last one frame; the position stays
     double time_ = 0;
     std::uint64_t frames_ = 0;
 };

@@ -56,6 +56,14 @@ struct Button {
     float width = 100, height = 100;  // hit box size around the node's position
 };
 
+/// A clickable span of a text: the address (or other identifier) it stands
+/// for and the area it covers, width x height around its node's position.
+/// The text's node or any node below it may carry one.
+struct Link {
+    std::string id;
+    float width = 0, height = 0;
+};
+
 /// One end of a tile's channel: a side of the hexagon in the tile's
 /// unturned frame (0 up, 1 upper right, 2 lower right, 3 down, 4 lower
 /// left, 5 upper left).
@@ -122,6 +130,7 @@ public:
     Node& operator=(const Node&) = delete;
 
     const std::string& name() const { return name_; }
+    void rename(std::string name) { name_ = std::move(name); }
     Node* parent() const { return parent_; }
     /// The screen this node belongs to, or null for a node outside any screen.
     Scene* scene() const;
@@ -156,6 +165,7 @@ public:
     std::optional<Texture> texture;
     std::optional<Label> label;
     std::optional<Button> button;
+    std::optional<Link> link;
     std::optional<Opening> opening;
     std::optional<Spin> spin;
     std::vector<Tween> tweens;

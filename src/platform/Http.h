@@ -1,0 +1,87 @@
+#pragma once
+// GET requests that run in the background and are only polled: the App calls
+// poll() once per frame, and the code that started a request looks at it
+// from its own routine. Answers come from the network, so every request has
+// time limits and a body cap, follows only http and https, and verifies TLS
+// peers. A request that fails in any way ends with an empty body.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace tw {
+
+/// How long a request may take and how much it may bring back. The defaults
+/// suit a phone on a slow network; tests shorten them.
+struct HttpLimits {
+    long connectTimeoutMs = 10'000;
+    /// A request is dropped when it moves fewer than lowSpeedBytesPerSecond
+    /// for lowSpeedSeconds on end (libcurl counts the window in seconds).
+    long lowSpeedBytesPerSecond = 1;
+    long lowSpeedSeconds = 30;
+    long totalTimeoutMs = 60'000;
+    long maxRedirects = 5;
+    /// The largest body accepted, announced or not.
+    std::size_t maxBodyBytes = 1u << 20;
+};
+
+/// One GET in flight or finished. Dropping the last handle cancels it.
+class HttpRequest {
+public:
+    virtual ~HttpRequest() = default;
+    /// True once the request has ended, well or badly.
+    virtual bool finished() const = 0;
+    /// True when it ended with a 2xx status and the whole body.
+    virtual bool succeeded() const = 0;
+    /// The final HTTP status, 0 when no answer arrived.
+    virtual long status() const = 0;
+    /// The body's bytes; empty until it succeeded, and for a failed request.
+    virtual const std::string& body() const = 0;
+    /// The body read as text: the same bytes, for callers that parse it.
+    std::string text() const { return body(); }
+    /// Why the request failed; "" while running and after success.
+    virtual const std::string& error() const = 0;
+};
+
+/// Starts GET requests. Nothing happens in the background between calls of
+/// poll(): that is where the transfers move on and requests finish.
+class Http {
+public:
+    virtual ~Http() = default;
+    /// Starts a GET of `url`. The request may already be finished (failed)
+    /// when `url` cannot be used at all.
+    virtual std::shared_ptr<HttpRequest> get(const std::string& url, const HttpLimits& limits = {}) = 0;
+    /// Moves every transfer on without blocking and finishes the ones that ended.
+    virtual void poll() = 0;
+};
+
+/// True when `url` starts with http:// or https:// (in any case): the only
+/// schemes the game fetches.
+bool isHttpUrl(const std::string& url);
+
+/// Http for runs without a network (tests, tools): every request ends at
+/// once as failed, so nothing leaves the machine by accident.
+class OfflineHttp final : public Http {
+public:
+    std::shared_ptr<HttpRequest> get(const std::string& url, const HttpLimits& limits = {}) override;
+    void poll() override {}
+};
+
+/// Http over libcurl's multi interface.
+class CurlHttp final : public Http {
+public:
+    CurlHttp();
+    ~CurlHttp() override;
+    CurlHttp(const CurlHttp&) = delete;
+    CurlHttp& operator=(const CurlHttp&) = delete;
+
+    std::shared_ptr<HttpRequest> get(const std::string& url, const HttpLimits& limits = {}) override;
+    void poll() override;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace tw

@@ -1,0 +1,198 @@
+#include "platform/sdl/DrawMath.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180.0f;
+}  // namespace
+
+Affine2 Affine2::operator*(const Affine2& m) const {
+    return Affine2{a * m.a + c * m.b,       b * m.a + d * m.b,       a * m.c + c * m.d,
+                   b * m.c + d * m.d,       a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+}
+
+Vec3 Affine2::apply(float x, float y) const { return Vec3{a * x + c * y + tx, b * x + d * y + ty, 0}; }
+
+Affine2 localTransform(const Node& node) {
+    float r = node.rotation * kDegToRad;
+    float cs = std::cos(r), sn = std::sin(r);
+    // T * R * S: the columns are the rotated axes stretched by the scale.
+    return Affine2{cs * node.scale.x, sn * node.scale.x, -sn * node.scale.y, cs * node.scale.y,
+                   node.position.x,   node.position.y};
+}
+
+Placement decompose(const Affine2& m) {
+    Placement p;
+    p.x = m.tx;
+    p.y = m.ty;
+    p.scaleX = std::sqrt(m.a * m.a + m.b * m.b);
+    p.scaleY = std::sqrt(m.c * m.c + m.d * m.d);
+    p.angle = std::atan2(m.b, m.a) / kDegToRad;
+    // A mirrored map turns the y axis the other way round from x; flipping
+    // y alone keeps the angle read from the x axis right.
+    if (m.a * m.d - m.b * m.c < 0) p.scaleY = -p.scaleY;
+    return p;
+}
+
+namespace {
+void visitDrawnFrom(Node& node, const Affine2& parent, const std::function<void(Node&, const Affine2&)>& fn) {
+    if (!node.isShown()) return;
+    Affine2 world = parent * localTransform(node);
+    fn(node, world);
+    for (auto& child : node.children()) visitDrawnFrom(*child, world, fn);
+}
+}  // namespace
+
+void visitDrawn(Node& root, const std::function<void(Node&, const Affine2&)>& fn) {
+    // The root's parents (none for a screen root) decide whether it is drawn
+    // at all; below it the own flags are enough.
+    if (!root.isDrawn()) return;
+    Affine2 above;
+    for (Node* p = root.parent(); p; p = p->parent()) above = localTransform(*p) * above;
+    visitDrawnFrom(root, above, fn);
+}
+
+Vec3 Letterbox::toPixel(float lx, float ly) const {
+    return Vec3{x + (lx + kLogicalWidth / 2) * scale, y + (kLogicalHeight / 2 - ly) * scale, 0};
+}
+
+Vec3 Letterbox::toLogical(float px, float py) const {
+    float s = scale > 0 ? scale : 1;
+    return Vec3{(px - x) / s - kLogicalWidth / 2, kLogicalHeight / 2 - (py - y) / s, 0};
+}
+
+Letterbox letterbox(int pixelWidth, int pixelHeight) {
+    Letterbox box;
+    float w = static_cast<float>(pixelWidth > 0 ? pixelWidth : 1);
+    float h = static_cast<float>(pixelHeight > 0 ? pixelHeight : 1);
+    box.scale = std::fmin(w / kLogicalWidth, h / kLogicalHeight);
+    box.width = kLogicalWidth * box.scale;
+    box.height = kLogicalHeight * box.scale;
+    // Whole pixels for the corner, so the bars stay crisp on both sides.
+    box.x = std::floor((w - box.width) / 2);
+    box.y = std::floor((h - box.height) / 2);
+    return box;
+}
+
+bool hitRectContains(const Button& button, const Affine2& world, float lx, float ly) {
+    Placement p = decompose(world);
+    float halfW = button.width * std::fabs(p.scaleX) / 2;
+    float halfH = button.height * std::fabs(p.scaleY) / 2;
+    return std::fabs(lx - p.x) <= halfW && std::fabs(ly - p.y) <= halfH;
+}
+
+Node* findTapTarget(Node& root, float lx, float ly) {
+    struct Candidate {
+        Node* node;
+        Affine2 world;
+    };
+    std::vector<Candidate> buttons;
+    visitDrawn(root, [&](Node& n, const Affine2& world) {
+        if (n.button && n.button->hitBox) buttons.push_back({&n, world});
+    });
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+        if (hitRectContains(*it->node->button, it->world, lx, ly)) return it->node;
+    return nullptr;
+}
+
+namespace {
+
+// The <svg ...> start tag, or empty when the text has none.
+std::string_view svgStartTag(std::string_view text) {
+    size_t at = 0;
+    while ((at = text.find("<svg", at)) != std::string_view::npos) {
+        size_t after = at + 4;
+        if (after < text.size() && (std::isspace(static_cast<unsigned char>(text[after])) || text[after] == '>')) {
+            size_t end = text.find('>', after);
+            if (end == std::string_view::npos) return {};
+            return text.substr(at, end + 1 - at);
+        }
+        at = after;
+    }
+    return {};
+}
+
+// The value of attribute `name` in a start tag. Attributes are read one by
+// one so that "stroke-width" never passes for "width".
+std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
+    size_t i = 4;  // past "<svg"
+    auto space = [&](size_t k) { return k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k])); };
+    while (i < tag.size()) {
+        while (space(i)) ++i;
+        size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && tag[i] != '>' && tag[i] != '/' && !space(i)) ++i;
+        std::string_view attr = tag.substr(nameStart, i - nameStart);
+        while (space(i)) ++i;
+        if (i >= tag.size() || tag[i] != '=') {
+            if (attr.empty()) ++i;  // a '/' or '>' on its own
+            continue;
+        }
+        ++i;
+        while (space(i)) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        char quote = tag[i++];
+        size_t valueEnd = tag.find(quote, i);
+        if (valueEnd == std::string_view::npos) return std::nullopt;
+        if (attr == name) return std::string(tag.substr(i, valueEnd - i));
+        i = valueEnd + 1;
+    }
+    return std::nullopt;
+}
+
+// A length in user units: a plain number or one in px. Other units and
+// percentages say nothing about the picture's own size.
+std::optional<float> length(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    float v = std::strtof(begin, &end);
+    if (end == begin || !std::isfinite(v) || v <= 0) return std::nullopt;
+    std::string_view rest(end);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+    if (!rest.empty() && rest != "px") return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<SvgSize> parseSvgSize(std::string_view svg) {
+    std::string_view tag = svgStartTag(svg);
+    if (tag.empty()) return std::nullopt;
+    auto w = attribute(tag, "width");
+    auto h = attribute(tag, "height");
+    std::optional<float> wv = w ? length(*w) : std::nullopt;
+    std::optional<float> hv = h ? length(*h) : std::nullopt;
+    if (wv && hv) return SvgSize{*wv, *hv};
+    if (auto box = attribute(tag, "viewBox")) {
+        // "minX minY width height", separated by spaces and/or commas.
+        std::string s = *box;
+        for (char& ch : s)
+            if (ch == ',') ch = ' ';
+        float v[4];
+        const char* p = s.c_str();
+        for (float& x : v) {
+            char* end = nullptr;
+            x = std::strtof(p, &end);
+            if (end == p) return std::nullopt;
+            p = end;
+        }
+        if (v[2] > 0 && v[3] > 0 && std::isfinite(v[2]) && std::isfinite(v[3])) return SvgSize{v[2], v[3]};
+    }
+    return std::nullopt;
+}
+
+float scaleBucket(float scale) {
+    if (!(scale > 0) || !std::isfinite(scale)) return 0;
+    constexpr float kStepsPerOctave = 8;
+    float steps = std::ceil(std::log2(scale) * kStepsPerOctave - 1e-4f);
+    return std::exp2(steps / kStepsPerOctave);
+}
+
+}  // namespace tw

@@ -1,0 +1,218 @@
+#include "platform/sdl/SdlFrontend.h"
+
+#include <algorithm>
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "platform/sdl/SdlServices.h"
+
+namespace tw {
+
+namespace {
+constexpr float kMaxFrameSeconds = 0.1f;
+constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+}  // namespace
+
+SdlFrontend::SdlFrontend(const FrontendOptions& options) {
+    // Pictures are rasterised at their on-screen size; the filter only
+    // smooths the last few percent of a size bucket and rotations.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!options.headless) {
+            log_.line(std::string("cannot start SDL: ") + SDL_GetError());
+            return;
+        }
+        // No display: a screenshot does not need one.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            log_.line(std::string("cannot start SDL, even without a display: ") + SDL_GetError());
+            return;
+        }
+    }
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) log_.line(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.headless) flags = SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!window_) {
+        log_.line(std::string("cannot open the window: ") + SDL_GetError());
+        return;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool dummy = driver && SDL_strcmp(driver, "dummy") == 0;
+    if (!dummy && !options.headless)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_ && !dummy && !options.headless)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    // The dummy driver has no GPU, and a hidden window's pixels are read
+    // back most reliably from memory.
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        log_.line(std::string("cannot create a renderer: ") + SDL_GetError());
+        return;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    drawer_ = std::make_unique<SdlRenderer>(renderer_, options.artDir, options.fontPath, log_);
+}
+
+SdlFrontend::~SdlFrontend() {
+    drawer_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (TTF_WasInit()) TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+std::unique_ptr<SdlShare> SdlFrontend::makeShare() {
+    auto share = std::make_unique<SdlShare>(*drawer_, log_);
+    share_ = share.get();
+    return share;
+}
+
+Vec3 SdlFrontend::mouseToPixels(int x, int y) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    // On a high-density display the window's points are several pixels each.
+    return Vec3{static_cast<float>(x) * static_cast<float>(pw) / static_cast<float>(std::max(ww, 1)),
+                static_cast<float>(y) * static_cast<float>(ph) / static_cast<float>(std::max(wh, 1)), 0};
+}
+
+Node* SdlFrontend::targetAt(App& app, Vec3 pixel) {
+    Scene* scene = app.scene();
+    if (!scene) return nullptr;
+    Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
+    return findTapTarget(scene->root(), at.x, at.y);
+}
+
+void SdlFrontend::press(App& app, Vec3 pixel) {
+    pointer_ = pixel;
+    pointerDown_ = true;
+    Node* target = targetAt(app, pixel);
+    pressedPath_ = target ? target->path() : std::string{};
+}
+
+void SdlFrontend::release(App& app, Vec3 pixel) {
+    pointer_ = pixel;
+    bool wasDown = pointerDown_;
+    pointerDown_ = false;
+    std::string pressed = std::move(pressedPath_);
+    pressedPath_.clear();
+    if (!wasDown) return;
+    // As buttons do everywhere: the tap counts when the pointer comes up
+    // on the button it went down on, so sliding off cancels it.
+    Node* target = targetAt(app, pixel);
+    if (target && target->path() == pressed) app.tap(*target);
+}
+
+void SdlFrontend::updatePressed(App& app) {
+    Node* shown = nullptr;
+    if (pointerDown_ && !pressedPath_.empty()) {
+        Node* target = targetAt(app, pointer_);
+        if (target && target->path() == pressedPath_) shown = target;
+    }
+    drawer_->setPressed(shown);
+}
+
+void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
+    switch (e.type) {
+    case SDL_QUIT:
+        running = false;
+        break;
+    case SDL_KEYDOWN:
+        if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && onBack) onBack();
+        break;
+    // Touches arrive twice, as fingers and as a made-up mouse; the mouse
+    // copy is skipped.
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            press(app, mouseToPixels(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            release(app, mouseToPixels(e.button.x, e.button.y));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) pointer_ = mouseToPixels(e.motion.x, e.motion.y);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+        int pw = 1, ph = 1;
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        Vec3 pixel{e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph), 0};
+        if (e.type == SDL_FINGERDOWN) press(app, pixel);
+        else if (e.type == SDL_FINGERUP) release(app, pixel);
+        else pointer_ = pixel;
+        break;
+    }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        drawer_->dropCaches();
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlFrontend::deliverScriptedTap(App& app, std::uint64_t frame) {
+    if (nextTap_ >= scriptedTaps.size() || frame != nextTap_ * kScriptedTapFrames) return;
+    const std::string& path = scriptedTaps[nextTap_++];
+    if (!app.tapPath(path)) log_.line("scripted tap: no node " + path);
+}
+
+void SdlFrontend::drawAndPresent(App& app, bool present) {
+    updatePressed(app);
+    drawer_->draw(app.scene());
+    if (share_) share_->framePainted();
+    if (present) SDL_RenderPresent(renderer_);
+}
+
+void SdlFrontend::run(App& app) {
+    bool running = true;
+    std::uint64_t frame = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, app, running);
+        if (!running) break;
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
+        last = now;
+        // A long stall (a dragged window, a debugger) must not fast-forward
+        // the timers.
+        dt = std::clamp(dt, 0.0f, kMaxFrameSeconds);
+        deliverScriptedTap(app, frame++);
+        app.frame(dt);
+        drawAndPresent(app, true);
+        if (!vsync_) {
+            // Without vsync, keep to about 60 frames a second instead of
+            // spinning a core.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+        }
+    }
+}
+
+bool SdlFrontend::runHeadless(App& app, int frames, const std::string& pngPath) {
+    bool running = true;
+    std::uint64_t total = scriptedTaps.size() * kScriptedTapFrames + static_cast<std::uint64_t>(std::max(frames, 1));
+    for (std::uint64_t frame = 0; frame < total && running; ++frame) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e, app, running);
+        deliverScriptedTap(app, frame);
+        app.frame(kHeadlessFrameSeconds);
+        drawAndPresent(app, frame + 1 < total);
+    }
+    // The last frame is drawn and not yet presented: read it back as it is.
+    return drawer_->savePng(pngPath);
+}
+
+}  // namespace tw

@@ -1,0 +1,92 @@
+#pragma once
+// The desktop window and its loop: SDL set-up, the frame clock, pointer and
+// key input turned into taps, drawing and presenting. A headless variant
+// runs a fixed number of frames and saves the last one as a PNG, for
+// looking at screens without a display.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/App.h"
+#include "platform/Services.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace tw {
+
+class SdlShare;
+
+struct FrontendOptions {
+    /// Window size in screen points; the drawable may have more pixels.
+    int width = 450, height = 800;
+    /// Hidden window, software rendering allowed and the dummy video driver
+    /// used when there is no display.
+    bool headless = false;
+    std::string title = "Tarnwell";
+    std::string artDir = "assets/art";
+    std::string fontPath;
+};
+
+class SdlFrontend {
+public:
+    /// Starts SDL's video and opens the window; check ok() afterwards.
+    explicit SdlFrontend(const FrontendOptions& options);
+    ~SdlFrontend();
+    SdlFrontend(const SdlFrontend&) = delete;
+    SdlFrontend& operator=(const SdlFrontend&) = delete;
+
+    /// False when SDL, the window or the renderer could not be set up; the
+    /// reason has been logged.
+    bool ok() const { return renderer_ != nullptr; }
+    SDL_Renderer* sdlRenderer() { return renderer_; }
+    SdlRenderer& drawer() { return *drawer_; }
+    Log& log() { return log_; }
+
+    /// The desktop share that captures from this window; the front-end
+    /// hands it its frames. Call once, to fill Services::share.
+    std::unique_ptr<SdlShare> makeShare();
+
+    /// Runs on the Escape key (the back button of a phone). The app layer
+    /// decides what going back means.
+    std::function<void()> onBack;
+
+    /// Taps on node paths below the screen's root, delivered one every
+    /// kScriptedTapFrames frames from the first one on: lets a teammate
+    /// reach a dialog before a screenshot.
+    std::vector<std::string> scriptedTaps;
+    static constexpr int kScriptedTapFrames = 10;
+
+    /// Shows the app's screens until the window is closed.
+    void run(App& app);
+    /// Runs the scripted taps and then `frames` frames of 1/60 s, drawing
+    /// each, and saves the last one to `pngPath`. Returns false when the
+    /// picture could not be written.
+    bool runHeadless(App& app, int frames, const std::string& pngPath);
+
+private:
+    void handle(const SDL_Event& event, App& app, bool& running);
+    // Pointer in window points (mouse) to renderer pixels.
+    Vec3 mouseToPixels(int x, int y) const;
+    void press(App& app, Vec3 pixel);
+    void release(App& app, Vec3 pixel);
+    Node* targetAt(App& app, Vec3 pixel);
+    void updatePressed(App& app);
+    void deliverScriptedTap(App& app, std::uint64_t frame);
+    void drawAndPresent(App& app, bool present);
+
+    StderrLog log_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool vsync_ = false;
+    std::unique_ptr<SdlRenderer> drawer_;
+    SdlShare* share_ = nullptr;  // owned by the App's services
+    std::string pressedPath_;    // the button the pointer went down on
+    Vec3 pointer_;               // last pointer position, pixels
+    bool pointerDown_ = false;
+    std::size_t nextTap_ = 0;
+};
+
+}  // namespace tw

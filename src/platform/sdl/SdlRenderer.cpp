@@ -1,0 +1,281 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <SDL_image.h>
+
+namespace tw {
+
+namespace {
+
+// Letterbox bars and the empty play area: dark earth, the play area a shade
+// lighter so the edge of the logical screen shows while art is missing.
+constexpr SDL_Color kBarColor{0x24, 0x1c, 0x15, 0xff};
+constexpr SDL_Color kAreaColor{0x33, 0x28, 0x1f, 0xff};
+
+// The largest side we rasterise to; beyond it a picture is stretched.
+constexpr float kMaxRasterSide = 4096;
+// Frames a texture may go unused before it is dropped: text changes often
+// (counters), pictures rarely.
+constexpr std::uint64_t kTextKeepFrames = 120;
+constexpr std::uint64_t kRasterKeepFrames = 600;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color multiply(const Color& x, const Color& y) { return Color{x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+
+void applyTint(SDL_Texture* texture, const Color& tint) {
+    SDL_SetTextureColorMod(texture, channel(tint.r), channel(tint.g), channel(tint.b));
+    SDL_SetTextureAlphaMod(texture, channel(tint.a));
+}
+
+// Blits `texture` with its centre at pixel (cx, cy), `w` x `h` pixels, turned
+// by the placement's angle (counter-clockwise in y-up, so clockwise for SDL
+// negated) and mirrored when the placement is.
+void blit(SDL_Renderer* r, SDL_Texture* texture, float cx, float cy, float w, float h, const Placement& p) {
+    SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    SDL_RendererFlip flip = p.scaleY < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    if (p.scaleX < 0) flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
+    SDL_RenderCopyExF(r, texture, nullptr, &dst, static_cast<double>(-p.angle), nullptr, flip);
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string fontPath, Log& log)
+    : renderer_(renderer), artDir_(std::move(artDir)), log_(log) {
+    if (!TTF_WasInit() && TTF_Init() != 0) log_.line(std::string("text disabled: ") + TTF_GetError());
+    if (TTF_WasInit() && !fontPath.empty()) {
+        font_ = TTF_OpenFont(fontPath.c_str(), 40);
+        fontSize_ = 40;
+        if (!font_) log_.line("cannot open font " + fontPath + ": " + TTF_GetError());
+#if SDL_TTF_VERSION_ATLEAST(2, 20, 0)
+        if (font_) TTF_SetFontWrappedAlign(font_, TTF_WRAPPED_ALIGN_CENTER);
+#endif
+    }
+    if (!font_) log_.line("no font found: labels will not be drawn");
+    box_ = letterbox();
+}
+
+SdlRenderer::~SdlRenderer() {
+    dropCaches();
+    if (font_) TTF_CloseFont(font_);
+}
+
+std::string SdlRenderer::findFont(const std::string& assetsDir) {
+    std::vector<std::string> candidates;
+    if (const char* env = SDL_getenv("TARNWELL_FONT")) candidates.emplace_back(env);
+    candidates.insert(candidates.end(), {
+        "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+        "/usr/share/fonts/opentype/comfortaa/Comfortaa-Bold.otf",
+        "/usr/local/share/fonts/Comfortaa-Bold.ttf",
+        assetsDir + "/fonts/Comfortaa-Bold.ttf",
+        "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+        "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+        "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+        "/System/Library/Fonts/Supplemental/Arial Bold.ttf",
+        "C:/Windows/Fonts/arialbd.ttf",
+    });
+    for (const std::string& path : candidates) {
+        std::ifstream in(path, std::ios::binary);
+        if (in) return path;
+    }
+    return {};
+}
+
+Letterbox SdlRenderer::letterbox() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return tw::letterbox(w, h);
+}
+
+void SdlRenderer::dropCaches() {
+    for (auto& [key, r] : rasters_) SDL_DestroyTexture(r.texture);
+    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    rasters_.clear();
+    texts_.clear();
+}
+
+const SdlRenderer::Art& SdlRenderer::art(const std::string& name) {
+    auto it = art_.find(name);
+    if (it != art_.end()) return it->second;
+    Art a;
+    std::string path = artDir_ + "/" + name + ".svg";
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    a.svg = bytes.str();
+    auto size = in ? parseSvgSize(a.svg) : std::nullopt;
+    if (!size) {
+        a.missing = true;
+        a.svg.clear();
+        // Once per name: the art is being drawn as we go, and a missing
+        // picture every frame would drown the log.
+        log_.line(in ? "picture without a size: " + path : "missing picture: " + path);
+    } else {
+        a.size = *size;
+    }
+    return art_.emplace(name, std::move(a)).first->second;
+}
+
+SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight) {
+    auto key = std::make_pair(name, pixelWidth);
+    auto it = rasters_.find(key);
+    if (it != rasters_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight);
+    SDL_RWclose(rw);
+    SDL_Texture* texture = nullptr;
+    if (surface) {
+        texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    } else if (reported_.insert("raster:" + name).second) {
+        log_.line("cannot rasterise picture " + name + ": " + SDL_GetError());
+    }
+    // A failure is cached too, so a broken file costs one attempt per size.
+    rasters_[key] = Raster{texture, frame_};
+    return texture;
+}
+
+void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint) {
+    if (name.empty() || tint.a <= 0) return;
+    const Art& a = art(name);
+    if (a.missing) return;
+    Placement p = decompose(world);
+    // Pixels per SVG unit along each axis, as the picture appears.
+    float sx = std::fabs(p.scaleX) * box_.scale;
+    float sy = std::fabs(p.scaleY) * box_.scale;
+    if (sx < 1e-3f || sy < 1e-3f) return;
+    // One uniform rasterising scale; an uneven stretch is left to the blit.
+    float k = scaleBucket(std::max(sx, sy));
+    k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
+    int pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
+    int ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
+    SDL_Texture* texture = raster(name, a, pw, ph);
+    if (!texture) return;
+    applyTint(texture, tint);
+    Vec3 c = box_.toPixel(p.x, p.y);
+    blit(renderer_, texture, c.x, c.y, a.size.width * sx, a.size.height * sy, p);
+}
+
+void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
+    if (!font_ || label.text.empty() || label.color.a <= 0) return;
+    Placement p = decompose(world);
+    float sx = std::fabs(p.scaleX) * box_.scale;
+    float sy = std::fabs(p.scaleY) * box_.scale;
+    float k = std::max(sx, sy);
+    float wanted = label.size * k;
+    if (wanted < 1 || sx < 1e-3f || sy < 1e-3f) return;
+    // Small text at its exact pixel size (hinting matters there); larger
+    // text in the same buckets as pictures, so a growing caption does not
+    // make a texture per frame.
+    int px = wanted <= 32 ? static_cast<int>(std::ceil(wanted))
+                          : static_cast<int>(std::lround(scaleBucket(wanted)));
+    px = std::min(px, 512);
+    auto key = std::make_pair(label.text, px);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        if (fontSize_ != px) {
+            TTF_SetFontSize(font_, px);
+            fontSize_ = px;
+        }
+        // Drawn white and coloured by the texture's colour, so a fading or
+        // recoloured caption keeps its texture.
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font_, label.text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        Text t;
+        if (surface) {
+            t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            t.width = surface->w;
+            t.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        }
+        if (!t.texture && reported_.insert("text:" + label.text).second)
+            log_.line("cannot draw text \"" + label.text + "\": " + TTF_GetError());
+        it = texts_.emplace(key, t).first;
+    }
+    Text& t = it->second;
+    t.lastUsed = frame_;
+    if (!t.texture) return;
+    applyTint(t.texture, label.color);
+    Vec3 c = box_.toPixel(p.x, p.y);
+    float fit = wanted / static_cast<float>(px);
+    blit(renderer_, t.texture, c.x, c.y, static_cast<float>(t.width) * fit * sx / k,
+         static_cast<float>(t.height) * fit * sy / k, p);
+}
+
+void SdlRenderer::sweep() {
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = rasters_.begin(); it != rasters_.end();) {
+        if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = rasters_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::draw(Scene* scene) {
+    ++frame_;
+    box_ = letterbox();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+    SDL_RenderClear(renderer_);
+    SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
+                  static_cast<int>(std::lround(box_.height))};
+    SDL_SetRenderDrawColor(renderer_, kAreaColor.r, kAreaColor.g, kAreaColor.b, kAreaColor.a);
+    SDL_RenderFillRect(renderer_, &area);
+    // Whatever hangs over the edge of the logical screen stays off the bars.
+    SDL_RenderSetClipRect(renderer_, &area);
+    if (scene) {
+        visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
+            if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
+            Color buttonTint;
+            if (n.button) buttonTint = &n == pressed_ ? n.button->pressedColor : n.button->defaultColor;
+            if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint));
+            else if (n.button && !n.button->normalSprite.empty())
+                drawPicture(n.button->normalSprite, world, buttonTint);
+            if (n.label) drawLabel(*n.label, world);
+        });
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frame_ % 60 == 0) sweep();
+}
+
+bool SdlRenderer::savePng(const std::string& path) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        log_.line(std::string("cannot capture the frame: ") + SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    if (!ok) log_.line(std::string("cannot read the frame back: ") + SDL_GetError());
+    if (ok && IMG_SavePNG(surface, path.c_str()) != 0) {
+        log_.line("cannot write " + path + ": " + IMG_GetError());
+        ok = false;
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace tw

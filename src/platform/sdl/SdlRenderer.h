@@ -1,0 +1,89 @@
+#pragma once
+// Draws a screen's node tree into an SDL renderer: sprites and backgrounds
+// rasterised from their SVG files at the size they appear on screen, labels
+// through SDL_ttf, all placed by the letterbox that fits the logical
+// 720x1280 screen into the window.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/SceneManager.h"
+#include "platform/Services.h"
+#include "platform/sdl/DrawMath.h"
+
+namespace tw {
+
+class SdlRenderer {
+public:
+    /// Draws with `renderer`, reading pictures from `artDir`/<name>.svg and
+    /// text with the font at `fontPath` (none: labels are not drawn).
+    SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string fontPath, Log& log);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    /// Clears the window and draws the screen (nothing but the bars and the
+    /// empty play area when `scene` is null). The caller presents.
+    void draw(Scene* scene);
+
+    /// The letterbox for the renderer's current output size.
+    Letterbox letterbox() const;
+
+    /// The button drawn in its pressed colour in the next frames, or null.
+    void setPressed(Node* node) { pressed_ = node; }
+
+    /// Reads back what has been drawn so far and writes it as a PNG.
+    /// Returns false (and logs why) when either step fails.
+    bool savePng(const std::string& path);
+
+    /// Forgets every texture; needed when the renderer has lost them.
+    void dropCaches();
+
+    /// The first readable font of the usual places: the Comfortaa package's
+    /// bold face, then a few common fallbacks. Empty when there is none.
+    static std::string findFont(const std::string& assetsDir);
+
+private:
+    struct Art {
+        bool missing = false;
+        std::string svg;
+        SvgSize size;
+    };
+    struct Raster {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    struct Text {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    const Art& art(const std::string& name);
+    SDL_Texture* raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight);
+    // Draws picture `name` at its SVG size under `world`, tinted.
+    void drawPicture(const std::string& name, const Affine2& world, const Color& tint);
+    void drawLabel(const Label& label, const Affine2& world);
+    void sweep();
+
+    SDL_Renderer* renderer_;
+    std::string artDir_;
+    Log& log_;
+    TTF_Font* font_ = nullptr;
+    int fontSize_ = 0;
+    Letterbox box_;
+    Node* pressed_ = nullptr;
+    std::uint64_t frame_ = 0;
+    std::map<std::string, Art> art_;
+    std::map<std::pair<std::string, int>, Raster> rasters_;  // by (name, pixel width)
+    std::map<std::pair<std::string, int>, Text> texts_;      // by (text, font pixel size)
+    std::set<std::string> reported_;
+};
+
+}  // namespace tw

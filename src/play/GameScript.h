@@ -1,0 +1,119 @@
+#pragma once
+// The play screen's controller: builds the board of the selected level,
+// rebuilds the flow every frame, runs the move and time limits, completes a
+// solved level, and answers the screen's buttons (pause, replay, leaving,
+// sound, sharing).
+
+#include <string>
+#include <vector>
+
+#include "flow/BoardFlow.h"
+#include "platform/Node.h"
+#include "updates/ServerLevel.h"
+
+namespace tw {
+
+class App;
+class Scheduler;
+
+class GameScript : public Component, public BoardFlow {
+public:
+    // Screen objects, set by the screen layout.
+    Node* dialogComplete = nullptr;         // completion dialog; child label "level"
+    Node* dialgoPause = nullptr;            // pause dialog
+    Node* dialogTutorial = nullptr;         // tutorial dialog; one child panel per level that has one
+    Node* currentLevelText = nullptr;       // carries the caption label
+    Node* buttonSound = nullptr;            // the sound switch: sprite and button
+    Node* dialogNewFunction = nullptr;      // notice of a new rule
+    Node* textDialogNewFunction = nullptr;  // carries the notice's label
+    Node* lblRotateCount = nullptr;         // carries the label with the moves or seconds left
+    /// Shown instead of the board when the level has no usable document.
+    Node* loadProblem = nullptr;
+
+    /// Levels the level update check found newer on the service.
+    std::vector<ServerLevel> needUpdateLevel;
+    /// The stored sound setting as last read.
+    int soundOn = 1;
+
+    /// The product's store page, put into the share text. A setting: the
+    /// front-end may point it at the real listing.
+    static constexpr const char* kDefaultStoreLink = "https://tarnwell.invalid/store";
+    static std::string storeLink;
+    /// The screenshot's file name in the private data directory.
+    static constexpr const char* kShareFile = "share.png";
+
+    // Clip names of the controller's three sounds.
+    static constexpr const char* kClickSound = "click";
+    static constexpr const char* kWinSound = "win";
+    static constexpr const char* kGameOverSound = "gameover";
+
+    /// Opens the screen: sound setting, catalogue, board, notice, caption,
+    /// level update check.
+    void start() override;
+    /// The per-frame step: fan flag, completion, flow rebuild, counters.
+    void update(float dt) override;
+
+    /// True when the board of the selected level was built.
+    bool hasBoard() const { return boardBuilt_; }
+
+    /// Pops the tutorial dialog in, showing its panel `name`.
+    void openTutorial(const std::string& name);
+    /// Closes the notice; in section 1 level 17 the seconds start running now.
+    void closeDialogFunctionAndCountTime();
+
+    /// One tick of the countdown.
+    void decreaseTime();
+    /// Ends the game when the last move is used and the level is not solved.
+    void checkGameOverRotate();
+    /// Ends the game when the seconds are gone and the level is not solved.
+    void checkGameOverTime();
+    /// Saves the solved level, shows the completion dialog, stops the clock.
+    void completeGame();
+    /// Opens the next level, or the level select after the section's last.
+    void nextLevel();
+    void playWinSound();
+    void playGameOverSound();
+
+    /// Opens the pause dialog and holds the countdown.
+    void pauseGame();
+    /// Closes the pause dialog; the countdown goes on a full second later.
+    void resumeGame();
+    /// Opens the same level afresh.
+    void replay();
+    void toLevelScreen();
+    void toHome();
+    void closeTutorial();
+    void playClickSound();
+    /// Reads the stored sound setting and applies it.
+    void checkSoundState();
+    /// Flips the sound setting and stores it.
+    void changeSoundState();
+    /// Captures the screen and, once the picture is written, shares it.
+    void shareScreenShot();
+
+    /// The share text around the store link.
+    static std::string shareText();
+
+protected:
+    /// Adds the counter label and the countdown to the limits.
+    void setUpLimits(int level) override;
+    /// Asks the level service for newer levels of this section; files
+    /// that arrive are used from the next catalogue load.
+    void startLevelUpdateCheck();
+
+private:
+    App& app() const;
+    Scheduler& timers() const;
+    void startCountdown();
+    void cancelCountdown();
+    void setCounter(const std::string& text);
+    void showNotice(const std::string& text);
+    void setSoundSprite(const std::string& sprite);
+    void showLoadProblem();
+    /// Section 1 level 17 starts its seconds only when its notice closes.
+    static bool countdownWaitsForNotice();
+
+    bool boardBuilt_ = false;
+};
+
+}  // namespace tw

@@ -1,0 +1,185 @@
+#include "play/PlayScene.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/App.h"
+#include "play/GameScript.h"
+#include "screens/UIScaleAnimation.h"
+
+namespace tw {
+
+namespace {
+
+// The art of the play screen's layout, in one place. The names are what the
+// atlas must hold; "buuton-sound-1" is spelled as the atlas has it.
+namespace art {
+constexpr std::string_view kBackground = "background-play";  // texture behind everything
+constexpr std::string_view kShade = "shade";                  // dims the board behind a dialog
+constexpr std::string_view kPanel = "panel";                  // the dialogs' frame
+constexpr std::string_view kPause = "button-pause";
+constexpr std::string_view kReplay = "button-replay";
+constexpr std::string_view kLevels = "button-levels";
+constexpr std::string_view kHome = "button-home";
+constexpr std::string_view kShare = "button-share";
+constexpr std::string_view kSoundOn = "buuton-sound-1";
+constexpr std::string_view kSoundOff = "button-sound-2";
+constexpr std::string_view kNext = "button-next";
+constexpr std::string_view kResume = "button-resume";
+constexpr std::string_view kClose = "button-close";
+constexpr std::string_view kTutorialPumps = "tutorial-pumps";
+constexpr std::string_view kTutorialDoors = "tutorial-doors";
+constexpr std::string_view kTutorialWaterPurifier = "tutorial-water-purifier";
+}  // namespace art
+
+constexpr std::array<std::string_view, 16> kSprites = {
+    art::kBackground, art::kShade,  art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
+    art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
+    art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier,
+};
+
+// The logical screen: 720 x 1280, origin at the centre, y up. The board's
+// cells span x -306..306 and y -492..446, which leaves a band for the
+// caption and the top buttons and one for the bottom buttons.
+constexpr float kWidth = 720, kHeight = 1280;
+constexpr float kTopRow = 585, kCounterRow = 505, kBottomRow = -570;
+constexpr float kButtonSize = 110;
+
+Node& addSprite(Node& parent, const std::string& name, std::string_view sprite, Vec3 at) {
+    Node& n = parent.addChild(name);
+    n.position = at;
+    n.sprite = Sprite{std::string(sprite), {}};
+    return n;
+}
+
+Node& addLabel(Node& parent, const std::string& name, const std::string& text, Vec3 at, float size = 40) {
+    Node& n = parent.addChild(name);
+    n.position = at;
+    n.label = Label{text, size};
+    return n;
+}
+
+Node& addButton(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
+                std::function<void()> onClick, float size = kButtonSize) {
+    Node& n = addSprite(parent, name, sprite, at);
+    n.button = Button{};
+    n.button->onClick = std::move(onClick);
+    n.button->normalSprite = std::string(sprite);
+    n.button->width = size;
+    n.button->height = size;
+    return n;
+}
+
+// A dialog: hidden at first, a shade over the whole screen that takes the
+// taps meant for the board, and a panel behind its contents.
+Node& addDialog(Node& parent, const std::string& name, bool popsIn) {
+    Node& d = parent.addChild(name);
+    Node& shade = d.addChild("shade");
+    shade.texture = Texture{std::string(art::kShade), Color{0, 0, 0, 0.5f}};
+    shade.button = Button{};
+    shade.button->width = kWidth;
+    shade.button->height = kHeight;
+    addSprite(d, "panel", art::kPanel, {});
+    if (popsIn) d.addComponent<UIScaleAnimation>();
+    d.setShown(false);
+    return d;
+}
+
+// A button that clicks before it acts.
+std::function<void()> clicked(GameScript& game, void (GameScript::*op)()) {
+    return [&game, op] {
+        game.playClickSound();
+        (game.*op)();
+    };
+}
+
+struct TutorialPanel {
+    const char* name;
+    std::string_view picture;
+    const char* text;
+};
+constexpr TutorialPanel kTutorials[] = {
+    {"Level1-19Tutorial", art::kTutorialPumps,
+     "A pump colours the water that runs through it. Only a purifier of the same colour makes it clean "
+     "again - and every sprout wants clean water!"},
+    {"Level3-1Tutorial", art::kTutorialDoors,
+     "Doors share their water with every other door, pollution and all. Their fans spin while the doors "
+     "hold water."},
+    {"Level4-1Tutorial", art::kTutorialWaterPurifier,
+     "Meet the water purifier: it cleans every colour of pollution that flows through it."},
+};
+
+}  // namespace
+
+std::span<const std::string_view> playSceneSprites() { return kSprites; }
+
+void registerPlayScene(App& app) { app.scenes().registerScene("PlayScene", buildPlayScene); }
+
+void buildPlayScene(Scene& scene) {
+    Node& root = scene.root();
+
+    Node& background = root.addChild("background");
+    background.texture = Texture{std::string(art::kBackground), {}};
+
+    // The board: the controller's own node; the tiles become its children.
+    Node& board = root.addChild("board");
+    GameScript& game = board.addComponent<GameScript>();
+
+    Node& hud = root.addChild("hud");
+    game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
+    game.lblRotateCount = &addLabel(hud, "counter", "", {0, kCounterRow, 0}, 44);
+    game.lblRotateCount->setShown(false);
+    addButton(hud, "pause", art::kPause, {-290, kTopRow, 0}, clicked(game, &GameScript::pauseGame));
+    game.buttonSound = &addButton(hud, "sound", art::kSoundOn, {290, kTopRow, 0}, [&game] {
+        game.playClickSound();
+        game.changeSoundState();
+    });
+    addButton(hud, "replay", art::kReplay, {-240, kBottomRow, 0}, clicked(game, &GameScript::replay));
+    addButton(hud, "levels", art::kLevels, {-80, kBottomRow, 0}, clicked(game, &GameScript::toLevelScreen));
+    addButton(hud, "home", art::kHome, {80, kBottomRow, 0}, clicked(game, &GameScript::toHome));
+    addButton(hud, "share", art::kShare, {240, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
+
+    Node& dialogs = root.addChild("dialogs");
+
+    Node& complete = addDialog(dialogs, "complete", true);
+    addLabel(complete, "title", "Level complete!", {0, 190, 0}, 60);
+    addLabel(complete, "level", "", {0, 90, 0}, 52);
+    addButton(complete, "next", art::kNext, {0, -40, 0}, clicked(game, &GameScript::nextLevel), 140);
+    addButton(complete, "replay", art::kReplay, {-150, -190, 0}, clicked(game, &GameScript::replay));
+    addButton(complete, "levels", art::kLevels, {150, -190, 0}, clicked(game, &GameScript::toLevelScreen));
+    game.dialogComplete = &complete;
+
+    Node& pause = addDialog(dialogs, "pause", true);
+    addLabel(pause, "title", "Paused", {0, 170, 0}, 60);
+    addButton(pause, "resume", art::kResume, {0, 20, 0}, clicked(game, &GameScript::resumeGame), 140);
+    addButton(pause, "replay", art::kReplay, {-150, -160, 0}, clicked(game, &GameScript::replay));
+    addButton(pause, "home", art::kHome, {150, -160, 0}, clicked(game, &GameScript::toHome));
+    game.dialgoPause = &pause;
+
+    Node& tutorial = addDialog(dialogs, "tutorial", true);
+    for (const TutorialPanel& t : kTutorials) {
+        Node& panel = tutorial.addChild(t.name);
+        addSprite(panel, "picture", t.picture, {0, 110, 0});
+        addLabel(panel, "text", t.text, {0, -70, 0}, 34);
+        panel.setShown(false);
+    }
+    addButton(tutorial, "close", art::kClose, {230, 260, 0}, clicked(game, &GameScript::closeTutorial), 90);
+    game.dialogTutorial = &tutorial;
+
+    // The notice of a new rule appears without the pop-in.
+    Node& notice = addDialog(dialogs, "newFunction", false);
+    game.textDialogNewFunction = &addLabel(notice, "text", "", {0, 60, 0}, 48);
+    addButton(notice, "close", art::kClose, {0, -120, 0},
+              clicked(game, &GameScript::closeDialogFunctionAndCountTime), 120);
+    game.dialogNewFunction = &notice;
+
+    // In place of a board that could not be built.
+    Node& problem = root.addChild("loadProblem");
+    addLabel(problem, "message", std::string(kLoadProblemText), {0, 60, 0}, 44);
+    addButton(problem, "back", art::kLevels, {0, -120, 0}, clicked(game, &GameScript::toLevelScreen), 140);
+    problem.setShown(false);
+    game.loadProblem = &problem;
+}
+
+}  // namespace tw

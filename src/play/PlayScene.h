@@ -1,0 +1,27 @@
+#pragma once
+// The play screen's layout, built in code: the board in the middle, the
+// caption, the counter and the buttons above and below it, and the dialogs
+// on top. Every node has a name, so the front-end and tests find it by path
+// ("hud/pause", "dialogs/pause/resume").
+
+#include <span>
+#include <string_view>
+
+namespace tw {
+
+class App;
+class Scene;
+
+/// Registers the screen "PlayScene" with the app.
+void registerPlayScene(App& app);
+/// Builds the play screen into `scene`; registerPlayScene's builder.
+void buildPlayScene(Scene& scene);
+
+/// Every sprite and texture name the play screen's own layout uses (the
+/// tiles bring their own), for the art to follow.
+std::span<const std::string_view> playSceneSprites();
+
+/// The sentence shown when the level cannot be played.
+inline constexpr std::string_view kLoadProblemText = "Sorry, this level could not be loaded.";
+
+}  // namespace tw

@@ -1,0 +1,109 @@
+#include "screens/LevelScript.h"
+
+#include "board/PlayState.h"
+#include "data/Constant.h"
+#include "platform/App.h"
+#include "screens/ScreensLayout.h"
+
+namespace tw {
+
+namespace {
+constexpr int kLevelButtons = 30;
+constexpr int kLooks = 5;
+}  // namespace
+
+App& LevelScript::app() const { return scene().app(); }
+
+void LevelScript::start() {
+    sectionID = getSectionID(app().store());
+    if (sectionBg && sectionID >= 1 && sectionID <= static_cast<int>(bgList.size())) {
+        if (!sectionBg->texture) sectionBg->texture = Texture{};
+        sectionBg->texture->name = bgList[static_cast<std::size_t>(sectionID - 1)];
+    }
+    initLevelButtons(sectionID);
+    if (showScene)
+        if (auto* cover = showScene->getComponent<Transition>()) cover->play();
+    if (checkLevelOnlineTime <= 5) startLevelUpdateCheck();
+}
+
+void LevelScript::initLevelButtons(int section) {
+    if (!levelGrid || levelButtonTemplates.empty()) return;
+    Store& store = app().store();
+    Node& grid = levelGrid->node();
+    for (int a = 0; a < kLevelButtons; ++a) {
+        // The key of level a (1-based) opens button a, the button of level a + 1.
+        const int done = store.getInt(SavedKeys::levelKey(section, a), 0);
+        const int look = app().random().range(0, kLooks);
+        const ButtonTemplate& make =
+            levelButtonTemplates[static_cast<std::size_t>(look) % levelButtonTemplates.size()];
+        std::unique_ptr<Node> made = make("level" + std::to_string(a + 1));
+        Node& b = *made;
+        if (Node* number = b.find("number")) {
+            if (!number->label) number->label = Label{};
+            number->label->text = std::to_string(a + 1);
+        }
+        if (!b.button) b.button = Button{};
+        b.button->onClick = [this, a] { playLevel(a); };
+        Node* disable = b.find("disable");
+        if (done != 0) {
+            if (disable) disable->setShown(false);
+            if (section == 1 && a == 15) {
+                // Level 15 of section 1 is won: section 2 opens with level 16.
+                store.setInt(Constant::BUY_SECTION_2, 1);
+                store.flush();
+            }
+        } else if (a != 0) {
+            if (disable) disable->setShown(true);
+            b.button->hitBox = false;
+        } else {
+            if (disable) disable->setShown(false);
+        }
+        grid.adopt(std::move(made));
+        b.scale = Vec3{1, 1, 1};
+        levelGrid->layout();
+    }
+}
+
+Node* LevelScript::levelButton(int level) const {
+    if (!levelGrid) return nullptr;
+    return levelGrid->node().find("level" + std::to_string(level + 1));
+}
+
+void LevelScript::playLevel(int level) {
+    playClickSound();
+    PlayState::selectedLevel = level;
+    app().loadScene("PlayScene");
+}
+
+void LevelScript::playClickSound() { app().audio().play(kClickSound); }
+
+void LevelScript::backToSection() { app().loadScene("SectionScene"); }
+
+void LevelScript::goToHome() { app().loadScene("MenuScene"); }
+
+void LevelScript::nextSection() {
+    Transition* change = changeScene ? changeScene->getComponent<Transition>() : nullptr;
+    // A second press while the transition runs would skip a section.
+    if (change && change->running()) return;
+    int next = sectionID;
+    switch (sectionID) {
+    case 1: next = SavedKeys::buySection2(app().store()) == 1 ? 2 : 3; break;
+    case 2: next = 3; break;
+    case 3: next = 4; break;
+    default: return;  // section 4 is the last
+    }
+    sectionID = next;
+    if (change) change->play();
+    else changeSection();
+}
+
+void LevelScript::changeSection() {
+    setSectionID(app().store(), sectionID);
+    app().loadScene("LevelScene");
+}
+
+void LevelScript::disableShowScene() {
+    if (showScene) showScene->setShown(false);
+}
+
+}  // namespace tw

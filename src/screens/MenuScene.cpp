@@ -1,0 +1,97 @@
+#include "screens/MenuScene.h"
+
+#include <functional>
+
+#include "platform/App.h"
+#include "screens/MenuScript.h"
+#include "screens/ScreensLayout.h"
+#include "screens/TermsController.h"
+#include "screens/TextComponents.h"
+
+namespace tw {
+
+namespace {
+
+constexpr const char* kTermsText =
+    "Welcome to Tarnwell!\n"
+    "The game keeps your progress and settings on this device only. It asks our level service for new "
+    "versions of levels and sends nothing about you. By playing you agree to the terms of use.";
+
+// A button that clicks before it acts.
+std::function<void()> clicked(MenuScript& menu, void (MenuScript::*op)()) {
+    return [&menu, op] {
+        menu.playClickSound();
+        (menu.*op)();
+    };
+}
+
+Node& addCaptioned(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
+                   std::function<void()> onClick, float w, float h, const std::string& caption) {
+    Node& b = addButton(parent, name, sprite, at, std::move(onClick), w, h);
+    addLabel(b, "caption", caption, {0, -h / 2 - 30, 0}, 40);
+    return b;
+}
+
+void buildTermsPanel(Node& root, Node& controlNode) {
+    Node& terms = root.addChild("terms");
+    // The shade takes every tap meant for the menu below until accepted.
+    Node& shade = terms.addChild("shade");
+    shade.texture = Texture{"shade", Color{0, 0, 0, 0.6f}};
+    shade.button = Button{};
+    shade.button->width = kScreenWidth;
+    shade.button->height = kScreenHeight;
+    addSprite(terms, "panel", "panel", {});
+    addLabel(terms, "title", "Before you play", {0, 400, 0}, 56);
+
+    Node& scroll = terms.addChild("scroll");
+    scroll.position = {0, 60, 0};
+    Node& content = scroll.addChild("content");
+    LayoutRect& contentRect = content.addComponent<LayoutRect>(590.0f, 500.0f);
+    Node& text = addLabel(content, "text", kTermsText, {0, 100, 0}, 32);
+    text.addComponent<LayoutRect>(590.0f, 400.0f);
+    Node& link = addLabel(text, "link", "Read the full terms of use", {0, -210, 0}, 34, Color{0.1f, 0.35f, 0.8f, 1});
+    link.link = Link{TermsController::termsPage, 440, 56};
+    TestOpenLink& opener = text.addComponent<TestOpenLink>();
+    opener.text = &text;
+    TestScroll& sizer = content.addComponent<TestScroll>();
+    sizer.txtRTObject = &text;
+    sizer.contentRT = &contentRect;
+
+    Node& accept = addButton(terms, "accept", "button-close", {0, -330, 0}, {}, 220, 110);
+    addLabel(accept, "caption", "Accept", {0, -85, 0}, 40);
+
+    TermsController& controller = controlNode.addComponent<TermsController>();
+    controller._terms = &terms;
+    controller._btn = &accept;
+}
+
+}  // namespace
+
+void registerMenuScene(App& app) { app.scenes().registerScene("MenuScene", buildMenuScene); }
+
+void buildMenuScene(Scene& scene) {
+    Node& root = scene.root();
+    addBackground(root, "background", "bg-menu");
+
+    Node& menuNode = root.addChild("menu");
+    MenuScript& menu = menuNode.addComponent<MenuScript>();
+
+    // The title hangs from the top edge; TextScaler sizes it to the screen.
+    Node& header = menuNode.addChild("header");
+    header.position = {0, kScreenHeight / 2, 0};
+    Node& title = addLabel(header, "title", "Tarnwell", {0, -256, 0}, 110, Color{0.1f, 0.3f, 0.55f, 1});
+    title.addComponent<LayoutRect>(620.0f, 128.0f);
+    title.addComponent<TextScaler>().txtGo = &title;
+
+    addCaptioned(menuNode, "play", "button-play", {0, 60, 0}, clicked(menu, &MenuScript::playLastLevel), 260, 260,
+                 "Play");
+    addCaptioned(menuNode, "sections", "button-next", {-150, -300, 0}, clicked(menu, &MenuScript::openSectionScene),
+                 130, 130, "Sections");
+    addCaptioned(menuNode, "demo", "button-play", {150, -300, 0}, clicked(menu, &MenuScript::playDemo), 130, 130,
+                 "Quick play");
+
+    Node& termsControl = root.addChild("termsControl");
+    buildTermsPanel(root, termsControl);
+}
+
+}  // namespace tw

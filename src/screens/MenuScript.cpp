@@ -1,0 +1,34 @@
+#include "screens/MenuScript.h"
+
+#include "data/Constant.h"
+#include "data/SectionState.h"
+#include "platform/App.h"
+
+namespace tw {
+
+App& MenuScript::app() const { return scene().app(); }
+
+void MenuScript::start() { checkSoundState(); }
+
+void MenuScript::checkSoundState() {
+    soundOn = SavedKeys::soundOn(app().store());
+    app().audio().setMasterVolume(soundOn != 0 ? 1.0f : 0.0f);
+}
+
+void MenuScript::playLastLevel() {
+    if (SavedKeys::introPlayed(app().store()) != 0) app().loadScene("LevelScene");
+    else app().loadScene("IntroScene");
+}
+
+void MenuScript::openSectionScene() { app().loadScene("SectionScene"); }
+
+void MenuScript::playDemo() {
+    // Nothing chose a section yet in this run: play the one played last, as
+    // the level select would, so the play screen has levels to load.
+    if (SectionState::sectionID == 0) SectionState::sectionID = SectionState::getSectionID(app().store());
+    app().loadScene("PlayScene");
+}
+
+void MenuScript::playClickSound() { app().audio().play(kClickSound); }
+
+}  // namespace tw

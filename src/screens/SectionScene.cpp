@@ -1,0 +1,72 @@
+#include "screens/SectionScene.h"
+
+#include <functional>
+#include <string>
+
+#include "platform/App.h"
+#include "screens/ScreensLayout.h"
+#include "screens/SectionScript.h"
+#include "screens/TextComponents.h"
+#include "screens/ToastMessage.h"
+#include "screens/UIScaleAnimation.h"
+
+namespace tw {
+
+namespace {
+
+// The section cards: wide enough that the neighbours peek in at the sides.
+constexpr float kCardWidth = 440, kCardHeight = 640, kCardGap = 480;
+constexpr float kTopRow = 570;
+
+std::function<void()> clicked(SectionScript& s, void (SectionScript::*op)()) {
+    return [&s, op] {
+        s.playClickSound();
+        (s.*op)();
+    };
+}
+
+}  // namespace
+
+void registerSectionScene(App& app) { app.scenes().registerScene("SectionScene", buildSectionScene); }
+
+void buildSectionScene(Scene& scene) {
+    Node& root = scene.root();
+    addBackground(root, "background", "bg-menu");
+
+    Node& controller = root.addChild("section");
+    SectionScript& script = controller.addComponent<SectionScript>();
+
+    addLabel(root, "title", "Choose a section", {0, 440, 0}, 60);
+
+    Node& list = root.addChild("list");
+    list.position = {0, -40, 0};
+    ScrollView& view = list.addComponent<ScrollView>();
+    Node& content = list.addChild("content");
+    view.content = &content;
+    content.addComponent<CenterOnObject>().dragPanel = &view;
+    script.scrollView = &view;
+
+    using Op = void (SectionScript::*)();
+    const Op opens[4] = {&SectionScript::openSection1, &SectionScript::openSection2, &SectionScript::openSection3,
+                         &SectionScript::openSection4};
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i + 1);
+        Node& card = addButton(content, "section" + n, "section-" + n, {kCardGap * static_cast<float>(i), 0, 0},
+                               clicked(script, opens[i]), kCardWidth, kCardHeight);
+        addLabel(card, "caption", "Section " + n, {0, -kCardHeight / 2 - 50, 0}, 48);
+        script.sectionList[static_cast<std::size_t>(i)] = &card;
+    }
+
+    addButton(root, "home", "button-home", {-280, kTopRow, 0}, clicked(script, &SectionScript::goToHome));
+    script.buttonSound = &addButton(root, "sound", "buuton-sound-1", {280, kTopRow, 0},
+                                    clicked(script, &SectionScript::changeSoundState));
+
+    Node& toastNode = addSprite(root, "toast", "toast", {0, -520, 0});
+    toastNode.addComponent<UIScaleAnimation>();
+    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
+    toast.msg = &addLabel(toastNode, "msg", "", {}, 36, Color{1, 1, 1, 1});
+    toastNode.setShown(false);
+    script.toast = &toast;
+}
+
+}  // namespace tw

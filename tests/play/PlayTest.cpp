@@ -1,0 +1,406 @@
+// The play screen driven headlessly through an App: small fixture levels
+// are written into a temporary assets directory, the screen is opened on
+// them and played by taps, frame by frame.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/LevelAccess.h"
+#include "data/SectionState.h"
+#include "platform/App.h"
+#include "play/GameScript.h"
+#include "play/PlayScene.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kFrame = 1.0f / 60.0f;
+
+// A water source on cell 2 facing down, a straight channel on cell 7 and a
+// sprout on cell 12 facing up. The straight one links them at turns 0 and 3,
+// so `straightTurns` 2 needs one tap and 1 needs two.
+std::string levelJson(int straightTurns, int turn = 0, int time = 0) {
+    const std::string empty = R"({"soilID": 0, "rotation": 0, "hasWater": false, "hasPurifier": false, "hasPolution": false})";
+    auto tile = [](int id, int rot, bool water, bool end) {
+        return R"({"soilID": )" + std::to_string(id) + R"(, "rotation": )" + std::to_string(rot) +
+               R"(, "hasWater": )" + (water ? "true" : "false") + R"(, "isEnd": )" + (end ? "true" : "false") +
+               R"(, "hasPurifier": false, "hasPolution": false, "purifierID": 0, "polutionID": 0})";
+    };
+    std::string s = "{";
+    if (turn != 0) s += R"("turn": ")" + std::to_string(turn) + R"(", )";
+    if (time != 0) s += R"("time": ")" + std::to_string(time) + R"(", )";
+    s += R"("soilList": [)";
+    for (int i = 0; i < 35; ++i) {
+        if (i) s += ",\n";
+        if (i == 2) s += tile(1, 3, true, false);
+        else if (i == 7) s += tile(2, straightTurns, false, false);
+        else if (i == 12) s += tile(1, 0, false, true);
+        else if (i == 31 || i == 33) s += "{}";
+        else s += empty;
+    }
+    return s + "]}";
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    PlayTest() {
+        char dirTemplate[] = "/tmp/tarnwell-play-XXXXXX";
+        root = mkdtemp(dirTemplate);
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "assets" / "Level");
+        Services sv;
+        sv.files = std::make_unique<DiskFiles>((root / "data").string(), (root / "assets").string());
+        auto st = std::make_unique<MemoryStore>();
+        auto lg = std::make_unique<MemoryLog>();
+        auto au = std::make_unique<RecordingAudio>();
+        auto sh = std::make_unique<RecordingShare>();
+        store = st.get();
+        log = lg.get();
+        audio = au.get();
+        share = sh.get();
+        sv.store = std::move(st);
+        sv.log = std::move(lg);
+        sv.audio = std::move(au);
+        sv.share = std::move(sh);
+        app = std::make_unique<App>(std::move(sv));
+        registerPlayScene(*app);
+        app->scenes().registerScene("LevelScene", [](Scene&) {});
+        app->scenes().registerScene("MenuScene", [](Scene&) {});
+        SectionState::checkLevelOnlineTime = 0;
+    }
+    ~PlayTest() override {
+        app.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void writeLevel(int section, int number, const std::string& text) {
+        std::ofstream(root / "assets" / "Level" / ("lv" + std::to_string(section) + "_" + std::to_string(number)))
+            << text;
+    }
+    /// Opens the play screen on level index `level` of `section`.
+    void open(int section, int level) {
+        SectionState::sectionID = section;
+        PlayState::selectedLevel = level;
+        app->openScene("PlayScene");
+    }
+    GameScript& game() { return *findComponent<GameScript>(app->scene()->root()); }
+    Node& at(const std::string& path) {
+        Node* n = app->scene()->root().findPath(path);
+        if (!n) ADD_FAILURE() << "no node " << path;
+        return *n;
+    }
+    std::string text(const std::string& path) { return at(path).label ? at(path).label->text : "<no label>"; }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app->frame(kFrame);
+    }
+    /// Taps the fixture's one straight tile and lets a frame run.
+    void tapStraight() {
+        ASSERT_TRUE(app->tapPath("board/cell7"));
+        app->frame(kFrame);
+    }
+    long played(const std::string& clip) const { return std::count(audio->played.begin(), audio->played.end(), clip); }
+
+    fs::path root;
+    MemoryStore* store = nullptr;
+    MemoryLog* log = nullptr;
+    RecordingAudio* audio = nullptr;
+    RecordingShare* share = nullptr;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(PlayTest, WinningByTapsSavesAtOnceAndCompletesOnce) {
+    writeLevel(2, 7, levelJson(1));
+    open(2, 6);
+    ASSERT_TRUE(game().hasBoard());
+    frames(3);
+    tapStraight();
+    frames(3);
+    EXPECT_EQ(store->getInt("level2_7", 0), 0);
+    EXPECT_FALSE(at("dialogs/complete").isShown());
+
+    const int flushesBefore = store->flushes;
+    tapStraight();  // now the water reaches the sprout
+    frames(2);
+    EXPECT_EQ(store->getInt("level2_7", 0), 1);
+    EXPECT_EQ(store->flushes, flushesBefore + 1);
+    EXPECT_TRUE(at("dialogs/complete").isShown());
+    EXPECT_EQ(text("dialogs/complete/level"), "2 - 7");
+    EXPECT_TRUE(PlayState::isComplete);
+
+    // Finished: the board is no longer recomputed, whatever the tiles do.
+    tapStraight();
+    app->advance(1.0);
+    EXPECT_TRUE(game().soilList[12]->hasWater);
+    EXPECT_EQ(played("win"), 1);
+    EXPECT_EQ(store->flushes, flushesBefore + 1);
+}
+
+TEST_F(PlayTest, MoveLimitEndsTheGameUnlessTheLastMoveWins) {
+    struct Case {
+        int straightTurns;
+        bool lost;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.straightTurns);
+        writeLevel(1, 3, levelJson(c.straightTurns, 1));
+        open(1, 2);
+        frames(1);
+        EXPECT_TRUE(at("hud/counter").isShown());
+        EXPECT_EQ(text("hud/counter"), "Moves: 1");
+        tapStraight();
+        app->advance(1.0);
+        EXPECT_EQ(PlayState::isGameOver, c.lost);
+        EXPECT_EQ(PlayState::isComplete, !c.lost);
+        EXPECT_EQ(text("hud/counter"), "Moves: 0");
+        EXPECT_EQ(played("gameover"), c.lost ? 1 : 0);
+        if (c.lost) {
+            // No move left and the game is over: the tile stays put.
+            const int turns = game().soilList[7]->turns();
+            tapStraight();
+            EXPECT_EQ(game().soilList[7]->turns(), turns);
+        }
+        audio->played.clear();
+    }
+}
+
+TEST_F(PlayTest, TimeLimitCountsDownStopsAtZeroAndEndsTheGameAfterTheNextStep) {
+    writeLevel(1, 2, levelJson(1, 0, 2));
+    open(1, 1);
+    frames(1);
+    EXPECT_EQ(text("hud/counter"), "Time: 2s");
+    app->advance(1.0 - kFrame);
+    EXPECT_EQ(text("hud/counter"), "Time: 1s");
+    app->advance(1.0);  // the second tick comes at the end of this frame
+    EXPECT_EQ(text("hud/counter"), "Time: 0s");
+    EXPECT_FALSE(app->scene()->scheduler().isScheduled("decreaseTime"));
+    EXPECT_FALSE(PlayState::isGameOver);
+    frames(5);  // the next step schedules the check 0.1 s ahead
+    EXPECT_FALSE(PlayState::isGameOver);
+    frames(1);
+    EXPECT_TRUE(PlayState::isGameOver);
+    app->advance(2.0);
+    EXPECT_EQ(PlayState::timeRequire, 0);
+    EXPECT_EQ(played("gameover"), 1);
+}
+
+TEST_F(PlayTest, LimitedTimesNoticeHoldsTheCountdownUntilItCloses) {
+    writeLevel(1, 17, levelJson(1, 0, 3));
+    open(1, 16);
+    EXPECT_TRUE(at("dialogs/newFunction").isShown());
+    EXPECT_EQ(text("dialogs/newFunction/text"), "You have limited times");
+    app->advance(2.5);
+    EXPECT_EQ(PlayState::timeRequire, 3);
+    ASSERT_TRUE(app->tapPath("dialogs/newFunction/close"));
+    frames(1);
+    EXPECT_FALSE(at("dialogs/newFunction").isShown());
+    app->advance(1.0);
+    EXPECT_EQ(PlayState::timeRequire, 2);
+}
+
+TEST_F(PlayTest, PauseHoldsTheCountdownAndResumeWaitsAFullSecond) {
+    writeLevel(1, 4, levelJson(1, 0, 5));
+    open(1, 3);
+    app->advance(0.5);
+    ASSERT_TRUE(app->tapPath("hud/pause"));
+    frames(1);
+    EXPECT_TRUE(at("dialogs/pause").isShown());
+    app->advance(3.0);
+    EXPECT_EQ(PlayState::timeRequire, 5);
+    ASSERT_TRUE(app->tapPath("dialogs/pause/resume"));
+    frames(59);  // the half second before the pause is lost
+    EXPECT_FALSE(at("dialogs/pause").isShown());
+    EXPECT_EQ(PlayState::timeRequire, 5);
+    frames(1);
+    EXPECT_EQ(PlayState::timeRequire, 4);
+}
+
+TEST_F(PlayTest, ReplayAfterGameOverStartsTheLevelAfresh) {
+    writeLevel(1, 1, levelJson(1, 1));
+    open(1, 0);
+    tapStraight();
+    app->advance(1.0);
+    ASSERT_TRUE(PlayState::isGameOver);
+    ASSERT_TRUE(app->tapPath("hud/replay"));
+    frames(1);
+    frames(1);
+    EXPECT_FALSE(PlayState::isGameOver);
+    EXPECT_EQ(PlayState::rotateCount, 1);
+    EXPECT_EQ(text("hud/counter"), "Moves: 1");
+    EXPECT_EQ(game().soilList[7]->turns(), 1);
+    tapStraight();
+    EXPECT_EQ(game().soilList[7]->turns(), 2);  // the tile turns again
+}
+
+TEST_F(PlayTest, NextLevelOpensTheFollowingLevelOrTheLevelSelectAfterTheLast) {
+    struct Case {
+        int level;
+        const char* screen;
+        int selectedAfter;
+    };
+    writeLevel(1, 29, levelJson(1));
+    writeLevel(1, 30, levelJson(1));
+    for (const Case c : {Case{28, "PlayScene", 29}, Case{29, "LevelScene", 29}}) {
+        SCOPED_TRACE(c.level);
+        open(1, c.level);
+        game().nextLevel();
+        frames(1);
+        EXPECT_EQ(app->scene()->name(), c.screen);
+        EXPECT_EQ(PlayState::selectedLevel, c.selectedAfter);
+    }
+}
+
+TEST_F(PlayTest, CaptionAndTheNoticeOfEachLevel) {
+    struct Case {
+        int section, level;
+        const char* caption;
+        const char* notice;    // text of the notice dialog, or null
+        const char* tutorial;  // shown tutorial panel, or null
+    };
+    const Case cases[] = {
+        {2, 4, "Level 2 - 5", nullptr, nullptr},
+        {4, 29, "Level 4 - 30", nullptr, nullptr},
+        {1, 11, "Level 1 - 12", "You have limited rotations", nullptr},
+        {1, 18, "Level 1 - 19", nullptr, "Level1-19Tutorial"},
+        {2, 18, "Level 2 - 19", nullptr, nullptr},
+        {3, 0, "Level 3 - 1", nullptr, "Level3-1Tutorial"},
+        {4, 0, "Level 4 - 1", nullptr, "Level4-1Tutorial"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        writeLevel(c.section, c.level + 1, levelJson(1));
+        open(c.section, c.level);
+        EXPECT_EQ(text("hud/caption"), c.caption);
+        EXPECT_EQ(at("dialogs/newFunction").isShown(), c.notice != nullptr);
+        if (c.notice) {
+            EXPECT_EQ(text("dialogs/newFunction/text"), c.notice);
+        }
+        EXPECT_EQ(at("dialogs/tutorial").isShown(), c.tutorial != nullptr);
+        for (const char* panel : {"Level1-19Tutorial", "Level3-1Tutorial", "Level4-1Tutorial"})
+            EXPECT_EQ(at(std::string("dialogs/tutorial/") + panel).isShown(),
+                      c.tutorial && std::string(c.tutorial) == panel);
+    }
+    // The tutorial closes at once.
+    ASSERT_TRUE(app->tapPath("dialogs/tutorial/close"));
+    frames(1);
+    EXPECT_FALSE(at("dialogs/tutorial").isShown());
+}
+
+TEST_F(PlayTest, SoundSwitchFlipsVolumeSpriteAndStoredSetting) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    EXPECT_FLOAT_EQ(audio->volume, 1.0f);
+    EXPECT_EQ(at("hud/sound").sprite->name, "buuton-sound-1");
+    const int flushes = store->flushes;
+    struct Step {
+        float volume;
+        int stored;
+        const char* sprite;
+    };
+    for (const Step s : {Step{0, 0, "button-sound-2"}, Step{1, 1, "buuton-sound-1"}}) {
+        ASSERT_TRUE(app->tapPath("hud/sound"));
+        frames(1);
+        EXPECT_FLOAT_EQ(audio->volume, s.volume);
+        EXPECT_EQ(store->getInt("soundOn", -1), s.stored);
+        EXPECT_EQ(at("hud/sound").sprite->name, s.sprite);
+        EXPECT_EQ(at("hud/sound").button->normalSprite, s.sprite);
+    }
+    EXPECT_EQ(store->flushes, flushes);
+
+    // A stored "off" holds when the screen opens again.
+    store->setInt("soundOn", 0);
+    open(1, 0);
+    EXPECT_FLOAT_EQ(audio->volume, 0.0f);
+    EXPECT_EQ(at("hud/sound").sprite->name, "button-sound-2");
+}
+
+TEST_F(PlayTest, ShareGoesOutOnlyOnceTheCaptureIsWritten) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    const std::string path = (root / "data" / "share.png").string();
+    game().shareScreenShot();
+    EXPECT_TRUE(share->requests.empty());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(log->contains("image path " + path));
+    frames(1);
+    ASSERT_EQ(share->requests.size(), 1u);
+    EXPECT_EQ(share->requests[0],
+              (ShareRequest{path, "image/png", "Tarnwell",
+                            "Save the tree, save the world! https://tarnwell.invalid/store  #tarnwell"}));
+    EXPECT_TRUE(share->fileReadyAtSend[0]);
+
+    // The button does the same, and the link is a setting.
+    GameScript::storeLink = "https://example.invalid/tarnwell";
+    ASSERT_TRUE(app->tapPath("hud/share"));
+    frames(1);
+    GameScript::storeLink = GameScript::kDefaultStoreLink;
+    ASSERT_EQ(share->requests.size(), 2u);
+    EXPECT_EQ(share->requests[1].text, "Save the tree, save the world! https://example.invalid/tarnwell  #tarnwell");
+    EXPECT_TRUE(share->fileReadyAtSend[1]);
+}
+
+TEST_F(PlayTest, LevelWithoutAUsableDocumentSaysSoAndLeadsBack) {
+    struct Case {
+        const char* what;
+        const char* text;  // written as lv1_5, or null for no file
+    };
+    for (const Case c : {Case{"missing", nullptr}, Case{"broken", R"({"soilList": [1, 2]})"}}) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(root / "assets" / "Level" / "lv1_5", ec);
+        if (c.text) writeLevel(1, 5, c.text);
+        log->lines.clear();
+        open(1, 4);
+        const std::string why = LevelAccess::levelProblem(4);
+        ASSERT_FALSE(why.empty());
+        EXPECT_FALSE(game().hasBoard());
+        EXPECT_TRUE(at("board").children().empty());
+        EXPECT_TRUE(at("loadProblem").isShown());
+        EXPECT_EQ(text("loadProblem/message"), std::string(kLoadProblemText));
+        EXPECT_FALSE(at("hud/counter").isShown());
+        const bool logged = std::any_of(log->lines.begin(), log->lines.end(), [&](const std::string& l) {
+            return l.find("could not be loaded") != std::string::npos && l.find(why) != std::string::npos;
+        });
+        EXPECT_TRUE(logged);
+        app->advance(0.5);  // nothing to win on an empty board
+        EXPECT_FALSE(PlayState::isComplete);
+        EXPECT_EQ(store->getInt("level1_5", 0), 0);
+        ASSERT_TRUE(app->tapPath("loadProblem/back"));
+        frames(1);
+        EXPECT_EQ(app->scene()->name(), "LevelScene");
+    }
+}
+
+TEST_F(PlayTest, LayoutUsesOnlyListedArtAndEveryButtonHasAHitBox) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    const auto listed = playSceneSprites();
+    auto isListed = [&](const std::string& name) {
+        return std::find(listed.begin(), listed.end(), name) != listed.end();
+    };
+    Node& board = at("board");
+    app->scene()->root().visit([&](Node& n) {
+        for (Node* p = &n; p; p = p->parent())
+            if (p == &board) return;  // the tiles bring their own art
+        if (n.sprite) {
+            EXPECT_TRUE(isListed(n.sprite->name)) << n.path();
+        }
+        if (n.texture) {
+            EXPECT_TRUE(isListed(n.texture->name)) << n.path();
+        }
+        if (n.button) {
+            EXPECT_GT(n.button->width * n.button->height, 0.0f) << n.path();
+        }
+    });
+    EXPECT_TRUE(isListed("button-sound-2"));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,106 @@
+#pragma once
+// A headless app for the menu screens: memory store and log, recording
+// audio and browser, a fixed screen, a seeded random source and a disk
+// files service over temporary directories holding the first level of each
+// section. Screens of other parts of the game are empty stand-ins, so
+// navigation is checked by the name of the screen that opened.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/PlayState.h"
+#include "data/MapHandler.h"
+#include "data/SectionState.h"
+#include "platform/App.h"
+#include "screens/LevelScene.h"
+#include "screens/MenuScene.h"
+#include "screens/SectionScene.h"
+
+namespace tw::testing {
+
+namespace fs = std::filesystem;
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+class ScreensFixture : public ::testing::Test {
+protected:
+    ScreensFixture() {
+        char dirTemplate[] = "/tmp/tarnwell-screens-XXXXXX";
+        root = mkdtemp(dirTemplate);
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "assets" / "Level");
+        for (int s = 1; s <= 4; ++s)
+            fs::copy_file(fs::path(TARNWELL_FIXTURES) / "level_small.json",
+                          root / "assets" / "Level" / ("lv" + std::to_string(s) + "_1"));
+    }
+    ~ScreensFixture() override {
+        app.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    /// A fresh app and run: the cross-screen state back at its start values.
+    /// `persistent` replaces the memory store (the app owns it).
+    void makeApp(std::unique_ptr<Store> persistent = nullptr, std::unique_ptr<Random> rnd = nullptr,
+                 int screenW = 720, int screenH = 1280) {
+        app.reset();
+        SectionState::sectionID = 0;
+        SectionState::checkLevelOnlineTime = 0;
+        PlayState::selectedLevel = 0;
+        MapHandler::jsonMapList.clear();
+        MapHandler::loadedSection = 0;
+
+        Services sv;
+        sv.files = std::make_unique<DiskFiles>((root / "data").string(), (root / "assets").string());
+        auto lg = std::make_unique<MemoryLog>();
+        auto au = std::make_unique<RecordingAudio>();
+        auto br = std::make_unique<RecordingBrowser>();
+        auto sc = std::make_unique<FixedScreen>(screenW, screenH);
+        log = lg.get();
+        audio = au.get();
+        browser = br.get();
+        screen = sc.get();
+        memory = nullptr;
+        if (!persistent) {
+            auto m = std::make_unique<MemoryStore>();
+            memory = m.get();
+            persistent = std::move(m);
+        }
+        store = persistent.get();
+        sv.store = std::move(persistent);
+        sv.log = std::move(lg);
+        sv.audio = std::move(au);
+        sv.browser = std::move(br);
+        sv.screen = std::move(sc);
+        sv.random = rnd ? std::move(rnd) : std::make_unique<MersenneRandom>(7u);
+        app = std::make_unique<App>(std::move(sv));
+        registerMenuScene(*app);
+        registerSectionScene(*app);
+        registerLevelScene(*app);
+        app->scenes().registerScene("PlayScene", [](Scene&) {});
+        app->scenes().registerScene("IntroScene", [](Scene&) {});
+    }
+
+    void open(const std::string& name) { app->openScene(name); }
+    /// Taps the node at `path` and runs the frame that delivers it.
+    void tap(const std::string& path) {
+        ASSERT_TRUE(app->tapPath(path)) << "no node " << path;
+        app->frame(kFrame);
+    }
+    std::string current() { return app->scene() ? app->scene()->name() : std::string{}; }
+    Node* node(const std::string& path) { return app->scene()->root().findPath(path); }
+
+    fs::path root;
+    std::unique_ptr<App> app;
+    Store* store = nullptr;
+    MemoryStore* memory = nullptr;  // null when the test brought its own store
+    MemoryLog* log = nullptr;
+    RecordingAudio* audio = nullptr;
+    RecordingBrowser* browser = nullptr;
+    FixedScreen* screen = nullptr;
+};
+
+}  // namespace tw::testing

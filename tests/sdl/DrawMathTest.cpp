@@ -1,0 +1,236 @@
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl/DrawMath.h"
+
+using namespace tw;
+
+namespace {
+
+constexpr float kEps = 1e-3f;
+
+void place(Node& n, Vec3 pos, float rot, Vec3 scale) {
+    n.position = pos;
+    n.rotation = rot;
+    n.scale = scale;
+}
+
+// Rebuilds a map from a placement, as the blit will draw it.
+Affine2 rebuild(const Placement& p) {
+    Node n;
+    place(n, {p.x, p.y, 0}, p.angle, {p.scaleX, p.scaleY, 1});
+    return localTransform(n);
+}
+
+}  // namespace
+
+// Where points of a child land: the order translate, rotate (counter-
+// clockwise), scale, and the parent's map applied after the child's.
+TEST(DrawMath, WorldTransformComposesParentAfterChild) {
+    struct Case {
+        const char* name;
+        Vec3 parentPos;
+        float parentRot;
+        Vec3 parentScale;
+        Vec3 childPos;
+        float childRot;
+        Vec3 childScale;
+        Vec3 local;     // a point in the child's frame
+        Vec3 expected;  // where it lands in the world
+    };
+    const std::vector<Case> cases = {
+        {"identity", {0, 0, 0}, 0, {1, 1, 1}, {0, 0, 0}, 0, {1, 1, 1}, {3, 4, 0}, {3, 4, 0}},
+        {"parent turns child's offset ccw", {100, 0, 0}, 90, {1, 1, 1}, {10, 0, 0}, 0, {1, 1, 1}, {0, 0, 0}, {100, 10, 0}},
+        {"parent scale stretches child's offset", {0, 0, 0}, 0, {2, 3, 1}, {10, 10, 0}, 0, {1, 1, 1}, {0, 0, 0}, {20, 30, 0}},
+        {"scale before rotation", {0, 0, 0}, 0, {1, 1, 1}, {0, 0, 0}, 90, {2, 1, 1}, {1, 0, 0}, {0, 2, 0}},
+        {"tile tap turns clockwise", {0, 0, 0}, 0, {1, 1, 1}, {0, 0, 0}, -90, {1, 1, 1}, {0, 1, 0}, {1, 0, 0}},
+        {"rotations add", {5, 5, 0}, 30, {1, 1, 1}, {0, 0, 0}, 60, {1, 1, 1}, {1, 0, 0}, {5, 6, 0}},
+        {"mirrored parent", {0, 0, 0}, 0, {-1, 1, 1}, {10, 0, 0}, 90, {1, 1, 1}, {1, 0, 0}, {-10, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node parent("p");
+        Node& child = parent.addChild("c");
+        place(parent, c.parentPos, c.parentRot, c.parentScale);
+        place(child, c.childPos, c.childRot, c.childScale);
+        Vec3 got{};
+        visitDrawn(parent, [&](Node& n, const Affine2& world) {
+            if (&n == &child) got = world.apply(c.local.x, c.local.y);
+        });
+        EXPECT_NEAR(got.x, c.expected.x, kEps);
+        EXPECT_NEAR(got.y, c.expected.y, kEps);
+    }
+}
+
+// The blit draws from a placement; whatever the placement says must give
+// back the map it came from, mirrored ones included.
+TEST(DrawMath, DecomposeRebuildsTheSameMap) {
+    struct Case {
+        Vec3 pos;
+        float rot;
+        Vec3 scale;
+        float angle, scaleX, scaleY;
+    };
+    const std::vector<Case> cases = {
+        {{1, 2, 0}, 0, {1, 1, 1}, 0, 1, 1},
+        {{-40, 7, 0}, -60, {0.5f, 0.5f, 1}, -60, 0.5f, 0.5f},
+        {{0, 0, 0}, 135, {2, 3, 1}, 135, 2, 3},
+        {{0, 0, 0}, 0, {1, -1, 1}, 0, 1, -1},
+        {{0, 0, 0}, 30, {-2, 1, 1}, -150, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rot);
+        Node n;
+        place(n, c.pos, c.rot, c.scale);
+        Affine2 m = localTransform(n);
+        Placement p = decompose(m);
+        EXPECT_NEAR(p.x, c.pos.x, kEps);
+        EXPECT_NEAR(p.y, c.pos.y, kEps);
+        EXPECT_NEAR(p.angle, c.angle, kEps);
+        EXPECT_NEAR(p.scaleX, c.scaleX, kEps);
+        EXPECT_NEAR(p.scaleY, c.scaleY, kEps);
+        Affine2 back = rebuild(p);
+        for (float v : {back.a - m.a, back.b - m.b, back.c - m.c, back.d - m.d, back.tx - m.tx, back.ty - m.ty})
+            EXPECT_NEAR(v, 0, kEps);
+    }
+}
+
+TEST(DrawMath, VisitDrawnSkipsHiddenSubtreesAndKeepsDrawOrder) {
+    Node root("root");
+    Node& a = root.addChild("a");
+    a.addChild("a1");
+    Node& b = root.addChild("b");
+    b.addChild("b1");
+    root.addChild("c");
+    b.setShown(false);
+    std::vector<std::string> seen;
+    visitDrawn(root, [&](Node& n, const Affine2&) { seen.push_back(n.name()); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"root", "a", "a1", "c"}));
+
+    // Starting below a hidden parent draws nothing.
+    seen.clear();
+    visitDrawn(*b.find("b1"), [&](Node& n, const Affine2&) { seen.push_back(n.name()); });
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST(DrawMath, LetterboxFitsThePortraitScreenAndRoundTrips) {
+    struct Case {
+        int w, h;
+        float scale, x, y;
+    };
+    const std::vector<Case> cases = {
+        {720, 1280, 1, 0, 0},
+        {450, 800, 0.625f, 0, 0},
+        {1920, 1080, 0.84375f, 656, 0},  // bars left and right
+        {900, 2000, 1.25f, 0, 200},      // bars above and below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        Letterbox box = letterbox(c.w, c.h);
+        EXPECT_NEAR(box.scale, c.scale, 1e-5f);
+        EXPECT_NEAR(box.x, c.x, kEps);
+        EXPECT_NEAR(box.y, c.y, kEps);
+        // The logical centre is the middle of the box; y grows upwards.
+        Vec3 centre = box.toPixel(0, 0);
+        EXPECT_NEAR(centre.x, c.x + box.width / 2, kEps);
+        EXPECT_NEAR(centre.y, c.y + box.height / 2, kEps);
+        Vec3 top = box.toPixel(-360, 640);
+        EXPECT_NEAR(top.x, c.x, kEps);
+        EXPECT_NEAR(top.y, c.y, kEps);
+        Vec3 back = box.toLogical(box.toPixel(123, -456).x, box.toPixel(123, -456).y);
+        EXPECT_NEAR(back.x, 123, 1e-2f);
+        EXPECT_NEAR(back.y, -456, 1e-2f);
+    }
+}
+
+// A small screen: a big panel button under two overlapping tiles.
+class TapTarget : public ::testing::Test {
+protected:
+    TapTarget() {
+        panel = &addButton(root, "panel", {0, 0, 0}, 400, 400);
+        board = &root.addChild("board");
+        left = &addButton(*board, "left", {-30, 0, 0}, 100, 100);
+        right = &addButton(*board, "right", {30, 0, 0}, 100, 100);
+    }
+    static Node& addButton(Node& parent, const std::string& name, Vec3 pos, float w, float h) {
+        Node& n = parent.addChild(name);
+        n.position = pos;
+        n.button = Button{};
+        n.button->width = w;
+        n.button->height = h;
+        return n;
+    }
+    std::string hit(float x, float y) {
+        Node* n = findTapTarget(root, x, y);
+        return n ? n->name() : "";
+    }
+    Node root{"root"};
+    Node *panel, *board, *left, *right;
+};
+
+TEST_F(TapTarget, TopmostDrawnButtonWins) {
+    EXPECT_EQ(hit(0, 0), "right");     // both tiles; the later one is on top
+    EXPECT_EQ(hit(-70, 0), "left");
+    EXPECT_EQ(hit(80, 50), "right");   // on the edge counts
+    EXPECT_EQ(hit(150, 150), "panel");
+    EXPECT_EQ(hit(300, 0), "");
+
+    right->button->hitBox = false;     // taps pass through to what is below
+    EXPECT_EQ(hit(0, 0), "left");
+    board->setShown(false);            // a hidden parent hides its buttons
+    EXPECT_EQ(hit(0, 0), "panel");
+}
+
+TEST_F(TapTarget, HitBoxFollowsWorldScaleAndIgnoresRotation) {
+    board->scale = {2, 2, 1};
+    // right sits at (60, 0) and reaches 100 to each side now.
+    EXPECT_EQ(hit(159, 0), "right");
+    EXPECT_EQ(hit(161, 0), "panel");
+    board->scale = {1, 1, 1};
+    right->rotation = 45;  // a turned square would miss (79, 49)
+    EXPECT_EQ(hit(79, 49), "right");
+}
+
+TEST(DrawMath, SvgSizeComesFromTheRootElement) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<SvgSize> expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain", R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="-60 -40 120 80"/>)",
+         SvgSize{120, 80}},
+        {"px and single quotes", "<svg width='64px' height = '32.5px'></svg>", SvgSize{64, 32.5f}},
+        {"prolog, comment and stroke-width first",
+         "<?xml version=\"1.0\"?>\n<!-- a <svgish> note -->\n<svg\n stroke-width=\"3\" width=\"10\"\theight=\"20\">",
+         SvgSize{10, 20}},
+        {"no size: the viewBox's", R"(<svg viewBox="-50,-25,100,50">)", SvgSize{100, 50}},
+        {"percent is not a size", R"(<svg width="100%" height="100%" viewBox="0 0 30 40">)", SvgSize{30, 40}},
+        {"size on a child only", R"(<svg><rect width="5" height="5"/></svg>)", std::nullopt},
+        {"not an svg", "<html width=\"5\" height=\"5\">", std::nullopt},
+        {"zero width", R"(<svg width="0" height="5">)", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseSvgSize(c.text), c.expected);
+    }
+}
+
+TEST(DrawMath, ScaleBucketsRoundUpInSmallSteps) {
+    std::set<float> buckets;
+    for (float s = 0.5f; s < 1.0f; s += 0.001f) {
+        float b = scaleBucket(s);
+        EXPECT_GE(b, s);
+        EXPECT_LT(b, s * 1.0906f + 1e-4f);  // at most one eighth of an octave up
+        buckets.insert(b);
+    }
+    EXPECT_LE(buckets.size(), 9u);
+    EXPECT_FLOAT_EQ(scaleBucket(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(scaleBucket(2.0f), 2.0f);
+    EXPECT_EQ(scaleBucket(0.0f), 0.0f);
+}

@@ -1,0 +1,156 @@
+// The solver against plain enumeration: on boards of a handful of tiles, every
+// tap sequence up to a length is replayed through the game's own code, and the
+// shortest win must be the solver's answer.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/SoilTemplates.h"
+#include "data/LevelValidation.h"
+#include "data/MapHandler.h"
+#include "tools/levelcheck/LevelFile.h"
+#include "tools/levelcheck/SolveCore.h"
+
+namespace tw::levelcheck {
+namespace {
+
+struct Tile {
+    int cell;
+    int soilID;
+    int rotation = 0;
+    bool water = false;
+    bool end = false;
+    int purifier = 0;  // colour of a purifier on the tile, 0 for none
+    int pump = 0;      // colour of a pump on the tile, 0 for none
+};
+
+std::string levelText(const std::vector<Tile>& tiles, int turn) {
+    std::vector<std::string> cells(kCellCount, "{\"soilID\":0,\"rotation\":0,\"hasWater\":false,\"hasPurifier\":false,"
+                                               "\"hasPolution\":false}");
+    cells[31] = cells[33] = "{}";
+    auto b = [](bool v) { return v ? std::string("true") : std::string("false"); };
+    for (const Tile& t : tiles)
+        cells[t.cell] = "{\"soilID\":" + std::to_string(t.soilID) + ",\"rotation\":" + std::to_string(t.rotation) +
+                        ",\"hasWater\":" + b(t.water) + ",\"isEnd\":" + b(t.end) + ",\"hasPurifier\":" +
+                        b(t.purifier != 0) + ",\"purifierID\":" + std::to_string(t.purifier) +
+                        ",\"hasPolution\":" + b(t.pump != 0) + ",\"polutionID\":" + std::to_string(t.pump) + "}";
+    std::string text = "{\"turn\":" + std::to_string(turn) + ",\"soilList\":[";
+    for (int i = 0; i < kCellCount; ++i) text += (i ? "," : "") + cells[i];
+    return text + "]}";
+}
+
+void load(const std::vector<Tile>& tiles, int turn) {
+    std::string error;
+    auto doc = parseLevel(levelText(tiles, turn), "tiny", static_cast<int>(soilTemplates().size()), &error);
+    ASSERT_TRUE(doc) << error;
+    MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
+    MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
+}
+
+// The fewest taps over the given cells that win, by trying every sequence of
+// each length in turn; -1 when none up to `maxLength` does.
+int enumerate(const std::vector<int>& cells, int maxLength) {
+    for (int length = 0; length <= maxLength; ++length) {
+        std::vector<int> taps(static_cast<std::size_t>(length));
+        std::function<bool(std::size_t)> tryFrom = [&](std::size_t at) {
+            if (at == taps.size()) return replayTaps(taps) >= 0;
+            for (int c : cells) {
+                taps[at] = c;
+                if (tryFrom(at + 1)) return true;
+            }
+            return false;
+        };
+        if (tryFrom(0)) return length;
+    }
+    return -1;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Tile> tiles;
+    int turn;  // move limit, 0 for none
+    std::vector<int> tappable;
+    int maxLength;  // longest sequence the enumeration tries
+    int minTaps;    // worked out by hand; -1 when no sequence wins
+};
+
+// Cell geometry used below: cell 1 (odd column) has cell 6 below it; cell 6
+// has 1 up (side 0), 7 upper right (1), 12 lower right (2), 11 down (3),
+// 10 lower left (4) and 5 upper left (5).
+std::vector<Case> cases() {
+    return {
+        {"one bend to turn",
+         {{1, 1, 3, true}, {6, 3, 2}, {7, 1, 4, false, true}},
+         0, {6, 7}, 6, 4},
+        {"sprout turns too",
+         {{1, 1, 3, true}, {6, 2, 1}, {11, 1, 2, false, true}},
+         0, {6, 11}, 7, 6},
+        {"two sprouts share a star",
+         {{1, 1, 3, true}, {6, 5, 1}, {10, 1, 0, false, true}, {12, 1, 4, false, true}},
+         0, {6, 10, 12}, 6, 3},
+        {"pollution through the purifier",
+         {{1, 1, 3, true}, {6, 2, 1, false, false, 0, 2}, {11, 2, 0, false, false, 2}, {16, 1, 5, false, true}},
+         0, {6, 11, 16}, 6, 3},
+        {"pollution kept off the sprout",
+         {{0, 1, 3, true}, {1, 1, 3, true}, {5, 2, 1}, {6, 2, 2, false, false, 0, 3}, {10, 1, 5, false, true}},
+         0, {5, 6, 10}, 6, 3},
+        {"doors share water",
+         {{1, 1, 3, true}, {6, 14, 5}, {18, 14, 2}, {23, 1, 5, false, true}},
+         0, {6, 18, 23}, 6, 3},
+        {"move limit too tight",
+         {{1, 1, 3, true}, {6, 3, 2}, {7, 1, 4, false, true}},
+         1, {6, 7}, 4, -1},
+        {"no way through",
+         {{1, 1, 3, true}, {6, 2, 0}, {7, 1, 4, false, true}},
+         0, {6, 7}, 5, -1},
+        // The fan can never join the source above it to the sprout below it,
+        // but turned through the end tile on its lower right it fills that
+        // tile for good, and that tile then feeds the sprout: the way the
+        // taps go, not only where they end, decides.
+        {"an end tile that keeps its water",
+         {{1, 1, 3, true}, {6, 6, 0}, {12, 1, 5}, {11, 1, 0, false, true}},
+         0, {6}, 6, 2},
+    };
+}
+
+TEST(Solver, AgreesWithEnumerationOnTinyBoards) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        load(c.tiles, c.turn);
+        const int expected = enumerate(c.tappable, c.maxLength);
+        ASSERT_EQ(expected, c.minTaps) << "the case itself is not what it says";
+        load(c.tiles, c.turn);
+        const SolveResult r = solveLoaded();
+        EXPECT_FALSE(r.gaveUp);
+        EXPECT_EQ(r.solvable, expected >= 0);
+        if (expected < 0) continue;
+        EXPECT_EQ(r.minTaps, expected);
+        EXPECT_EQ(static_cast<int>(r.taps.size()), r.minTaps);
+        EXPECT_EQ(replayTaps(r.taps), r.minTaps) << "the reported taps do not win on replay";
+    }
+}
+
+TEST(Solver, LevelSolvedAtStartNeedsNoTaps) {
+    load({{1, 1, 3, true}, {6, 3, 0}, {7, 1, 4, false, true}}, 0);
+    const SolveResult r = solveLoaded();
+    EXPECT_TRUE(r.solvable);
+    EXPECT_TRUE(r.solvedAtStart);
+    EXPECT_EQ(r.minTaps, 0);
+}
+
+TEST(Solver, IgnoringTheMoveLimitFindsTheAnswerBeyondIt) {
+    load({{1, 1, 3, true}, {6, 3, 2}, {7, 1, 4, false, true}}, 1);
+    EXPECT_FALSE(solveLoaded().solvable);
+    SolveOptions options;
+    options.ignoreMoveLimit = true;
+    const SolveResult r = solveLoaded(options);
+    EXPECT_TRUE(r.solvable);
+    EXPECT_GT(r.minTaps, 1);
+    EXPECT_EQ(r.moveLimit, 1);
+}
+
+}  // namespace
+}  // namespace tw::levelcheck

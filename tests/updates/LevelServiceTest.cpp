@@ -1,0 +1,118 @@
+// The level makers' service: its manifest, its answer, and the requests it
+// refuses, asked through the game's own HTTP client on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "LevelServiceServer.h"
+#include "platform/Http.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LevelServiceManifest, ReadsPairsAndNamesTheBadLine) {
+    std::string error;
+    auto versions = parseVersions("# published\n\n3 2   # fixed the door\n1 1.5\n", &error);
+    ASSERT_TRUE(versions) << error;
+    EXPECT_EQ(*versions, (LevelVersions{{1, "1.5"}, {3, "2"}}));
+
+    struct Bad {
+        std::string text;
+        std::string why;
+    };
+    const std::vector<Bad> bad = {
+        {"1 2\n4\n", "line 2: a level number needs a version"},
+        {"1 2 3\n", "line 1: more than"},
+        {"0 2\n", "not a level number"},
+        {"31 2\n", "not a level number"},
+        {"../1 2\n", "not a level number"},
+        {"1 \"2\"\n", "quotes"},
+        {"2 a\\b\n", "backslashes"},
+        {"2 3\n2 4\n", "named twice"},
+    };
+    for (const Bad& b : bad) {
+        error.clear();
+        EXPECT_FALSE(parseVersions(b.text, &error)) << b.text;
+        EXPECT_NE(error.find(b.why), std::string::npos) << b.text << " -> " << error;
+    }
+}
+
+TEST(LevelServiceAnswer, CoversEveryLevelUpToTheLastNamedWithEscapedLinks) {
+    EXPECT_EQ(levelListAnswer(2, {{2, "4"}}, "http://h:1"),
+              "{\"server_level\":["
+              "{\"version\":\"1\",\"link\":\"http:\\/\\/h:1\\/levels\\/2\\/lv2_1.txt\",\"level\":1},"
+              "{\"version\":\"4\",\"link\":\"http:\\/\\/h:1\\/levels\\/2\\/lv2_2.txt\",\"level\":2}]}");
+    EXPECT_EQ(levelListAnswer(1, {}, "http://h:1"), "{\"server_level\":[]}");
+}
+
+class LevelServiceServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tw-service-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "1");
+        std::ofstream(dir / "1/versions.txt") << "1 3\n";
+        std::ofstream(dir / "1/lv1_1.txt", std::ios::binary) << "LEVEL ONE";
+        std::ofstream(dir / "secret.txt") << "secret";
+        server = std::make_unique<LevelServiceServer>(dir.string());
+        ASSERT_GT(server->bind("127.0.0.1", 0), 0);
+        server->start();
+    }
+    void TearDown() override {
+        http.reset();
+        server->stop();
+        fs::remove_all(dir);
+    }
+
+    std::shared_ptr<HttpRequest> get(const std::string& path) {
+        auto request = http->get(server->baseAddress() + path);
+        for (int i = 0; i < 2000 && !request->finished(); ++i) {
+            http->poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_TRUE(request->finished()) << path;
+        return request;
+    }
+
+    fs::path dir;
+    std::unique_ptr<LevelServiceServer> server;
+    std::unique_ptr<Http> http = std::make_unique<CurlHttp>();
+};
+
+TEST_F(LevelServiceServerTest, AnnouncesLinksToItselfAndServesThem) {
+    auto list = get("kelpservices?method=getTarnwellMap&section=1");
+    ASSERT_TRUE(list->succeeded()) << list->error();
+    const std::string link = "http:\\/\\/127.0.0.1:" + std::to_string(server->port()) + "\\/levels\\/1\\/lv1_1.txt";
+    EXPECT_EQ(list->text(), "{\"server_level\":[{\"version\":\"3\",\"link\":\"" + link + "\",\"level\":1}]}");
+
+    auto level = get("levels/1/lv1_1.txt");
+    ASSERT_TRUE(level->succeeded()) << level->error();
+    EXPECT_EQ(level->body(), "LEVEL ONE");
+
+    // A section without a manifest has nothing new.
+    auto empty = get("kelpservices?method=getTarnwellMap&section=4");
+    EXPECT_EQ(empty->text(), "{\"server_level\":[]}");
+}
+
+TEST_F(LevelServiceServerTest, RefusesEverythingElse) {
+    for (const char* path : {"kelpservices?method=getTarnwellMap&section=5", "kelpservices?method=getTarnwellMap&section=..",
+                             "kelpservices?method=other&section=1", "kelpservices?method=getTarnwellMap",
+                             "levels/1/lv2_1.txt", "levels/1/../secret.txt", "levels/1/%2e%2e%2fsecret.txt",
+                             "levels/1/lv1_01.txt", "levels/1/lv1_2.txt", "levels/1/versions.txt", "secret.txt"}) {
+        auto r = get(path);
+        EXPECT_FALSE(r->succeeded()) << path;
+        EXPECT_GE(r->status(), 400) << path;
+        EXPECT_TRUE(r->body().empty()) << path;
+    }
+}
+
+}  // namespace
+}  // namespace tw

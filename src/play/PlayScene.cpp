@@ -15,7 +15,7 @@ namespace {
 // The art of the play screen's layout, in one place. The names are what the
 // atlas must hold; "buuton-sound-1" is spelled as the atlas has it.
 namespace art {
-constexpr std::string_view kBackground = "background-play";  // texture behind everything
+constexpr std::string_view kBackground = "bg-play";          // texture behind everything
 constexpr std::string_view kShade = "shade";                  // dims the board behind a dialog
 constexpr std::string_view kPanel = "panel";                  // the dialogs' frame
 constexpr std::string_view kPause = "button-pause";
@@ -26,7 +26,7 @@ constexpr std::string_view kShare = "button-share";
 constexpr std::string_view kSoundOn = "buuton-sound-1";
 constexpr std::string_view kSoundOff = "button-sound-2";
 constexpr std::string_view kNext = "button-next";
-constexpr std::string_view kResume = "button-resume";
+constexpr std::string_view kResume = "button-play";
 constexpr std::string_view kClose = "button-close";
 constexpr std::string_view kTutorialPumps = "tutorial-pumps";
 constexpr std::string_view kTutorialDoors = "tutorial-doors";
@@ -59,6 +59,9 @@ Node& addLabel(Node& parent, const std::string& name, const std::string& text, V
     n.label = Label{text, size};
     return n;
 }
+
+// Text straight on the backdrop: cream, so it reads on the dark moss.
+constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
 
 Node& addButton(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
                 std::function<void()> onClick, float size = kButtonSize) {
@@ -128,7 +131,9 @@ void buildPlayScene(Scene& scene) {
 
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
+    game.currentLevelText->label->color = kHudText;
     game.lblRotateCount = &addLabel(hud, "counter", "", {0, kCounterRow, 0}, 44);
+    game.lblRotateCount->label->color = kHudText;
     game.lblRotateCount->setShown(false);
     addButton(hud, "pause", art::kPause, {-290, kTopRow, 0}, clicked(game, &GameScript::pauseGame));
     game.buttonSound = &addButton(hud, "sound", art::kSoundOn, {290, kTopRow, 0}, [&game] {

@@ -53,6 +53,7 @@ void IntroControl::NextText() {
     showPage(textCount);
     ++textCount;
     Scheduler& timers = scene().scheduler();
+    timers.cancel("NextText");
     timers.schedule("NextText", kPageSeconds, [this] { NextText(); });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/App.h"
+#include "platform/SceneManager.h"
 #include "screens/ScreensLayout.h"
 
 namespace tw {
@@ -91,7 +92,9 @@ void TextScaler::update(float) {
 
 void TestScroll::start() {
     tmp = txtRTObject && txtRTObject->label ? &*txtRTObject->label : nullptr;
-    screenHeight = static_cast<float>(scene().app().screen().height());
+    // The terms panel may have been removed by the time this starts; a
+    // removed node belongs to no screen.
+    if (Scene* s = node().scene()) screenHeight = static_cast<float>(s->app().screen().height());
 }
 
 void TestScroll::update(float) {

@@ -233,6 +233,9 @@ TEST_F(FlowTest, ReachOfTheTwelveSweeps) {
         {"rises, falls, rises", {12, 17, 16, 21, 26}, {0, 1, 1, 2, 3}},
         {"falls from the start", {26, 21, 16, 11}, {0, 1, 2, 2}},
         {"through position 0", {5, 0, 1}, {0, 1, 3}},
+        // Reaching position 0 in the last, backward sweep is too late to go on.
+        {"position 0 in the last sweep", {32, 26, 27, 21, 22, 16, 17, 11, 12, 6, 7, 1, 0, 5},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, kNever}},
         {"turns at every step, longer than twelve sweeps", zigzag, zigzagArrivals},
     };
     for (const Case& c : cases) {

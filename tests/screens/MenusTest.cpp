@@ -20,7 +20,7 @@ namespace tw::testing {
 namespace {
 
 class MenusTest : public ScreensFixture {
-protected:
+public:
     MenusTest() { makeApp(); }
 
     bool locked(int level) {
@@ -80,8 +80,8 @@ TEST_F(MenusTest, NavigationTable) {
         {"level select back", none, "LevelScene", "back", 0, "SectionScene", {}},
         {"level select home", none, "LevelScene", "home", 0, "MenuScene", {}},
         {"next section", [](Store& s) { s.setInt("sectionID", 2); }, "LevelScene", "next", 0.6, "LevelScene",
-         [](MenusTest& t) {
-             sectionIsCheck(t, 3);
+         [sectionIs](MenusTest& t) {
+             sectionIs(3)(t);
              EXPECT_EQ(t.background(), "bg-section-3");
          }},
     };
@@ -96,3 +96,229 @@ TEST_F(MenusTest, NavigationTable) {
         if (row.check) row.check(*this);
     }
 }
+
+// A fresh install: section 1, only level 1 open, section 2 grey and
+// refusing with a toast that a second press keeps up 3 s longer.
+TEST_F(MenusTest, FreshInstall) {
+    open("LevelScene");
+    EXPECT_EQ(LevelScript::sectionID, 1);
+    EXPECT_EQ(background(), "bg-section-1");
+    EXPECT_FALSE(locked(1));
+    for (int level = 2; level <= 30; ++level) EXPECT_TRUE(locked(level)) << level;
+    // The catalogue of the section is loaded with the screen.
+    EXPECT_EQ(MapHandler::loadedSection, 1);
+    ASSERT_EQ(MapHandler::jsonMapList.size(), 30u);
+    EXPECT_TRUE(MapHandler::jsonMapList[0].usable());
+    tap("grid/level2");
+    EXPECT_EQ(current(), "LevelScene");
+    EXPECT_EQ(store->getInt("buy_section_2", -1), -1);
+
+    open("SectionScene");
+    const Button& card2 = *node("list/content/section2")->button;
+    EXPECT_EQ(card2.defaultColor, SectionScript::kLockedColor);
+    EXPECT_EQ(card2.pressedColor, SectionScript::kLockedColor);
+    EXPECT_EQ(node("list/content/section3")->button->defaultColor, Color{});
+    Node& toast = *node("toast");
+    EXPECT_FALSE(toast.isShown());
+    tap("list/content/section2");
+    EXPECT_EQ(current(), "SectionScene");
+    EXPECT_TRUE(toast.isShown());
+    EXPECT_EQ(node("toast/msg")->label->text, "Complete level 1-15 to unlock");
+    app->advance(2.0);
+    tap("list/content/section2");
+    app->advance(2.9);
+    EXPECT_TRUE(toast.isShown());  // 4.9 s after the first press
+    app->advance(0.2);
+    EXPECT_FALSE(toast.isShown());
+    EXPECT_EQ(current(), "SectionScene");
+}
+
+// Section 2 opens with level 16 once level 15 of section 1 is won, and
+// from no other level or section.
+TEST_F(MenusTest, SectionTwoUnlocksWithLevelFifteen) {
+    struct Case {
+        int section, won;
+        bool unlocks;
+    };
+    const std::vector<Case> cases = {{1, 15, true}, {1, 14, false}, {1, 16, false}, {3, 15, false}, {4, 15, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("section " + std::to_string(c.section) + " level " + std::to_string(c.won));
+        makeApp();
+        store->setInt("sectionID", c.section);
+        store->setInt(SavedKeys::levelKey(c.section, c.won), 1);
+        const int flushesBefore = memory->flushes;
+        open("LevelScene");
+        EXPECT_FALSE(locked(c.won + 1));
+        EXPECT_TRUE(locked(c.won + 2));
+        EXPECT_EQ(store->getInt("buy_section_2", 0), c.unlocks ? 1 : 0);
+        if (c.unlocks) {
+            EXPECT_GT(memory->flushes, flushesBefore);
+        }
+
+        open("SectionScene");
+        EXPECT_EQ(node("list/content/section2")->button->defaultColor == SectionScript::kLockedColor, !c.unlocks);
+        tap("list/content/section2");
+        EXPECT_EQ(current(), c.unlocks ? "LevelScene" : "SectionScene");
+    }
+}
+
+// The next-section button skips a locked section 2, stops at section 4, and
+// stores the new section only when its transition has ended.
+TEST_F(MenusTest, NextSection) {
+    struct Case {
+        int from, buy2, presses, to;  // to 0: nothing happens
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 1, 3}, {1, 1, 1, 2}, {2, 0, 1, 3}, {3, 0, 1, 4}, {4, 0, 1, 0},
+        {1, 0, 2, 3},  // a second press during the transition skips nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.from) + " presses " + std::to_string(c.presses));
+        makeApp();
+        store->setInt("sectionID", c.from);
+        store->setInt("buy_section_2", c.buy2);
+        open("LevelScene");
+        Scene* before = app->scene();
+        for (int i = 0; i < c.presses; ++i) tap("next");
+        if (c.to == 0) {
+            EXPECT_FALSE(node("changeScene")->isShown());
+            app->advance(1.0);
+            EXPECT_EQ(app->scene(), before);
+            EXPECT_EQ(LevelScript::sectionID, c.from);
+            EXPECT_EQ(store->getInt("sectionID", 0), c.from);
+            continue;
+        }
+        EXPECT_TRUE(node("changeScene")->isShown());
+        EXPECT_EQ(LevelScript::sectionID, c.to);
+        EXPECT_EQ(store->getInt("sectionID", 0), c.from);
+        app->advance(0.6);
+        EXPECT_EQ(store->getInt("sectionID", 0), c.to);
+        EXPECT_EQ(background(), "bg-section-" + std::to_string(c.to));
+        EXPECT_EQ(MapHandler::loadedSection, c.to);
+    }
+}
+
+// Gives the numbers it is told to and records what it was asked.
+class ScriptedRandom final : public Random {
+public:
+    int range(int lo, int hi) override {
+        asked.emplace_back(lo, hi);
+        return lo + static_cast<int>(asked.size() - 1) % (hi - lo);
+    }
+    std::vector<std::pair<int, int>> asked;
+};
+
+// Each button's look is drawn from the five templates through the random
+// service; numbers and locks do not depend on it.
+TEST_F(MenusTest, ButtonLooksComeFromTheRandomService) {
+    auto rnd = std::make_unique<ScriptedRandom>();
+    ScriptedRandom* scripted = rnd.get();
+    makeApp(nullptr, std::move(rnd));
+    store->setInt("level1_1", 1);
+    open("LevelScene");
+    ASSERT_EQ(scripted->asked.size(), 30u);
+    for (int a = 0; a < 30; ++a) {
+        EXPECT_EQ(scripted->asked[a], std::make_pair(0, 5));
+        Node* b = node("grid/level" + std::to_string(a + 1));
+        EXPECT_EQ(b->sprite->name, "level-button-" + std::to_string(a % 5 + 1));
+        EXPECT_EQ(b->find("number")->label->text, std::to_string(a + 1));
+    }
+    EXPECT_FALSE(locked(2));
+    EXPECT_TRUE(locked(3));
+    // The showing cover goes away by itself.
+    EXPECT_TRUE(node("showScene")->isShown());
+    app->advance(0.6);
+    EXPECT_FALSE(node("showScene")->isShown());
+}
+
+// The list centres the second card for sections 1 and 2, else the
+// section's own, 0.2 s after opening.
+TEST_F(MenusTest, SectionListCentresTheLastSection) {
+    const std::vector<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {3, 3}, {4, 4}};
+    for (auto [stored, card] : cases) {
+        SCOPED_TRACE("sectionID " + std::to_string(stored));
+        makeApp();
+        store->setInt("sectionID", stored);
+        open("SectionScene");
+        Node& content = *node("list/content");
+        app->advance(0.15);
+        EXPECT_FLOAT_EQ(content.position.x, 0);
+        app->advance(1.0);
+        EXPECT_FLOAT_EQ(content.position.x, -node("list/content/section" + std::to_string(card))->position.x);
+    }
+}
+
+// Opening applies the stored sound (anything but 0 is on); the section
+// select's toggle treats only exactly 1 as on.
+TEST_F(MenusTest, SoundSetting) {
+    struct Case {
+        int stored;  // -1: absent
+        float openVolume;
+        int storedAfterPress;
+        const char* spriteAfterPress;
+    };
+    const std::vector<Case> cases = {
+        {-1, 1, 0, "button-sound-2"}, {1, 1, 0, "button-sound-2"},
+        {0, 0, 1, "buuton-sound-1"},  {2, 1, 1, "buuton-sound-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("soundOn " + std::to_string(c.stored));
+        makeApp();
+        if (c.stored >= 0) store->setInt("soundOn", c.stored);
+        open("MenuScene");
+        EXPECT_FLOAT_EQ(audio->volume, c.openVolume);
+
+        audio->volume = 0.5f;
+        open("SectionScene");
+        EXPECT_FLOAT_EQ(audio->volume, c.openVolume);
+        EXPECT_EQ(node("sound")->sprite->name, c.openVolume > 0 ? "buuton-sound-1" : "button-sound-2");
+        const int flushes = memory->flushes;
+        tap("sound");
+        EXPECT_EQ(store->getInt("soundOn", -1), c.storedAfterPress);
+        EXPECT_FLOAT_EQ(audio->volume, c.storedAfterPress == 1 ? 1.0f : 0.0f);
+        EXPECT_EQ(node("sound")->sprite->name, c.spriteAfterPress);
+        EXPECT_EQ(node("sound")->button->normalSprite, c.spriteAfterPress);
+        EXPECT_EQ(memory->flushes, flushes);
+    }
+}
+
+// Accepting removes the panel at once; the acceptance is durable once the
+// app has gone to the background, and the panel stays away after a restart.
+TEST_F(MenusTest, TermsAcceptanceSurvivesARestart) {
+    const std::string dbPath = (root / "data" / "store.db").string();
+    MemoryLog storeLog;
+    makeApp(std::make_unique<SqliteStore>(dbPath, storeLog));
+    open("MenuScene");
+    ASSERT_NE(node("terms"), nullptr);
+    EXPECT_TRUE(node("terms")->isShown());
+    tap("terms/accept");
+    EXPECT_EQ(node("terms"), nullptr);
+    EXPECT_TRUE(log->contains("Accepterd Terms 1"));
+
+    // Another reader of the file sees only what was made durable.
+    EXPECT_EQ(SqliteStore(dbPath, storeLog).getInt("terms_accepted", 0), 0);
+    app->onBackground();
+    EXPECT_EQ(SqliteStore(dbPath, storeLog).getInt("terms_accepted", 0), 1);
+
+    makeApp(std::make_unique<SqliteStore>(dbPath, storeLog));
+    open("MenuScene");
+    EXPECT_EQ(node("terms"), nullptr);
+    tap("menu/sections");
+    EXPECT_EQ(current(), "SectionScene");
+}
+
+// Until accepted, the panel is back on every opening of the menu.
+TEST_F(MenusTest, TermsPanelStaysUntilAccepted) {
+    open("MenuScene");
+    app->advance(0.5);
+    open("MenuScene");
+    ASSERT_NE(node("terms"), nullptr);
+    // Accepted elsewhere (another copy of the menu, a restored backup): the
+    // panel goes in the next frame.
+    store->setInt(TermsController().field, 1);
+    app->frame(kFrame);
+    EXPECT_EQ(node("terms"), nullptr);
+}
+
+}  // namespace
+}  // namespace tw::testing

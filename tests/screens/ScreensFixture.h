@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 inline constexpr float kFrame = 1.0f / 60.0f;
 
 class ScreensFixture : public ::testing::Test {
-protected:
+public:
     ScreensFixture() {
         char dirTemplate[] = "/tmp/tarnwell-screens-XXXXXX";
         root = mkdtemp(dirTemplate);

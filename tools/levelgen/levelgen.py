@@ -214,7 +214,8 @@ def generate(spec, rng):
         target[i] = turn
     for i, what in b.cells.items():
         if what[0] == "source":
-            doc[i] = cell(12 if what[2] else 1, what[1], water=True)
+            # Every source is drawn as a spring, so players tell it from a sprout.
+            doc[i] = cell(12, what[1], water=True)
         elif what[0] == "sprout":
             doc[i] = cell(1, what[1], end=True)
             target[i] = what[1]

@@ -3,27 +3,74 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
-
-#if __has_include("play/PlayScene.h")
+#include "play/GameScript.h"
 #include "play/PlayScene.h"
-#define TARNWELL_HAS_PLAY 1
-#endif
+#include "screens/IntroScene.h"
+#include "screens/LevelScene.h"
+#include "screens/LevelScript.h"
+#include "screens/MenuScene.h"
+#include "screens/SectionScene.h"
+#include "screens/SectionScript.h"
+#include "screens/ToastMessage.h"
 
 namespace tw {
 
 void registerGameScenes(App& app) {
-#ifdef TARNWELL_HAS_PLAY
+    registerMenuScene(app);
+    registerIntroScene(app);
+    registerSectionScene(app);
+    registerLevelScene(app);
     registerPlayScene(app);
-#endif
-    (void)app;
 }
 
 std::string startScene(App& app) {
     if (app.scenes().has("MenuScene")) return "MenuScene";
-    // No menu yet: go straight to a level of the section played last, as
-    // the level select would have set it up.
+    // No menu: go straight to a level of the section played last, as the
+    // level select would have set it up.
     SectionState::sectionID = SavedKeys::sectionID(app.store());
     return "PlayScene";
+}
+
+namespace {
+
+bool drawn(const Node* n) { return n && n->isDrawn(); }
+
+// Escape on the play screen: the pause dialog opens, or closes when it is
+// up. While another dialog is up (the win, a notice, a tutorial) the key
+// does nothing, so it never covers the dialog the player has to answer.
+void backOnPlay(Scene& scene) {
+    auto* game = findComponent<GameScript>(scene.root());
+    if (!game) return;
+    if (drawn(game->dialgoPause)) {
+        game->resumeGame();
+        return;
+    }
+    if (drawn(game->dialogComplete) || drawn(game->dialogNewFunction) || drawn(game->dialogTutorial)) return;
+    game->pauseGame();
+}
+
+}  // namespace
+
+void goBack(App& app) {
+    Scene* scene = app.scene();
+    // A screen switch is already on its way: the key belongs to no screen.
+    if (!scene || !app.scenes().pending().empty()) return;
+    const std::string& name = scene->name();
+    if (name == "PlayScene") {
+        backOnPlay(*scene);
+    } else if (name == "LevelScene") {
+        if (auto* levels = findComponent<LevelScript>(scene->root())) levels->backToSection();
+    } else if (name == "SectionScene") {
+        if (auto* sections = findComponent<SectionScript>(scene->root())) sections->goToHome();
+    }
+    // The menu and the intro have nothing behind them.
+}
+
+void showToast(App& app, const std::string& text) {
+    app.log().line(text);
+    Scene* scene = app.scene();
+    if (!scene) return;
+    if (auto* toast = findComponent<ToastMessage>(scene->root())) toast->show(text);
 }
 
 }  // namespace tw

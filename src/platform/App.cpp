@@ -114,7 +114,9 @@ void App::runAnimations(float dt) {
             t.elapsed += dt;
             float p = t.duration > 0 ? (t.elapsed - t.delay) / t.duration : (t.elapsed >= t.delay ? 1.0f : 0.0f);
             if (p < 0) p = 0;
-            if (p > 1) p = 1;
+            // Frame times add up in floats: 50 frames of 0.05 s fall just
+            // short of 2.5 s, and the tween must not end a frame late.
+            if (p > 1 - 1e-4f) p = 1;
             float k = t.curve.evaluate(p);
             Vec3 v{t.from.x + (t.to.x - t.from.x) * k, t.from.y + (t.to.y - t.from.y) * k,
                    t.from.z + (t.to.z - t.from.z) * k};

@@ -30,7 +30,11 @@ void SceneManager::applyPending() {
     current_->root().visit([&](Node& n) {
         for (auto& c : n.components()) all.push_back(c.get());
     });
-    for (Component* c : all) c->start();
+    for (Component* c : all) {
+        // A component may remove another's node while starting (a panel
+        // that is no longer needed); that one never starts.
+        if (c->node().scene() == current_.get()) c->start();
+    }
 }
 
 }  // namespace tw

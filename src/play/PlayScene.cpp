@@ -6,6 +6,7 @@
 
 #include "platform/App.h"
 #include "play/GameScript.h"
+#include "screens/ToastMessage.h"
 #include "screens/UIScaleAnimation.h"
 
 namespace tw {
@@ -31,12 +32,13 @@ constexpr std::string_view kClose = "button-close";
 constexpr std::string_view kTutorialPumps = "tutorial-pumps";
 constexpr std::string_view kTutorialDoors = "tutorial-doors";
 constexpr std::string_view kTutorialWaterPurifier = "tutorial-water-purifier";
+constexpr std::string_view kToast = "toast";
 }  // namespace art
 
-constexpr std::array<std::string_view, 16> kSprites = {
+constexpr std::array<std::string_view, 17> kSprites = {
     art::kBackground, art::kShade,  art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
-    art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier,
+    art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
@@ -185,6 +187,18 @@ void buildPlayScene(Scene& scene) {
     addButton(problem, "back", art::kLevels, {0, -120, 0}, clicked(game, &GameScript::toLevelScreen), 140);
     problem.setShown(false);
     game.loadProblem = &problem;
+
+    // Short messages from outside the screen (where a shared picture went),
+    // above everything and clear of the bottom buttons. The frame is
+    // stretched on a child of its own so that a file path of two lines fits
+    // without stretching the text.
+    Node& toastNode = root.addChild("toast");
+    toastNode.position = {0, -420, 0};
+    addSprite(toastNode, "frame", art::kToast, {}).scale = {1.45f, 1.5f, 1};
+    toastNode.addComponent<UIScaleAnimation>();
+    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
+    toast.msg = &addLabel(toastNode, "msg", "", {}, 28);
+    toastNode.setShown(false);
 }
 
 }  // namespace tw

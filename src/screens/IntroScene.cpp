@@ -28,11 +28,13 @@ constexpr std::array<std::string_view, 21> kSprites = {
 };
 
 // The story, one page per entry; the last one is shown after the walk-in.
+// Lines are broken by hand: the frame is 600 wide and labels wrap only at
+// line breaks.
 constexpr std::array<const char*, 4> kPages = {
-    "Once, Tarnwell was green and full of birdsong. Then the springs fell silent and the land dried up.",
-    "The old tree in the valley lost its leaves. But deep below, the water was still waiting.",
-    "One small water keeper packed a bag and set off to bring the water home.",
-    "There is the old spring! Let's wake it up so the tree can grow again.",
+    "Once, Tarnwell was green\nand full of birdsong.\nThen the springs fell silent\nand the land dried up.",
+    "The old tree in the valley\nlost its leaves. But deep\nbelow, the water was\nstill waiting.",
+    "One small water keeper\npacked a bag and set off\nto bring the water home.",
+    "There is the old spring!\nLet's wake it up, so the\ntree can grow again.",
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up.
@@ -126,7 +128,7 @@ void buildIntroScene(Scene& scene) {
     intro.otext = &otext.addComponent<UIScaleAnimation>();
     for (std::size_t i = 0; i < kPages.size(); ++i) {
         Node& page = otext.addChild("page" + std::to_string(i));
-        page.label = Label{kPages[i], 38};
+        page.label = Label{kPages[i], 34};
         page.setShown(i == 0);
         intro.textArray.push_back(&page);
     }

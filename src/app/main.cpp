@@ -170,7 +170,10 @@ int main(int argc, char* argv[]) {
     services.random = std::make_unique<tw::MersenneRandom>();
     services.browser = std::make_unique<tw::SdlBrowser>(logRef);
     services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
-    services.share = frontend.makeShare();
+    auto share = frontend.makeShare();
+    tw::SdlShare& shareRef = *share;
+    shareRef.dataDir = dataDir;
+    services.share = std::move(share);
     // Screenshots stay offline so they show the same levels everywhere.
     if (!headless) services.http = std::make_unique<tw::CurlHttp>();
 
@@ -187,8 +190,9 @@ int main(int argc, char* argv[]) {
     }
     app.openScene(scene);
 
-    // Going back (Escape) has no meaning until there are screens to go back to.
-    frontend.onBack = [] {};
+    frontend.onBack = [&app] { tw::goBack(app); };
+    // The player hears where a shared picture went on the screen they are on.
+    shareRef.onNotice = [&app](const std::string& message) { tw::showToast(app, message); };
 
     if (headless) {
         if (!frontend.runHeadless(app, o.frames, o.screenshot)) return 1;

@@ -14,6 +14,43 @@ constexpr int kLast = 34;
 bool boxShown(const Soil& tile, std::size_t k) {
     return tile.node().isShown() && tile.collisionCheck->isShown() && tile.openingBoxes()[k]->isShown();
 }
+
+// The candidates of every position, in the fixed order in which water tries
+// them: by raw index offset, with the side of the position each lies across
+// when it is a true neighbour. An offset outside 0 to 34 has no cell and side
+// 6, which no opening faces; one that wraps to the far side of the board is
+// filtered by the touching test.
+struct Candidate {
+    int cell;
+    int side;
+};
+struct CandidateTable {
+    Candidate of[kLast + 1][6];
+};
+constexpr CandidateTable makeCandidates() {
+    CandidateTable t{};
+    for (int i = 0; i <= kLast; ++i) {
+        const bool odd = getJ(i) % 2 == 1;
+        const int cells[6] = {odd ? i + 6 : i - 6, odd ? i + 4 : i - 4, i - 5, i - 1, i + 1, i + 5};
+        const int sides[6] = {odd ? 2 : 5, odd ? 4 : 1, 0, odd ? 5 : 4, odd ? 1 : 2, 3};
+        for (int c = 0; c < 6; ++c) {
+            const bool onBoard = cells[c] >= 0 && cells[c] <= kLast;
+            t.of[i][c] = {onBoard ? cells[c] : -1, onBoard ? sides[c] : 6};
+        }
+    }
+    return t;
+}
+constexpr CandidateTable kCandidates = makeCandidates();
+
+// The sides that the tile's openings face now, one bit each: the sides of the
+// unturned tile turned by its sixth turns, as openingFacing() gives them.
+unsigned facingSides(const Soil& tile) {
+    unsigned unturned = 0;
+    for (int side : tile.openingSides()) unturned |= 1u << side;
+    const int t = tile.turns();
+    return ((unturned << t) | (unturned >> (6 - t))) & 0x3Fu;
+}
+
 }  // namespace
 
 bool BoardFlow::touching(const Soil& from, std::size_t a, const Soil& to, std::size_t b) {
@@ -32,19 +69,22 @@ void BoardFlow::resetWater(int i) {
 void BoardFlow::checkWater(int i) {
     Soil& from = *soilList[i];
     if (!from.hasWater) return;
-    const bool oddColumn = getJ(i) % 2 == 1;
-    // Candidates by raw index offset, in this fixed order; an offset that
-    // wraps to the far side of the board is filtered by the touching test.
-    const int candidates[6] = {oddColumn ? i + 6 : i - 6, oddColumn ? i + 4 : i - 4, i - 5, i - 1, i + 1, i + 5};
     const std::size_t openings = from.openingSides().size();
-    for (int n : candidates) {
-        if (n < 0 || n > kLast) continue;
-        Soil& into = *soilList[n];
+    // Two openings can only touch when the first faces the candidate and the
+    // second faces back, so the pairs of every other opening are not tried:
+    // the touching test would refuse each of them, and it changes nothing.
+    const unsigned facingMask = facingSides(from);
+    for (const Candidate& c : kCandidates.of[i]) {
+        if (!(facingMask & (1u << c.side))) continue;
+        Soil& into = *soilList[c.cell];
         if (!into.collisionCheck || into.hasWater) continue;
+        const int back = opposite(c.side);
         const std::size_t intoOpenings = into.openingSides().size();
-        for (std::size_t a = 0; a < openings; ++a)
+        for (std::size_t a = 0; a < openings; ++a) {
+            if (from.openingFacing(a) != c.side) continue;
             for (std::size_t b = 0; b < intoOpenings; ++b)
-                if (touching(from, a, into, b)) transfer(from, a, into, b);
+                if (into.openingFacing(b) == back && touching(from, a, into, b)) transfer(from, a, into, b);
+        }
     }
 }
 

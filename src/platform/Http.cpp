@@ -1,6 +1,10 @@
 #include "platform/Http.h"
 
+// The web build fetches through the browser (WebHttp.cpp); only the tests'
+// and the desktop's requests go through libcurl.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <cctype>
 #include <map>
@@ -10,9 +14,11 @@ namespace tw {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 class CurlRequest;
 
 std::once_flag curlInitOnce;
+#endif
 
 bool startsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) return false;
@@ -25,6 +31,7 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix) {
 
 bool isHttpUrl(const std::string& url) { return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://"); }
 
+#ifndef __EMSCRIPTEN__
 // The multi handle and the transfers on it. Requests keep it alive, so a
 // request dropped after its CurlHttp still finds the handle it must leave.
 struct CurlHttp::Core {
@@ -186,6 +193,7 @@ void CurlHttp::poll() {
         if (it != core_->active.end()) it->second->complete(msg->data.result);
     }
 }
+#endif  // __EMSCRIPTEN__
 
 namespace {
 class FailedRequest final : public HttpRequest {

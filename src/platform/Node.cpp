@@ -80,9 +80,13 @@ void Node::setShown(bool shown) {
     if (shown_ == shown) return;
     // Only subtrees that hold components need to hear about it; tiles flip
     // their parts on and off many times a frame.
+    if (!hasComponentsBelow()) {
+        shown_ = shown;
+        return;
+    }
     bool parentDrawn = !parent_ || parent_->isDrawn();
     shown_ = shown;
-    if (hasComponentsBelow() && parentDrawn) notifyDrawnChanged(shown);
+    if (parentDrawn) notifyDrawnChanged(shown);
 }
 
 void Node::notifyDrawnChanged(bool drawn) {

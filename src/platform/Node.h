@@ -44,6 +44,9 @@ struct Label {
     std::string text;
     float size = 40;
     Color color{0.2f, 0.2f, 0.2f, 1};
+    /// Width in logical units at which lines wrap between words, each line
+    /// centred; 0 breaks lines only at '\n'.
+    float wrapWidth = 0;
 };
 
 /// A tappable area with a click binding.

@@ -19,6 +19,8 @@ namespace art {
 constexpr std::string_view kBackground = "bg-play";          // texture behind everything
 constexpr std::string_view kShade = "shade";                  // dims the board behind a dialog
 constexpr std::string_view kPanel = "panel";                  // the dialogs' frame
+constexpr std::string_view kTallPanel = "panel-medium";       // the tutorial's frame, room for a picture
+constexpr std::string_view kGotIt = "button-accept";          // closes a tutorial or a notice
 constexpr std::string_view kPause = "button-pause";
 constexpr std::string_view kReplay = "button-replay";
 constexpr std::string_view kLevels = "button-levels";
@@ -35,10 +37,11 @@ constexpr std::string_view kTutorialWaterPurifier = "tutorial-water-purifier";
 constexpr std::string_view kToast = "toast";
 }  // namespace art
 
-constexpr std::array<std::string_view, 17> kSprites = {
+constexpr std::array<std::string_view, 19> kSprites = {
     art::kBackground, art::kShade,  art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
+    art::kTallPanel,  art::kGotIt,
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
@@ -64,6 +67,12 @@ Node& addLabel(Node& parent, const std::string& name, const std::string& text, V
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
+// Text on a dialog's parchment: warm browns, the title darker.
+constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
+constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
+// Where the text inside a dialog wraps: the parchment less a margin.
+constexpr float kPanelTextWidth = 470;
+constexpr float kTallTextWidth = 510;
 
 Node& addButton(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
                 std::function<void()> onClick, float size = kButtonSize) {
@@ -78,14 +87,14 @@ Node& addButton(Node& parent, const std::string& name, std::string_view sprite, 
 
 // A dialog: hidden at first, a shade over the whole screen that takes the
 // taps meant for the board, and a panel behind its contents.
-Node& addDialog(Node& parent, const std::string& name, bool popsIn) {
+Node& addDialog(Node& parent, const std::string& name, bool popsIn, std::string_view panel = art::kPanel) {
     Node& d = parent.addChild(name);
     Node& shade = d.addChild("shade");
     shade.texture = Texture{std::string(art::kShade), Color{0, 0, 0, 0.5f}};
     shade.button = Button{};
     shade.button->width = kWidth;
     shade.button->height = kHeight;
-    addSprite(d, "panel", art::kPanel, {});
+    addSprite(d, "panel", panel, {});
     if (popsIn) d.addComponent<UIScaleAnimation>();
     d.setShown(false);
     return d;
@@ -101,17 +110,18 @@ std::function<void()> clicked(GameScript& game, void (GameScript::*op)()) {
 
 struct TutorialPanel {
     const char* name;
+    const char* heading;
     std::string_view picture;
     const char* text;
 };
 constexpr TutorialPanel kTutorials[] = {
-    {"Level1-19Tutorial", art::kTutorialPumps,
+    {"Level1-19Tutorial", "Pumps", art::kTutorialPumps,
      "A pump colours the water that runs through it. Only a purifier of the same colour makes it clean "
      "again - and every sprout wants clean water!"},
-    {"Level3-1Tutorial", art::kTutorialDoors,
+    {"Level3-1Tutorial", "Doors", art::kTutorialDoors,
      "Doors share their water with every other door, pollution and all. Their fans spin while the doors "
      "hold water."},
-    {"Level4-1Tutorial", art::kTutorialWaterPurifier,
+    {"Level4-1Tutorial", "The water purifier", art::kTutorialWaterPurifier,
      "Meet the water purifier: it cleans every colour of pollution that flows through it."},
 };
 
@@ -150,40 +160,49 @@ void buildPlayScene(Scene& scene) {
     Node& dialogs = root.addChild("dialogs");
 
     Node& complete = addDialog(dialogs, "complete", true);
-    addLabel(complete, "title", "Level complete!", {0, 190, 0}, 60);
-    addLabel(complete, "level", "", {0, 90, 0}, 52);
-    addButton(complete, "next", art::kNext, {0, -40, 0}, clicked(game, &GameScript::nextLevel), 140);
-    addButton(complete, "replay", art::kReplay, {-150, -190, 0}, clicked(game, &GameScript::replay));
-    addButton(complete, "levels", art::kLevels, {150, -190, 0}, clicked(game, &GameScript::toLevelScreen));
+    addLabel(complete, "title", "Level complete!", {0, 120, 0}, 56).label->color = kPanelTitle;
+    addLabel(complete, "level", "", {0, 45, 0}, 40).label->color = kPanelText;
+    // The way on is the big button in the middle, the others at its sides.
+    addButton(complete, "next", art::kNext, {0, -85, 0}, clicked(game, &GameScript::nextLevel), 140).scale = {1.25f, 1.25f, 1};
+    addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
+    addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
 
     Node& pause = addDialog(dialogs, "pause", true);
-    addLabel(pause, "title", "Paused", {0, 170, 0}, 60);
-    addButton(pause, "resume", art::kResume, {0, 20, 0}, clicked(game, &GameScript::resumeGame), 140);
-    addButton(pause, "replay", art::kReplay, {-150, -160, 0}, clicked(game, &GameScript::replay));
-    addButton(pause, "home", art::kHome, {150, -160, 0}, clicked(game, &GameScript::toHome));
+    addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
+    addButton(pause, "resume", art::kResume, {0, -55, 0}, clicked(game, &GameScript::resumeGame), 140).scale = {1.25f, 1.25f, 1};
+    addButton(pause, "replay", art::kReplay, {-170, -55, 0}, clicked(game, &GameScript::replay));
+    addButton(pause, "home", art::kHome, {170, -55, 0}, clicked(game, &GameScript::toHome));
     game.dialgoPause = &pause;
 
-    Node& tutorial = addDialog(dialogs, "tutorial", true);
+    Node& tutorial = addDialog(dialogs, "tutorial", true, art::kTallPanel);
     for (const TutorialPanel& t : kTutorials) {
         Node& panel = tutorial.addChild(t.name);
-        addSprite(panel, "picture", t.picture, {0, 110, 0});
-        addLabel(panel, "text", t.text, {0, -70, 0}, 34);
+        addLabel(panel, "heading", t.heading, {0, 275, 0}, 50).label->color = kPanelTitle;
+        addSprite(panel, "picture", t.picture, {0, 115, 0});
+        Node& text = addLabel(panel, "text", t.text, {0, -85, 0}, 31);
+        text.label->color = kPanelText;
+        text.label->wrapWidth = kTallTextWidth;
         panel.setShown(false);
     }
-    addButton(tutorial, "close", art::kClose, {230, 260, 0}, clicked(game, &GameScript::closeTutorial), 90);
+    addButton(tutorial, "close", art::kGotIt, {0, -250, 0}, clicked(game, &GameScript::closeTutorial), 110);
     game.dialogTutorial = &tutorial;
 
     // The notice of a new rule appears without the pop-in.
     Node& notice = addDialog(dialogs, "newFunction", false);
-    game.textDialogNewFunction = &addLabel(notice, "text", "", {0, 60, 0}, 48);
-    addButton(notice, "close", art::kClose, {0, -120, 0},
+    addLabel(notice, "heading", "A new rule", {0, 125, 0}, 52).label->color = kPanelTitle;
+    game.textDialogNewFunction = &addLabel(notice, "text", "", {0, 30, 0}, 40);
+    game.textDialogNewFunction->label->color = kPanelText;
+    game.textDialogNewFunction->label->wrapWidth = kPanelTextWidth;
+    addButton(notice, "close", art::kGotIt, {0, -110, 0},
               clicked(game, &GameScript::closeDialogFunctionAndCountTime), 120);
     game.dialogNewFunction = &notice;
 
     // In place of a board that could not be built.
     Node& problem = root.addChild("loadProblem");
-    addLabel(problem, "message", std::string(kLoadProblemText), {0, 60, 0}, 44);
+    Node& message = addLabel(problem, "message", std::string(kLoadProblemText), {0, 60, 0}, 44);
+    message.label->color = kHudText;
+    message.label->wrapWidth = 600;
     addButton(problem, "back", art::kLevels, {0, -120, 0}, clicked(game, &GameScript::toLevelScreen), 140);
     problem.setShown(false);
     game.loadProblem = &problem;
@@ -198,6 +217,7 @@ void buildPlayScene(Scene& scene) {
     toastNode.addComponent<UIScaleAnimation>();
     ToastMessage& toast = toastNode.addComponent<ToastMessage>();
     toast.msg = &addLabel(toastNode, "msg", "", {}, 28);
+    toast.msg->label->wrapWidth = 620;
     toastNode.setShown(false);
 }
 

@@ -79,6 +79,8 @@ void IntroControl::AnimWater() {
         return;
     }
     setSprite(water, "n" + std::to_string(waterCount));
+    // The spring stays dry, and hidden, until its first frame of water.
+    if (water) water->setShown(true);
     ++waterCount;
 }
 

@@ -40,15 +40,21 @@ constexpr std::array<const char*, 4> kPages = {
 // The logical screen: 720 x 1280, origin at the centre, y up.
 constexpr float kHeight = 1280;
 constexpr Vec3 kTextFramePos{0, 360, 0};
-constexpr Vec3 kSpringPos{150, -380, 0};
+// The old spring sits at the head of the backdrop's stream, at the foot of
+// the tree, so the water it gives reads as running down from the tree.
+constexpr Vec3 kSpringPos{100, -128, 0};
+constexpr Vec3 kPoolScale{0.8f, 0.24f, 1};
+// The burst rings the spring, drawn smaller than its art so it stays
+// around the spring and the character.
 constexpr float kEffectRadius = 170;
+constexpr float kEffectScale = 0.6f;
 
 // The character: waits just outside the left edge, walks in, goes to the
 // spring by the tree, then rises with the water's magic.
 constexpr Vec3 kOffStage{-460, -330, 0};
 constexpr Vec3 kWalkedIn{-180, -330, 0};
-constexpr Vec3 kAtSpring{40, -300, 0};
-constexpr Vec3 kFloating{40, 60, 0};
+constexpr Vec3 kAtSpring{-110, -200, 0};
+constexpr Vec3 kFloating{-40, 40, 0};
 
 // Slow in, slow out: a Hermite segment with flat ends.
 Curve easeInOut() { return Curve{{{0, 0, 0, 0}, {1, 1, 0, 0}}}; }
@@ -100,13 +106,17 @@ void buildIntroScene(Scene& scene) {
     intro.khoito = &addSprite(root, "khoito", "khoito1", {170, 120, 0});
     intro.khoinho = &addSprite(root, "khoinho", "khoi1", {-210, 40, 0});
 
-    // Frame n1 is the dry basin; the water rises to n8.
+    // The spring's water: frames n1 to n8 run once the burst has woken it.
     intro.water = &addSprite(root, "water", "n1", kSpringPos);
+    intro.water->scale = kPoolScale;
+    // The spring is dry until the water frames run.
+    intro.water->setShown(false);
 
     // The burst: eight frames in a ring around the spring, the four
     // pictures used twice.
     Node& hieuung = root.addChild("hieuung");
     hieuung.position = kSpringPos;
+    hieuung.scale = {kEffectScale, kEffectScale, 1};
     intro.hieuung = &hieuung;
     for (int k = 0; k < 8; ++k) {
         const float angle = static_cast<float>(k) * 0.785398163f;  // 45 degrees apart

@@ -1,8 +1,10 @@
 #include "screens/LevelScene.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/SoilTemplates.h"
 #include "data/MapHandler.h"
@@ -26,8 +28,39 @@ std::function<void()> clicked(LevelScript& s, void (LevelScript::*op)()) {
     };
 }
 
-// One look of a level button: its picture, the number on it and the lock
-// laid over it.
+// The section names, shown under the level select's title.
+constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};
+
+constexpr Color kNumberColor{1, 1, 1, 1};
+constexpr Color kOutlineColor{0.12f, 0.08f, 0.05f, 0.55f};
+constexpr Color kLockedTint{0.6f, 0.6f, 0.6f, 1};
+constexpr float kOutline = 2.5f;
+// Dark slate: reads on the sky at the top of every section's backdrop.
+constexpr Color kTitleColor{0.14f, 0.22f, 0.32f, 1};
+
+// Keeps a level button's look in step with what the level select decided
+// after building it: the outline copies whatever number was written on the
+// button, and a locked button (its lock shown) is dimmed so the open levels
+// stand out.
+class LevelButtonLook : public Component {
+public:
+    Node* number = nullptr;
+    Node* lock = nullptr;
+    std::vector<Node*> outline;
+
+    /// Copies the number into the outline and dims a locked button.
+    void update(float) override {
+        if (number && number->label)
+            for (Node* o : outline)
+                if (o->label && o->label->text != number->label->text) o->label->text = number->label->text;
+        Node& b = node();
+        const Color tint = lock && lock->isShown() ? kLockedTint : Color{};
+        if (b.sprite && b.sprite->tint != tint) b.sprite->tint = tint;
+    }
+};
+
+// One look of a level button: its picture, the number on it with a soft
+// dark outline so it reads on every picture, and a small lock in the corner.
 LevelScript::ButtonTemplate buttonLook(int look) {
     return [look](const std::string& name) {
         auto b = std::make_unique<Node>(name);
@@ -36,13 +69,45 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         b->button->normalSprite = b->sprite->name;
         b->button->width = kButtonSize;
         b->button->height = kButtonSize;
+        LevelButtonLook& looks = b->addComponent<LevelButtonLook>();
+        // Eight dark copies around the number and one a little lower: an
+        // outline with a drop shadow, drawn before the number itself.
+        Node& outline = b->addChild("outline");
+        outline.position = {0, 4, 0};
+        for (int k = 0; k < 9; ++k) {
+            const float angle = static_cast<float>(k) * 0.785398163f;
+            Vec3 at = k < 8 ? Vec3{kOutline * std::cos(angle), kOutline * std::sin(angle), 0} : Vec3{0, -4, 0};
+            Node& o = outline.addChild("o" + std::to_string(k));
+            o.position = at;
+            o.label = Label{"", 50, kOutlineColor};
+            looks.outline.push_back(&o);
+        }
         Node& number = b->addChild("number");
-        number.label = Label{"", 48, Color{1, 1, 1, 1}};
+        number.position = {0, 4, 0};
+        number.label = Label{"", 50, kNumberColor};
         Node& lock = b->addChild("disable");
+        lock.position = {36, -34, 0};
+        lock.scale = {0.62f, 0.62f, 1};
         lock.sprite = Sprite{"level-lock", {}};
+        looks.number = &number;
+        looks.lock = &lock;
         return b;
     };
 }
+
+// Names the section the level select shows, once the controller has
+// chosen it.
+class SectionTitle : public Component {
+public:
+    Node* name = nullptr;
+
+    /// Writes "Section N" and the section's name.
+    void start() override {
+        const int id = LevelScript::sectionID;
+        if (node().label) node().label->text = "Section " + std::to_string(id);
+        if (name && name->label && id >= 1 && id <= 4) name->label->text = kSectionNames[id - 1];
+    }
+};
 
 }  // namespace
 
@@ -60,6 +125,13 @@ void buildLevelScene(Scene& scene) {
     script.sectionBg = &bg;
     script.bgList = {"bg-section-1", "bg-section-2", "bg-section-3", "bg-section-4"};
     for (int look = 1; look <= 5; ++look) script.levelButtonTemplates.push_back(buttonLook(look));
+
+    // After the controller, so the section is chosen when the title starts.
+    Node& title = root.addChild("title");
+    title.position = {0, kTopRow + 10, 0};
+    title.label = Label{"", 60, kTitleColor};
+    Node& sectionName = addLabel(root, "sectionName", "", {0, kTopRow - 62, 0}, 36, kTitleColor);
+    title.addComponent<SectionTitle>().name = &sectionName;
 
     Node& grid = root.addChild("grid");
     grid.position = {0, 20, 0};

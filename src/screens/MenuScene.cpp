@@ -25,40 +25,54 @@ std::function<void()> clicked(MenuScript& menu, void (MenuScript::*op)()) {
     };
 }
 
+// The button's art is drawn at `look` times its size; the hit box (w x h)
+// and the caption keep their size on screen.
 Node& addCaptioned(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
-                   std::function<void()> onClick, float w, float h, const std::string& caption) {
-    Node& b = addButton(parent, name, sprite, at, std::move(onClick), w, h);
-    addLabel(b, "caption", caption, {0, -h / 2 - 30, 0}, 40);
+                   std::function<void()> onClick, float w, float h, const std::string& caption, float look = 1) {
+    Node& b = addButton(parent, name, sprite, at, std::move(onClick), w / look, h / look);
+    b.scale = {look, look, 1};
+    addLabel(b, "caption", caption, {0, (-h / 2 - 30) / look, 0}, 40 / look);
     return b;
 }
+
+// The terms panel hangs below the game's title so both stay readable; its
+// contents are placed from the panel's centre.
+constexpr float kPanelY = -110;
+constexpr float kPanelTextWidth = 500;
+constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
+constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 
 void buildTermsPanel(Node& root, Node& controlNode) {
     Node& terms = root.addChild("terms");
     // The shade takes every tap meant for the menu below until accepted.
     Node& shade = terms.addChild("shade");
-    shade.texture = Texture{"shade", Color{0, 0, 0, 0.6f}};
+    shade.texture = Texture{"shade", Color{0, 0, 0, 0.5f}};
     shade.button = Button{};
     shade.button->width = kScreenWidth;
     shade.button->height = kScreenHeight;
-    addSprite(terms, "panel", "panel", {});
-    addLabel(terms, "title", "Before you play", {0, 400, 0}, 56);
+    addSprite(terms, "panel", "panel-tall", {0, kPanelY, 0});
+    addLabel(terms, "title", "Before you play", {0, kPanelY + 330, 0}, 52, kPanelTitle);
+    addSprite(terms, "rule", "divider", {0, kPanelY + 285, 0});
 
     Node& scroll = terms.addChild("scroll");
-    scroll.position = {0, 60, 0};
+    scroll.position = {0, kPanelY + 60, 0};
     Node& content = scroll.addChild("content");
-    LayoutRect& contentRect = content.addComponent<LayoutRect>(590.0f, 500.0f);
-    Node& text = addLabel(content, "text", kTermsText, {0, 100, 0}, 32);
-    text.addComponent<LayoutRect>(590.0f, 400.0f);
-    Node& link = addLabel(text, "link", "Read the full terms of use", {0, -210, 0}, 34, Color{0.1f, 0.35f, 0.8f, 1});
+    LayoutRect& contentRect = content.addComponent<LayoutRect>(kPanelTextWidth, 500.0f);
+    Node& text = addLabel(content, "text", kTermsText, {0, 50, 0}, 31, kPanelText);
+    text.label->wrapWidth = kPanelTextWidth;
+    text.addComponent<LayoutRect>(kPanelTextWidth, 400.0f);
+    Node& link = addLabel(text, "link", "Read the full terms of use", {0, -210, 0}, 32, Color{0.1f, 0.35f, 0.8f, 1});
     link.link = Link{TermsController::termsPage, 440, 56};
+    addSprite(link, "underline", "link-underline", {0, -24, 0}).sprite->tint = Color{0.1f, 0.35f, 0.8f, 1};
     TestOpenLink& opener = text.addComponent<TestOpenLink>();
     opener.text = &text;
     TestScroll& sizer = content.addComponent<TestScroll>();
     sizer.txtRTObject = &text;
     sizer.contentRT = &contentRect;
 
-    Node& accept = addButton(terms, "accept", "button-close", {0, -330, 0}, {}, 220, 110);
-    addLabel(accept, "caption", "Accept", {0, -85, 0}, 40);
+    Node& accept = addButton(terms, "accept", "button-accept", {0, kPanelY - 240, 0}, {}, 240, 150);
+    accept.scale = {1.1f, 1.1f, 1};
+    addLabel(accept, "caption", "Accept", {0, -78, 0}, 38, kPanelTitle);
 
     TermsController& controller = controlNode.addComponent<TermsController>();
     controller._terms = &terms;
@@ -84,11 +98,11 @@ void buildMenuScene(Scene& scene) {
     title.addComponent<TextScaler>().txtGo = &title;
 
     addCaptioned(menuNode, "play", "button-play", {0, 60, 0}, clicked(menu, &MenuScript::playLastLevel), 260, 260,
-                 "Play");
+                 "Play", 1.9f);
     addCaptioned(menuNode, "sections", "button-next", {-150, -300, 0}, clicked(menu, &MenuScript::openSectionScene),
-                 130, 130, "Sections");
+                 130, 130, "Sections", 1.15f);
     addCaptioned(menuNode, "demo", "button-play", {150, -300, 0}, clicked(menu, &MenuScript::playDemo), 130, 130,
-                 "Quick play");
+                 "Quick play", 1.15f);
 
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);

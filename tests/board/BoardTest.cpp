@@ -33,7 +33,7 @@ constexpr int kStone = 13;    // own soilID 0, no openings
 constexpr int kDoor = 14;     // opening 0
 
 // One cell of a test level; cells not named are empty.
-struct CellSpec {
+struct CellSetup {
     int cell = 0;
     int soil = 0;  // the document's "soilID": a template index
     int rotation = 0;
@@ -47,7 +47,7 @@ struct CellSpec {
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
-std::string cellJson(const CellSpec& c) {
+std::string cellJson(const CellSetup& c) {
     std::string s = "{\"soilID\": " + std::to_string(c.soil) + ", \"rotation\": " + std::to_string(c.rotation) +
                     ", \"hasWater\": " + boolText(c.water) + ", \"hasPurifier\": " + boolText(c.purifier) +
                     ", \"hasPolution\": " + boolText(c.pump);
@@ -59,9 +59,9 @@ std::string cellJson(const CellSpec& c) {
 }
 
 // A whole level document; `raw` replaces the text of single cells.
-std::string levelText(const std::vector<CellSpec>& cells, int turn = 0, const std::map<int, std::string>& raw = {}) {
-    std::vector<std::string> list(kCellCount, cellJson(CellSpec{}));
-    for (const CellSpec& c : cells) list[c.cell] = cellJson(c);
+std::string levelText(const std::vector<CellSetup>& cells, int turn = 0, const std::map<int, std::string>& raw = {}) {
+    std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
+    for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
     for (const auto& [i, text] : raw) list[i] = text;
     std::string doc = "{\"turn\": " + std::to_string(turn) + ", \"soilList\": [";
     for (int i = 0; i < kCellCount; ++i) doc += (i ? ",\n" : "\n") + list[i];
@@ -182,7 +182,7 @@ class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override { resetPlayState(); }
 
-    void build(const std::vector<CellSpec>& cells, int turn = 0, const std::map<int, std::string>& raw = {}) {
+    void build(const std::vector<CellSetup>& cells, int turn = 0, const std::map<int, std::string>& raw = {}) {
         loadLevel(levelText(cells, turn, raw));
         root = std::make_unique<Node>("board");
         board.setBoardNode(*root);
@@ -285,7 +285,7 @@ TEST_F(BoardTest, PumpAndPurifierPicturesByColourCode) {
         {4, "dirty-pump-green", "purifier-green"},  {5, "dirty-pump-green", "purifier-water"},
         {6, "dirty-pump-black", "purifier-black"},  {-1, "dirty-pump-black", "purifier-black"},
     };
-    std::vector<CellSpec> cells;
+    std::vector<CellSetup> cells;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const int code = cases[k].code;
         cells.push_back({.cell = static_cast<int>(k), .soil = kStraight, .pump = true, .polutionID = code});
@@ -307,7 +307,7 @@ TEST_F(BoardTest, PumpAndPurifierPicturesByColourCode) {
 TEST_F(BoardTest, WaterIsSetLastSoItsPicturesSeeTheFinalState) {
     struct Case {
         std::string name;
-        CellSpec cell;
+        CellSetup cell;
         bool fresh, pumpSpins, purifierSpins, fanSpins;
     };
     const std::vector<Case> cases = {
@@ -349,7 +349,7 @@ TEST_F(BoardTest, WaterIsSetLastSoItsPicturesSeeTheFinalState) {
 TEST_F(BoardTest, TapsTurnEveryKindButEndTilesThatAreNotSprouts) {
     struct Case {
         std::string name;
-        CellSpec cell;
+        CellSetup cell;
         bool turns;
     };
     const std::vector<Case> cases = {

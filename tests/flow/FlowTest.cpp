@@ -34,7 +34,7 @@ constexpr int kDoor = 14;     // opening 0
 constexpr int kSweeps = 12;
 constexpr int kNever = -1;
 
-struct CellSpec {
+struct CellSetup {
     int cell = 0;
     int soil = 0;  // the document's "soilID": a template index
     int rotation = 0;
@@ -48,7 +48,7 @@ struct CellSpec {
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
-std::string cellJson(const CellSpec& c) {
+std::string cellJson(const CellSetup& c) {
     std::string s = "{\"soilID\": " + std::to_string(c.soil) + ", \"rotation\": " + std::to_string(c.rotation) +
                     ", \"hasWater\": " + boolText(c.water) + ", \"hasPurifier\": " + boolText(c.purifier) +
                     ", \"hasPolution\": " + boolText(c.pump);
@@ -58,9 +58,9 @@ std::string cellJson(const CellSpec& c) {
     return s + "}";
 }
 
-std::string levelText(const std::vector<CellSpec>& cells, int turn = 0) {
-    std::vector<std::string> list(kCellCount, cellJson(CellSpec{}));
-    for (const CellSpec& c : cells) list[c.cell] = cellJson(c);
+std::string levelText(const std::vector<CellSetup>& cells, int turn = 0) {
+    std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
+    for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
     std::string doc = "{\"turn\": " + std::to_string(turn) + ", \"soilList\": [";
     for (int i = 0; i < kCellCount; ++i) doc += (i ? ",\n" : "\n") + list[i];
     return doc + "]}";
@@ -83,7 +83,7 @@ int sideTowards(int from, int to) {
 }
 
 // A two-way channel tile at `cell` open exactly across sides a and b.
-CellSpec channel(int cell, int a, int b) {
+CellSetup channel(int cell, int a, int b) {
     switch (((b - a) % 6 + 6) % 6) {
         case 3: return {.cell = cell, .soil = kStraight, .rotation = a};
         case 1: return {.cell = cell, .soil = kSharp, .rotation = a};
@@ -95,34 +95,34 @@ CellSpec channel(int cell, int a, int b) {
     return {};
 }
 
-CellSpec spring(int cell, int towards) {
+CellSetup spring(int cell, int towards) {
     return {.cell = cell, .soil = kSpring, .rotation = sideTowards(cell, towards), .water = true};
 }
 
-CellSpec endTile(int cell, int towards, bool sprout) {
+CellSetup endTile(int cell, int towards, bool sprout) {
     return {.cell = cell, .soil = kEnd, .rotation = sideTowards(cell, towards), .end = sprout};
 }
 
-CellSpec door(int cell, int side) { return {.cell = cell, .soil = kDoor, .rotation = side}; }
+CellSetup door(int cell, int side) { return {.cell = cell, .soil = kDoor, .rotation = side}; }
 
 // A pipe along `cells`: a spring at the first, channels in between and an
 // end tile at the last, a sprout unless told otherwise.
-std::vector<CellSpec> pipe(const std::vector<int>& cells, bool sprout = true) {
-    std::vector<CellSpec> out = {spring(cells.front(), cells[1])};
+std::vector<CellSetup> pipe(const std::vector<int>& cells, bool sprout = true) {
+    std::vector<CellSetup> out = {spring(cells.front(), cells[1])};
     for (std::size_t m = 1; m + 1 < cells.size(); ++m)
         out.push_back(channel(cells[m], sideTowards(cells[m], cells[m - 1]), sideTowards(cells[m], cells[m + 1])));
     out.push_back(endTile(cells.back(), cells[cells.size() - 2], sprout));
     return out;
 }
 
-CellSpec& at(std::vector<CellSpec>& cells, int cell) {
-    for (CellSpec& c : cells)
+CellSetup& at(std::vector<CellSetup>& cells, int cell) {
+    for (CellSetup& c : cells)
         if (c.cell == cell) return c;
     ADD_FAILURE() << "no cell " << cell;
     return cells.front();
 }
 
-std::vector<CellSpec> joined(std::vector<CellSpec> a, const std::vector<CellSpec>& b) {
+std::vector<CellSetup> joined(std::vector<CellSetup> a, const std::vector<CellSetup>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -141,7 +141,7 @@ class FlowTest : public ::testing::Test {
 protected:
     void SetUp() override { resetPlayState(); }
 
-    void build(const std::vector<CellSpec>& cells, int turn = 0) {
+    void build(const std::vector<CellSetup>& cells, int turn = 0) {
         loadLevel(levelText(cells, turn));
         root = std::make_unique<Node>("board");
         flow = std::make_unique<BoardFlow>();
@@ -272,8 +272,8 @@ TEST_F(FlowTest, FirstArrivalDecidesTheColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE("upper " + std::to_string(c.upperColour) + " from " + std::to_string(c.upperSpring) +
                      ", lower " + std::to_string(c.lowerColour) + " from " + std::to_string(c.lowerSpring));
-        CellSpec upper = channel(7, sideTowards(7, c.upperSpring), 3);
-        CellSpec lower = channel(17, sideTowards(17, c.lowerSpring), 0);
+        CellSetup upper = channel(7, sideTowards(7, c.upperSpring), 3);
+        CellSetup lower = channel(17, sideTowards(17, c.lowerSpring), 0);
         upper.pump = c.upperColour != 0;
         upper.polutionID = c.upperColour;
         lower.pump = c.lowerColour != 0;
@@ -358,7 +358,7 @@ TEST_F(FlowTest, PurifiersCleanTheColoursTheyMatch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<CellSpec> cells = pipe({2, 7, 12, 17, 22});
+        std::vector<CellSetup> cells = pipe({2, 7, 12, 17, 22});
         at(cells, 7).pump = true;
         at(cells, 7).polutionID = c.pumpColour;
         at(cells, 12).purifier = c.firstHasPurifier;
@@ -386,7 +386,7 @@ TEST_F(FlowTest, PurifiersCleanTheColoursTheyMatch) {
 
 TEST_F(FlowTest, WaterThroughAPumpLeavesPollutedByEveryOtherOpening) {
     // Spring 2 -> pump 7 (a branch open up, down and upper left) -> 12 and 1.
-    std::vector<CellSpec> cells = {spring(2, 7),
+    std::vector<CellSetup> cells = {spring(2, 7),
                                    {.cell = 7, .soil = kBranchLeft, .pump = true, .polutionID = 4},
                                    endTile(12, 7, true), endTile(1, 7, true)};
     build(cells);
@@ -403,7 +403,7 @@ TEST_F(FlowTest, WaterThroughAPumpLeavesPollutedByEveryOtherOpening) {
 TEST_F(FlowTest, APumpOverwrittenByPollutedWaterKeepsTheNewColour) {
     // Spring 2 -> red pump 7 -> yellow pump 12 -> sprout 17, and a clean
     // spring at 13 that reaches 12 only after 7 has fed it.
-    std::vector<CellSpec> cells = pipe({2, 7, 12, 17});
+    std::vector<CellSetup> cells = pipe({2, 7, 12, 17});
     at(cells, 7).pump = true;
     at(cells, 7).polutionID = 2;
     at(cells, 12) = {.cell = 12, .soil = kBranchLeft, .rotation = 3, .pump = true, .polutionID = 3};  // up, lower right, down
@@ -430,7 +430,7 @@ TEST_F(FlowTest, APumpOverwrittenByPollutedWaterKeepsTheNewColour) {
 }
 
 TEST_F(FlowTest, APumpThatIsASourceGivesCleanWater) {
-    std::vector<CellSpec> cells = pipe({2, 7, 12});
+    std::vector<CellSetup> cells = pipe({2, 7, 12});
     at(cells, 2).pump = true;
     at(cells, 2).polutionID = 2;
     build(cells);
@@ -466,7 +466,7 @@ TEST_F(FlowTest, AnEndTileThatIsNoSproutKeepsTheWaterItGets) {
 }
 
 TEST_F(FlowTest, ResetKeepsAPumpsColourAndHidesItsMarkers) {
-    std::vector<CellSpec> cells = pipe({2, 7, 12, 17});
+    std::vector<CellSetup> cells = pipe({2, 7, 12, 17});
     at(cells, 7).pump = true;
     at(cells, 7).polutionID = 3;
     build(cells);
@@ -488,7 +488,7 @@ TEST_F(FlowTest, ResetKeepsAPumpsColourAndHidesItsMarkers) {
 TEST_F(FlowTest, OverlaysKeepTheirLastColourUntilRepainted) {
     // Spring 2 -> red pump 7 -> straight 12. Turned once, 12 takes clean
     // water from the spring at 11 instead.
-    std::vector<CellSpec> cells = pipe({2, 7, 12});
+    std::vector<CellSetup> cells = pipe({2, 7, 12});
     at(cells, 7).pump = true;
     at(cells, 7).polutionID = 2;
     at(cells, 12) = {.cell = 12, .soil = kStraight};
@@ -508,7 +508,7 @@ TEST_F(FlowTest, OverlaysKeepTheirLastColourUntilRepainted) {
 }
 
 TEST_F(FlowTest, ColourFiveCarriesPollutionWithoutRepainting) {
-    std::vector<CellSpec> cells = pipe({2, 7, 12, 17});
+    std::vector<CellSetup> cells = pipe({2, 7, 12, 17});
     at(cells, 7).pump = true;
     at(cells, 7).polutionID = 5;
     build(cells);
@@ -546,7 +546,7 @@ TEST(SetDirtyColor, PaintsEverySpriteUnderEveryMarker) {
 }
 
 TEST_F(FlowTest, AWorkingPumpSpinsOnAcrossFramesAndStopsOneFrameLate) {
-    std::vector<CellSpec> cells = pipe({2, 7, 12});
+    std::vector<CellSetup> cells = pipe({2, 7, 12});
     at(cells, 7).pump = true;
     at(cells, 7).polutionID = 2;
     build(cells);
@@ -607,10 +607,10 @@ TEST_F(FlowTest, ADoorFedByTheRulePassesItOnAtItsOwnNextVisit) {
 TEST_F(FlowTest, TheFirstDoorVisitedWithWaterDecidesEveryDoorsColour) {
     struct Case {
         std::string name;
-        std::vector<CellSpec> cells;
+        std::vector<CellSetup> cells;
         int colour;
     };
-    auto redPump = [](CellSpec c) {
+    auto redPump = [](CellSetup c) {
         c.pump = true;
         c.polutionID = 2;
         return c;
@@ -658,15 +658,15 @@ TEST_F(FlowTest, TheDoorRuleIgnoresOpeningsAndLeavesTheFanFlagUp) {
 }
 
 TEST_F(FlowTest, WinTestCountsSproutsAfterEveryRebuild) {
-    std::vector<CellSpec> pumpSprout = pipe({2, 7, 12});
+    std::vector<CellSetup> pumpSprout = pipe({2, 7, 12});
     at(pumpSprout, 12).pump = true;
     at(pumpSprout, 12).polutionID = 4;
-    std::vector<CellSpec> redLine = pipe({2, 7, 12});
+    std::vector<CellSetup> redLine = pipe({2, 7, 12});
     at(redLine, 7).pump = true;
     at(redLine, 7).polutionID = 2;
     struct Case {
         std::string name;
-        std::vector<CellSpec> cells;
+        std::vector<CellSetup> cells;
         int sprouts, fresh;
         bool noneDirty, solved;
     };
@@ -703,7 +703,7 @@ TEST_F(FlowTest, TurningWaterAwayFromASproutUnsolvesTheNextFrame) {
 // ---------------------------------------------------------------- fans
 
 TEST_F(FlowTest, WithoutDoorsTheFanFlagStaysUp) {
-    std::vector<CellSpec> cells = pipe({2, 7, 12});
+    std::vector<CellSetup> cells = pipe({2, 7, 12});
     at(cells, 7).pump = true;
     at(cells, 7).polutionID = 2;
     build(cells);

@@ -59,6 +59,81 @@ void visitDrawn(Node& root, const std::function<void(Node&, const Affine2&)>& fn
     visitDrawnFrom(root, above, fn);
 }
 
+namespace {
+
+// FNV-1a, 64 bits: fast, and plenty for telling two frames apart.
+class Fingerprint {
+public:
+    void bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h_ ^= p[i];
+            h_ *= 0x100000001b3ull;
+        }
+    }
+    void number(float v) { bytes(&v, sizeof v); }
+    void tag(char c) { bytes(&c, 1); }
+    void text(const std::string& t) {
+        std::uint64_t n = t.size();
+        bytes(&n, sizeof n);
+        bytes(t.data(), t.size());
+    }
+    void color(const Color& c) {
+        number(c.r);
+        number(c.g);
+        number(c.b);
+        number(c.a);
+    }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+void hashDrawn(const Node& n, Fingerprint& f) {
+    if (!n.isShown()) return;
+    // Open and close marks keep the tree's shape in the fingerprint: a node
+    // moved to another parent draws differently.
+    f.tag('(');
+    f.number(n.position.x);
+    f.number(n.position.y);
+    f.number(n.scale.x);
+    f.number(n.scale.y);
+    f.number(n.rotation);
+    if (n.sprite) {
+        f.tag('s');
+        f.text(n.sprite->name);
+        f.color(n.sprite->tint);
+    }
+    if (n.texture) {
+        f.tag('t');
+        f.text(n.texture->name);
+        f.color(n.texture->tint);
+    }
+    if (n.label) {
+        f.tag('l');
+        f.text(n.label->text);
+        f.number(n.label->size);
+        f.color(n.label->color);
+    }
+    if (n.button) {
+        f.tag('b');
+        f.text(n.button->normalSprite);
+        f.color(n.button->defaultColor);
+        f.color(n.button->pressedColor);
+    }
+    for (const auto& child : n.children()) hashDrawn(*child, f);
+    f.tag(')');
+}
+
+}  // namespace
+
+std::uint64_t drawnTreeHash(Node& root) {
+    Fingerprint f;
+    if (root.isDrawn()) hashDrawn(root, f);
+    return f.value();
+}
+
 Vec3 Letterbox::toPixel(float lx, float ly) const {
     return Vec3{x + (lx + kLogicalWidth / 2) * scale, y + (kLogicalHeight / 2 - ly) * scale, 0};
 }

@@ -4,6 +4,7 @@
 // written in an SVG file and the rasterising scale buckets. Kept apart so the
 // tests can check it without a display.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -45,6 +46,13 @@ Placement decompose(const Affine2& world);
 /// first, children after their parent) with its world map. A hidden node's
 /// subtree is skipped as a whole.
 void visitDrawn(Node& root, const std::function<void(Node&, const Affine2&)>& fn);
+
+/// A fingerprint of everything the renderer would draw for `root`: the
+/// shape of the drawn tree and each drawn node's transform, pictures, tints,
+/// text and button looks. Equal fingerprints on two frames mean the same
+/// picture, so the second one need not be drawn again; hidden subtrees do
+/// not count, as they are not drawn.
+std::uint64_t drawnTreeHash(Node& root);
 
 /// Where the logical screen sits in a window of pixels: uniform scale,
 /// centred, bars on the long sides.

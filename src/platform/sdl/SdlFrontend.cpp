@@ -111,13 +111,14 @@ void SdlFrontend::release(App& app, Vec3 pixel) {
     if (target && target->path() == pressed) app.tap(*target);
 }
 
-void SdlFrontend::updatePressed(App& app) {
+Node* SdlFrontend::updatePressed(App& app) {
     Node* shown = nullptr;
     if (pointerDown_ && !pressedPath_.empty()) {
         Node* target = targetAt(app, pointer_);
         if (target && target->path() == pressedPath_) shown = target;
     }
     drawer_->setPressed(shown);
+    return shown;
 }
 
 void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
@@ -155,6 +156,11 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
         drawer_->dropCaches();
+        forceDraw_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        // The window system may have thrown the pixels away.
+        forceDraw_ = true;
         break;
     default:
         break;
@@ -167,11 +173,38 @@ void SdlFrontend::deliverScriptedTap(App& app, std::uint64_t frame) {
     if (!app.tapPath(path)) log_.line("scripted tap: no node " + path);
 }
 
-void SdlFrontend::drawAndPresent(App& app, bool present) {
-    updatePressed(app);
-    drawer_->draw(app.scene());
+bool SdlFrontend::drawAndPresent(App& app, bool present) {
+    Node* pressed = updatePressed(app);
+    // Most frames of a puzzle show what the last one showed; hashing the
+    // drawn tree costs far less than rasterising and blending a frame.
+    Scene* scene = app.scene();
+    const std::uint64_t hash = scene ? drawnTreeHash(scene->root()) : 0;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const bool capture = share_ && share_->hasPendingCapture();
+    if (!forceDraw_ && !capture && hash == lastHash_ && pressed == lastPressed_ && w == lastWidth_ && h == lastHeight_) {
+        ++framesSkipped_;
+        return false;
+    }
+    lastHash_ = hash;
+    lastPressed_ = pressed;
+    lastWidth_ = w;
+    lastHeight_ = h;
+    forceDraw_ = false;
+    ++framesDrawn_;
+    drawer_->draw(scene);
     if (share_) share_->framePainted();
     if (present) SDL_RenderPresent(renderer_);
+    return true;
+}
+
+bool SdlFrontend::step(App& app, float dt) {
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, app, running);
+    app.frame(dt);
+    drawAndPresent(app, true);
+    return running;
 }
 
 void SdlFrontend::run(App& app) {
@@ -191,10 +224,10 @@ void SdlFrontend::run(App& app) {
         dt = std::clamp(dt, 0.0f, kMaxFrameSeconds);
         deliverScriptedTap(app, frame++);
         app.frame(dt);
-        drawAndPresent(app, true);
-        if (!vsync_) {
-            // Without vsync, keep to about 60 frames a second instead of
-            // spinning a core.
+        const bool drew = drawAndPresent(app, true);
+        if (!vsync_ || !drew) {
+            // Without vsync (or without a present to wait for), keep to
+            // about 60 frames a second instead of spinning a core.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }

@@ -66,6 +66,17 @@ public:
     /// picture could not be written.
     bool runHeadless(App& app, int frames, const std::string& pngPath);
 
+    /// One frame for a driver that feeds its own input: handles queued
+    /// events (a pushed key press), runs the app for `dt` seconds and draws
+    /// the frame when it differs from the last one. Returns false when a
+    /// quit event arrived.
+    bool step(App& app, float dt);
+
+    /// Frames drawn and frames left as they were because nothing on screen
+    /// changed, since the front-end started.
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+    std::uint64_t framesSkipped() const { return framesSkipped_; }
+
 private:
     void handle(const SDL_Event& event, App& app, bool& running);
     // Pointer in window points (mouse) to renderer pixels.
@@ -73,9 +84,12 @@ private:
     void press(App& app, Vec3 pixel);
     void release(App& app, Vec3 pixel);
     Node* targetAt(App& app, Vec3 pixel);
-    void updatePressed(App& app);
+    // Marks the button under a held pointer as pressed; returns it.
+    Node* updatePressed(App& app);
     void deliverScriptedTap(App& app, std::uint64_t frame);
-    void drawAndPresent(App& app, bool present);
+    // Draws (and presents, if asked) unless the frame would look exactly
+    // like the last one drawn; true when it drew.
+    bool drawAndPresent(App& app, bool present);
 
     StderrLog log_;
     SDL_Window* window_ = nullptr;
@@ -87,6 +101,12 @@ private:
     Vec3 pointer_;               // last pointer position, pixels
     bool pointerDown_ = false;
     std::size_t nextTap_ = 0;
+    // What the last drawn frame showed, to skip drawing the same again.
+    std::uint64_t lastHash_ = 0;
+    Node* lastPressed_ = nullptr;
+    int lastWidth_ = 0, lastHeight_ = 0;
+    bool forceDraw_ = true;  // the window's pixels may be lost (exposed, resized)
+    std::uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
 };
 
 }  // namespace tw

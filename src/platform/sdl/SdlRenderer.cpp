@@ -43,6 +43,59 @@ void blit(SDL_Renderer* r, SDL_Texture* texture, float cx, float cy, float w, fl
     SDL_RenderCopyExF(r, texture, nullptr, &dst, static_cast<double>(-p.angle), nullptr, flip);
 }
 
+// `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
+// into a new surface just large enough, sampled bilinearly. Done once per
+// baked picture: the software renderer would otherwise rotate every frame.
+SDL_Surface* rotated(SDL_Surface* src, float degrees) {
+    const float r = degrees * 3.14159265f / 180.0f;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const float w = static_cast<float>(src->w), h = static_cast<float>(src->h);
+    const int ow = static_cast<int>(std::ceil(std::fabs(w * cs) + std::fabs(h * sn) - 1e-3f));
+    const int oh = static_cast<int>(std::ceil(std::fabs(w * sn) + std::fabs(h * cs) - 1e-3f));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(ow, 1), std::max(oh, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const auto* in = static_cast<const Uint32*>(src->pixels);
+    const int inPitch = src->pitch / 4;
+    auto* dst = static_cast<Uint32*>(out->pixels);
+    const int outPitch = out->pitch / 4;
+    const float ocx = static_cast<float>(out->w) / 2, ocy = static_cast<float>(out->h) / 2;
+    auto at = [&](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= src->w || y >= src->h) return 0;
+        return in[y * inPitch + x];
+    };
+    for (int y = 0; y < out->h; ++y) {
+        for (int x = 0; x < out->w; ++x) {
+            // Pixels are y down, so a counter-clockwise turn on screen maps
+            // a destination point back with the angle as written here.
+            const float dx = static_cast<float>(x) + 0.5f - ocx, dy = static_cast<float>(y) + 0.5f - ocy;
+            const float sx = cs * dx - sn * dy + w / 2 - 0.5f;
+            const float sy = sn * dx + cs * dy + h / 2 - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
+            const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+            const float k[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+            // Colours weighted by their alpha, so transparent edges do not
+            // darken the outline.
+            float a = 0, rr = 0, gg = 0, bb = 0;
+            for (int i = 0; i < 4; ++i) {
+                const float pa = static_cast<float>(p[i] >> 24) * k[i];
+                a += pa;
+                rr += static_cast<float>((p[i] >> 16) & 0xff) * pa;
+                gg += static_cast<float>((p[i] >> 8) & 0xff) * pa;
+                bb += static_cast<float>(p[i] & 0xff) * pa;
+            }
+            Uint32 v = 0;
+            if (a > 0.5f) {
+                v = (static_cast<Uint32>(std::lround(std::min(a, 255.0f))) << 24) |
+                    (static_cast<Uint32>(std::lround(rr / a)) << 16) | (static_cast<Uint32>(std::lround(gg / a)) << 8) |
+                    static_cast<Uint32>(std::lround(bb / a));
+            }
+            dst[y * outPitch + x] = v;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string fontPath, Log& log)
@@ -96,8 +149,11 @@ Letterbox SdlRenderer::letterbox() const {
 void SdlRenderer::dropCaches() {
     for (auto& [key, r] : rasters_) SDL_DestroyTexture(r.texture);
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, b] : baked_)
+        if (b.texture) SDL_DestroyTexture(b.texture);
     rasters_.clear();
     texts_.clear();
+    baked_.clear();
 }
 
 const SdlRenderer::Art& SdlRenderer::art(const std::string& name) {
@@ -147,6 +203,47 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
     return texture;
 }
 
+SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
+                                int quarterDegrees, int& outW, int& outH, bool& opaque) {
+    BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
+    auto it = baked_.find(key);
+    if (it == baked_.end()) {
+        Baked b;
+        SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
+        SDL_Surface* flat = IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight);
+        SDL_RWclose(rw);
+        SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        if (flat) SDL_FreeSurface(flat);
+        SDL_Surface* turned = argb && quarterDegrees % 360 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
+        SDL_Surface* use = turned ? turned : argb;
+        if (use) {
+            // A picture without transparency (a background) is copied
+            // without blending, the dearest step for the software renderer.
+            b.opaque = true;
+            for (int y = 0; y < use->h && b.opaque; ++y) {
+                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(use->pixels) + y * use->pitch);
+                for (int x = 0; x < use->w; ++x)
+                    if ((row[x] >> 24) != 0xff) {
+                        b.opaque = false;
+                        break;
+                    }
+            }
+            b.texture = SDL_CreateTextureFromSurface(renderer_, use);
+            b.width = use->w;
+            b.height = use->h;
+            if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+        }
+        if (turned) SDL_FreeSurface(turned);
+        if (argb) SDL_FreeSurface(argb);
+        it = baked_.emplace(key, b).first;
+    }
+    it->second.lastUsed = frame_;
+    outW = it->second.width;
+    outH = it->second.height;
+    opaque = it->second.opaque;
+    return it->second.texture;
+}
+
 void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint) {
     if (name.empty() || tint.a <= 0) return;
     const Art& a = art(name);
@@ -156,6 +253,31 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     float sx = std::fabs(p.scaleX) * box_.scale;
     float sy = std::fabs(p.scaleY) * box_.scale;
     if (sx < 1e-3f || sy < 1e-3f) return;
+    Vec3 c = box_.toPixel(p.x, p.y);
+    // A picture drawn the same way as in the last frame (most of them: a
+    // puzzle mostly stands still) is copied one to one from a texture baked
+    // at that size and angle, which the software renderer does fastest.
+    const int ew = static_cast<int>(std::lround(a.size.width * sx));
+    const int eh = static_cast<int>(std::lround(a.size.height * sy));
+    if (ew >= 1 && eh >= 1 && static_cast<float>(ew) <= kMaxRasterSide && static_cast<float>(eh) <= kMaxRasterSide && p.scaleX > 0 && p.scaleY > 0) {
+        int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
+        if (quarter < 0) quarter += 1440;
+        BakeKey key{name, ew, eh, quarter};
+        const bool steady = seenBefore_.count(key) != 0 || seenNow_.count(key) != 0;
+        seenNow_.insert(key);
+        if (steady) {
+            int bw = 0, bh = 0;
+            bool opaque = false;
+            if (SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque)) {
+                applyTint(t, tint);
+                SDL_SetTextureBlendMode(t, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_FRect dst{std::round(c.x - static_cast<float>(bw) / 2), std::round(c.y - static_cast<float>(bh) / 2),
+                              static_cast<float>(bw), static_cast<float>(bh)};
+                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+                return;
+            }
+        }
+    }
     // One uniform rasterising scale; an uneven stretch is left to the blit.
     float k = scaleBucket(std::max(sx, sy));
     k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
@@ -164,7 +286,6 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     SDL_Texture* texture = raster(name, a, pw, ph);
     if (!texture) return;
     applyTint(texture, tint);
-    Vec3 c = box_.toPixel(p.x, p.y);
     blit(renderer_, texture, c.x, c.y, a.size.width * sx, a.size.height * sy, p);
 }
 
@@ -182,7 +303,14 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
     int px = wanted <= 32 ? static_cast<int>(std::ceil(wanted))
                           : static_cast<int>(std::lround(scaleBucket(wanted)));
     px = std::min(px, 512);
-    auto key = std::make_pair(label.text, px);
+    // The wrap width in the rendered font's pixels; text drawn at a bucketed
+    // size is scaled afterwards, so the lines break where they would at the
+    // exact size.
+    const int wrapPx = label.wrapWidth > 0
+                           ? std::max(1, static_cast<int>(std::lround(label.wrapWidth * static_cast<float>(px) / label.size)))
+                           : 0;
+    // A wrapped text is cached apart from the same text unwrapped.
+    auto key = std::make_pair(wrapPx > 0 ? label.text + '\x1f' + std::to_string(wrapPx) : label.text, px);
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         if (fontSize_ != px) {
@@ -191,7 +319,8 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
         }
         // Drawn white and coloured by the texture's colour, so a fading or
         // recoloured caption keeps its texture.
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font_, label.text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font_, label.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                              static_cast<Uint32>(wrapPx));
         Text t;
         if (surface) {
             t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -223,6 +352,14 @@ void SdlRenderer::sweep() {
             ++it;
         }
     }
+    for (auto it = baked_.begin(); it != baked_.end();) {
+        if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = baked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = rasters_.begin(); it != rasters_.end();) {
         if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -235,6 +372,8 @@ void SdlRenderer::sweep() {
 
 void SdlRenderer::draw(Scene* scene) {
     ++frame_;
+    seenBefore_ = std::move(seenNow_);
+    seenNow_.clear();
     box_ = letterbox();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);

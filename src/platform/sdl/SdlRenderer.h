@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <SDL.h>
@@ -67,6 +68,11 @@ private:
 
     const Art& art(const std::string& name);
     SDL_Texture* raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight);
+    // The picture at exactly `pixelWidth` x `pixelHeight`, turned by
+    // `quarterDegrees` / 4 degrees counter-clockwise, ready for a plain
+    // one-to-one copy; its size comes back in `outW`, `outH`.
+    SDL_Texture* baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees,
+                       int& outW, int& outH, bool& opaque);
     // Draws picture `name` at its SVG size under `world`, tinted.
     void drawPicture(const std::string& name, const Affine2& world, const Color& tint);
     void drawLabel(const Label& label, const Affine2& world);
@@ -83,6 +89,19 @@ private:
     std::map<std::string, Art> art_;
     std::map<std::pair<std::string, int>, Raster> rasters_;  // by (name, pixel width)
     std::map<std::pair<std::string, int>, Text> texts_;      // by (text, font pixel size)
+    // Pictures baked at their on-screen size and angle, by (name, width,
+    // height, quarter degrees), and the requests of this and the last frame:
+    // a picture is baked once it is drawn the same way two frames running,
+    // so animations keep to the cheaper general path.
+    using BakeKey = std::tuple<std::string, int, int, int>;
+    struct Baked {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        bool opaque = false;
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<BakeKey, Baked> baked_;
+    std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/sdl/SdlRenderer.h"
 
@@ -71,11 +73,64 @@ void SdlShare::capture(const std::string& path, Written written) {
     pending_.push_back({path, std::move(written)});
 }
 
+std::string picturesFolder(const char* xdgPictures, const char* home, const std::string& dataDir) {
+    namespace fs = std::filesystem;
+    if (xdgPictures && *xdgPictures) return xdgPictures;
+    std::error_code ec;
+    if (home && *home) {
+        fs::path pictures = fs::path(home) / "Pictures";
+        if (fs::is_directory(pictures, ec)) return pictures.string();
+    }
+    return dataDir;
+}
+
+std::string freshPictureName(const std::string& dir, std::time_t when) {
+    namespace fs = std::filesystem;
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = std::string("tarnwell-") + stamp;
+    std::error_code ec;
+    std::string name = base + ".png";
+    for (int n = 2; fs::exists(fs::path(dir) / name, ec); ++n) name = base + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
+std::string homeRelative(const std::string& path, const char* home) {
+    if (!home || !*home) return path;
+    std::string h = home;
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    if (path == h) return "~";
+    if (path.size() > h.size() && path.compare(0, h.size(), h) == 0 && path[h.size()] == '/')
+        return "~" + path.substr(h.size());
+    return path;
+}
+
 void SdlShare::send(const ShareRequest& request) {
-    log_.line("share: picture " + request.path + " (" + request.mimeType + ")");
+    namespace fs = std::filesystem;
+    const char* home = SDL_getenv("HOME");
+    const std::string dir = picturesDir.empty() ? picturesFolder(SDL_getenv("XDG_PICTURES_DIR"), home, dataDir)
+                                                : picturesDir;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string name = freshPictureName(dir, std::time(nullptr));
+    const fs::path target = fs::path(dir) / name;
+    // The capture stays where it is: the game writes it afresh for every
+    // share, so each copy must be a file of its own.
+    const bool copied = fs::copy_file(request.path, target, fs::copy_options::none, ec);
+    if (copied) log_.line("share: picture saved to " + target.string());
+    else log_.line("share: cannot copy " + request.path + " to " + target.string() + ": " + ec.message());
+
     std::string text = request.subject.empty() ? request.text : request.subject + "\n" + request.text;
-    if (SDL_SetClipboardText(text.c_str()) != 0) log_.line(std::string("share: no clipboard: ") + SDL_GetError());
-    else log_.line("share: text copied to the clipboard");
+    const bool clipped = SDL_SetClipboardText(text.c_str()) == 0;
+    if (clipped) log_.line("share: text copied to the clipboard");
+    else log_.line(std::string("share: no clipboard: ") + SDL_GetError());
+
+    if (!onNotice) return;
+    // Two short lines: the toast is narrow and a full path is long.
+    if (copied) onNotice("Picture saved to " + homeRelative(dir, home) + "\n" + name);
+    else onNotice("The picture could not be saved");
 }
 
 void SdlShare::framePainted() {

@@ -3,6 +3,8 @@
 // SDL_OpenURL, the window's pixel size, and sharing as a saved picture plus
 // the text on the clipboard.
 
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,16 +62,39 @@ private:
 
 class SdlRenderer;
 
+/// Where a shared picture goes on the desktop: $XDG_PICTURES_DIR when set
+/// (`xdgPictures`), else `home`/Pictures when that folder exists, else the
+/// private data directory. Null or empty values count as unset.
+std::string picturesFolder(const char* xdgPictures, const char* home, const std::string& dataDir);
+
+/// A file name in `dir` for a picture taken at `when` (local time) that no
+/// existing file has: tarnwell-YYYYMMDD-HHMMSS.png, then -2, -3, ... before
+/// the extension when several shares fall in the same second.
+std::string freshPictureName(const std::string& dir, std::time_t when);
+
+/// `path` with the home folder written as "~", for showing to the player.
+std::string homeRelative(const std::string& path, const char* home);
+
 /// Sharing on the desktop, where there is no share sheet: a capture is the
-/// drawn frame saved as PNG, and sending logs the picture's path and puts
-/// the text on the clipboard for the player to paste.
+/// drawn frame saved as PNG; sending copies the picture to the player's
+/// pictures folder under a new name, puts the text on the clipboard and
+/// tells the game where the picture went.
 class SdlShare final : public Share {
 public:
     SdlShare(SdlRenderer& renderer, Log& log) : renderer_(renderer), log_(log) {}
 
+    /// The private data directory: the pictures folder of last resort.
+    std::string dataDir;
+    /// Overrides the pictures folder (the driver keeps its pictures in its
+    /// own data directory); empty: picturesFolder() of the environment.
+    std::string picturesDir;
+    /// Hears a sentence for the player once a share has gone out or failed.
+    std::function<void(const std::string& message)> onNotice;
+
     /// Queues a capture; it is taken once the frame has been drawn.
     void capture(const std::string& path, Written written) override;
-    /// Logs the picture and copies the text to the clipboard.
+    /// Copies the picture to the pictures folder and the text to the
+    /// clipboard, then reports where the picture went.
     void send(const ShareRequest& request) override;
     /// The App's end of frame comes before the front-end draws it, so
     /// nothing happens here; see framePainted().
@@ -77,6 +102,8 @@ public:
     /// Takes the queued captures from what has just been drawn, before it
     /// is presented. The front-end calls it once per frame.
     void framePainted();
+    /// True while a capture waits for a drawn frame.
+    bool hasPendingCapture() const { return !pending_.empty(); }
 
 private:
     struct Pending {

@@ -1,0 +1,134 @@
+// The game in a web page: the desktop's front-end and services where the
+// browser has the same, the browser's own where it differs (fetch, the
+// IndexedDB-backed data directory, the share sheet). The page's script
+// (pre.js) has already mounted and loaded the data directory when main runs.
+//
+// A few functions are exported for the page and its tests: they see the
+// game as the player does, by node paths and screen positions.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Scenes.h"
+#include "data/Constant.h"
+#include "data/SectionState.h"
+#include "platform/App.h"
+#include "platform/Files.h"
+#include "platform/Services.h"
+#include "platform/Store.h"
+#include "platform/WebHttp.h"
+#include "platform/sdl/DrawMath.h"
+#include "platform/sdl/SdlFrontend.h"
+#include "platform/sdl/SdlServices.h"
+#include "platform/sdl/WebPlatform.h"
+#include "updates/LevelUpdate.h"
+
+namespace {
+
+constexpr const char* kAssets = "/assets";
+
+// Alive for the page's whole life: main returns into the browser's loop.
+tw::SdlFrontend* gFrontend = nullptr;
+tw::App* gApp = nullptr;
+
+// The page's ?service=ADDRESS, for pointing a test page at a local level
+// service; "" when absent.
+std::string serviceFromPage() {
+    char* text = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT({
+        var s = new URLSearchParams(location.search).get("service") || "";
+        var n = lengthBytesUTF8(s) + 1;
+        var p = _malloc(n);
+        stringToUTF8(s, p, n);
+        return p;
+    })));
+    std::string service = text ? text : "";
+    std::free(text);
+    return service;
+}
+
+}  // namespace
+
+extern "C" {
+
+/// Queues a tap on the node at `path` below the screen's root, as
+/// App::tapPath does; 1 when the node exists.
+EMSCRIPTEN_KEEPALIVE int tarnwell_tap_path(const char* path) { return gApp && gApp->tapPath(path) ? 1 : 0; }
+
+/// The name of the screen shown, "" before the first one.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
+    static std::string name;
+    name = gApp && gApp->scene() ? gApp->scene()->name() : "";
+    return name.c_str();
+}
+
+/// Where the node at `path` is drawn, as "x y drawn" in canvas pixels
+/// (x to the right, y down, from the canvas's top-left corner), or "" when
+/// there is no such node.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
+    static std::string answer;
+    answer.clear();
+    if (!gApp || !gApp->scene()) return answer.c_str();
+    tw::Node* node = gApp->scene()->root().findPath(path);
+    if (!node) return answer.c_str();
+    tw::Affine2 world;
+    for (tw::Node* n = node; n; n = n->parent()) world = tw::localTransform(*n) * world;
+    tw::Vec3 logical = world.apply(0, 0);
+    tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
+    answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0");
+    return answer.c_str();
+}
+
+/// The page is hidden or closing: every write so far is made durable.
+EMSCRIPTEN_KEEPALIVE void tarnwell_background() {
+    if (gApp) gApp->onBackground();
+}
+
+}  // extern "C"
+
+int main() {
+    const std::string assets = kAssets;
+    tw::FrontendOptions fo;
+    // The canvas's size comes from the page's style sheet; these only
+    // matter until the first layout.
+    fo.width = 450;
+    fo.height = 800;
+    fo.artDir = assets + "/art";
+    fo.fontPath = tw::SdlRenderer::findFont(assets);
+    gFrontend = new tw::SdlFrontend(fo);
+    if (!gFrontend->ok()) return 1;
+
+    const std::string service = serviceFromPage();
+    if (!service.empty() && !tw::LevelService::setBaseAddress(service))
+        gFrontend->log().line("ignoring the page's service address " + service);
+
+    auto log = std::make_unique<tw::StderrLog>();
+    tw::Log& logRef = *log;
+    const std::string dataDir = tw::kWebDataDir;
+    tw::Services services;
+    services.log = std::move(log);
+    services.store = std::make_unique<tw::WebStore>(std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef));
+    services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
+    services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
+    services.random = std::make_unique<tw::MersenneRandom>();
+    // SDL opens addresses with window.open(url, "_blank"): a new tab.
+    services.browser = std::make_unique<tw::SdlBrowser>(logRef);
+    services.screen = std::make_unique<tw::SdlScreen>(gFrontend->sdlRenderer());
+    services.share = std::make_unique<tw::WebShare>(gFrontend->makeShare(), logRef);
+    services.http = std::make_unique<tw::WebHttp>();
+
+    gApp = new tw::App(std::move(services));
+    tw::registerGameScenes(*gApp);
+    std::string scene = tw::startScene(*gApp);
+    if (tw::SectionState::sectionID == 0) tw::SectionState::sectionID = tw::SavedKeys::sectionID(gApp->store());
+    gApp->openScene(scene);
+    // Escape means what it means on the desktop; the browser's own back
+    // button leaves the page.
+    gFrontend->onBack = [] { tw::goBack(*gApp); };
+
+    tw::runInBrowser(*gFrontend, *gApp);
+    return 0;
+}

@@ -1,0 +1,108 @@
+#include "platform/sdl/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/Services.h"
+#include "platform/sdl/SdlFrontend.h"
+#include "platform/sdl/SdlServices.h"
+
+namespace tw {
+
+void syncWebDataDir() {
+    EM_ASM({
+        if (Module.tarnwellSyncData) Module.tarnwellSyncData();
+    });
+}
+
+bool WebStore::flush() {
+    const bool ok = inner_->flush();
+    // Even after a refused flush: whatever did reach the file is better
+    // kept than lost with the tab.
+    syncWebDataDir();
+    return ok;
+}
+
+WebShare::WebShare(std::unique_ptr<SdlShare> capturer, Log& log) : capturer_(std::move(capturer)), log_(log) {}
+
+WebShare::~WebShare() = default;
+
+void WebShare::capture(const std::string& path, Written written) { capturer_->capture(path, std::move(written)); }
+
+void WebShare::send(const ShareRequest& request) {
+    // The share sheet takes files only in some browsers (phones mostly);
+    // elsewhere the picture is saved as a download and the text is lost,
+    // which is still what the player asked for: the picture.
+    int how = EM_ASM_INT(
+        {
+            var path = UTF8ToString($0);
+            var mime = UTF8ToString($1);
+            var subject = UTF8ToString($2);
+            var text = UTF8ToString($3);
+            var bytes;
+            try {
+                bytes = FS.readFile(path);
+            } catch (e) {
+                return 0;
+            }
+            var name = path.substring(path.lastIndexOf("/") + 1);
+            var file = null;
+            try {
+                file = new File([bytes], name, {type : mime});
+            } catch (e) {
+            }
+            if (file && navigator.share && navigator.canShare && navigator.canShare({files : [file]})) {
+                navigator.share({files : [file], title : subject, text : text}).catch(function(e) {
+                    console.log("share: " + e);
+                });
+                return 1;
+            }
+            var url = URL.createObjectURL(new Blob([bytes], {type : mime}));
+            var a = document.createElement("a");
+            a.href = url;
+            a.download = name;
+            document.body.appendChild(a);
+            a.click();
+            a.remove();
+            setTimeout(function() { URL.revokeObjectURL(url); }, 30000);
+            return 2;
+        },
+        request.path.c_str(), request.mimeType.c_str(), request.subject.c_str(), request.text.c_str());
+    if (how == 1) log_.line("share: handed " + request.path + " to the browser's share sheet");
+    else if (how == 2) log_.line("share: downloading " + request.path);
+    else log_.line("share: cannot read " + request.path);
+}
+
+namespace {
+
+constexpr double kMaxFrameSeconds = 0.1;
+
+struct BrowserLoop {
+    SdlFrontend* frontend = nullptr;
+    App* app = nullptr;
+    double lastMs = 0;
+};
+
+void browserFrame(void* arg) {
+    auto& loop = *static_cast<BrowserLoop*>(arg);
+    const double now = emscripten_get_now();
+    // A tab in the background gets no frames; coming back must not
+    // fast-forward the timers.
+    const float dt = static_cast<float>(std::clamp((now - loop.lastMs) / 1000.0, 0.0, kMaxFrameSeconds));
+    loop.lastMs = now;
+    // A page is never closed from inside, so a quit event means nothing.
+    loop.frontend->step(*loop.app, dt);
+}
+
+}  // namespace
+
+void runInBrowser(SdlFrontend& frontend, App& app) {
+    static BrowserLoop loop;
+    loop.frontend = &frontend;
+    loop.app = &app;
+    loop.lastMs = emscripten_get_now();
+    emscripten_set_main_loop_arg(browserFrame, &loop, 0, 0);
+}
+
+}  // namespace tw

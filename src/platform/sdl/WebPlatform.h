@@ -1,0 +1,68 @@
+#pragma once
+// What the browser does differently from the desktop: the private data
+// directory lives in IndexedDB and must be written back after each flush,
+// and sharing goes to the browser's share sheet or a download. Only built
+// for the web.
+
+#include <memory>
+#include <string>
+
+#include "platform/Share.h"
+#include "platform/Store.h"
+
+namespace tw {
+
+class App;
+class Log;
+class SdlFrontend;
+class SdlShare;
+
+/// Where the page mounts its IndexedDB-backed directory (see pre.js).
+inline constexpr const char* kWebDataDir = "/data";
+
+/// Writes the data directory back to IndexedDB in the background. Calls
+/// while a write is under way are folded into one more write after it.
+void syncWebDataDir();
+
+/// Hands the frames to the browser: each animation frame runs one step of
+/// the front-end. Returns at once; the page goes on after main has ended,
+/// so the front-end and the app must outlive it.
+void runInBrowser(SdlFrontend& frontend, App& app);
+
+/// The desktop store on the page's data directory: every flush is followed
+/// by a write-back, so progress survives a reload and a closed tab.
+class WebStore final : public Store {
+public:
+    explicit WebStore(std::unique_ptr<Store> inner) : inner_(std::move(inner)) {}
+    int getInt(const std::string& key, int fallback) override { return inner_->getInt(key, fallback); }
+    void setInt(const std::string& key, int value) override { inner_->setInt(key, value); }
+    std::string getString(const std::string& key, const std::string& fallback) override {
+        return inner_->getString(key, fallback);
+    }
+    void setString(const std::string& key, const std::string& value) override { inner_->setString(key, value); }
+    /// Makes the writes durable in the page's file system, then starts the
+    /// write-back to IndexedDB.
+    bool flush() override;
+
+private:
+    std::unique_ptr<Store> inner_;
+};
+
+/// Sharing in the browser: captures are taken from the drawn frame as on
+/// the desktop; sending hands the picture and text to the browser's share
+/// sheet where it can take files, and otherwise downloads the picture.
+class WebShare final : public Share {
+public:
+    WebShare(std::unique_ptr<SdlShare> capturer, Log& log);
+    ~WebShare() override;
+    void capture(const std::string& path, Written written) override;
+    /// Shares or downloads; the picture must be complete, as the request says.
+    void send(const ShareRequest& request) override;
+    void frameDrawn() override {}
+
+private:
+    std::unique_ptr<SdlShare> capturer_;
+    Log& log_;
+};
+
+}  // namespace tw

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the end-to-end scripts with drive on a fresh data directory of their
+# own: the first wins level 1-1, the second checks what it saved.
+# Usage: run-e2e.sh DRIVE SCRIPT_DIR
+set -euo pipefail
+drive=$1
+scripts=$2
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+cd "$data"
+"$drive" --data-dir "$data/store" --size 360x640 "$scripts/win-level-1-1.drive"
+test -s "$data/store/store.db"
+test -s "$data/win-level-1-1.png"
+"$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive"

@@ -1,0 +1,89 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl/DrawMath.h"
+#include "platform/sdl/SdlServices.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every property the renderer draws must move the fingerprint, or a change
+// would never reach the screen; hidden subtrees must not, or the skipping
+// would rarely happen.
+TEST(DrawnTreeHash, FollowsExactlyWhatIsDrawn) {
+    Node root("root");
+    Node& tile = root.addChild("tile");
+    tile.sprite = Sprite{"straight-dry", {}};
+    Node& text = root.addChild("text");
+    text.label = Label{"Level 1 - 1", 40};
+    Node& hidden = root.addChild("hidden");
+    hidden.sprite = Sprite{"panel", {}};
+    hidden.setShown(false);
+
+    const std::uint64_t base = drawnTreeHash(root);
+    EXPECT_EQ(drawnTreeHash(root), base);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply, undo;
+        bool drawn;
+    };
+    const std::vector<Change> changes = {
+        {"rotation", [&] { tile.rotation = 60; }, [&] { tile.rotation = 0; }, true},
+        {"position", [&] { tile.position.x = 1; }, [&] { tile.position.x = 0; }, true},
+        {"scale", [&] { tile.scale.y = 0.5f; }, [&] { tile.scale.y = 1; }, true},
+        {"sprite", [&] { tile.sprite->name = "straight-wet"; }, [&] { tile.sprite->name = "straight-dry"; }, true},
+        {"tint", [&] { tile.sprite->tint.a = 0.5f; }, [&] { tile.sprite->tint.a = 1; }, true},
+        {"text", [&] { text.label->text = "Level 1 - 2"; }, [&] { text.label->text = "Level 1 - 1"; }, true},
+        {"shown", [&] { tile.setShown(false); }, [&] { tile.setShown(true); }, true},
+        {"a hidden node's picture", [&] { hidden.sprite->name = "shade"; }, [&] { hidden.sprite->name = "panel"; },
+         false},
+        {"a hidden node's position", [&] { hidden.position.y = 9; }, [&] { hidden.position.y = 0; }, false},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_EQ(drawnTreeHash(root) != base, c.drawn) << c.what;
+        c.undo();
+        EXPECT_EQ(drawnTreeHash(root), base) << c.what;
+    }
+}
+
+TEST(DesktopShare, PicturesFolderFallsBackInOrder) {
+    const fs::path home = fs::temp_directory_path() / "tarnwell-share-home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const std::string h = home.string();
+    EXPECT_EQ(picturesFolder("/xdg/pics", h.c_str(), "/data"), "/xdg/pics");
+    EXPECT_EQ(picturesFolder("", h.c_str(), "/data"), "/data");  // no ~/Pictures yet
+    EXPECT_EQ(picturesFolder(nullptr, nullptr, "/data"), "/data");
+    fs::create_directories(home / "Pictures");
+    EXPECT_EQ(picturesFolder(nullptr, h.c_str(), "/data"), (home / "Pictures").string());
+
+    EXPECT_EQ(homeRelative(h + "/Pictures", h.c_str()), "~/Pictures");
+    EXPECT_EQ(homeRelative(h + "x/Pictures", h.c_str()), h + "x/Pictures");
+    EXPECT_EQ(homeRelative("/data", nullptr), "/data");
+    fs::remove_all(home);
+}
+
+TEST(DesktopShare, PictureNamesNeverClobber) {
+    const fs::path dir = fs::temp_directory_path() / "tarnwell-share-names";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::time_t when = 1700000000;
+    const std::string first = freshPictureName(dir.string(), when);
+    ASSERT_EQ(first.size(), std::string("tarnwell-YYYYMMDD-HHMMSS.png").size()) << first;
+    EXPECT_EQ(first.rfind("tarnwell-", 0), 0u);
+    std::ofstream(dir / first) << "x";
+    const std::string second = freshPictureName(dir.string(), when);
+    EXPECT_EQ(second, first.substr(0, first.size() - 4) + "-2.png");
+    std::ofstream(dir / second) << "x";
+    EXPECT_EQ(freshPictureName(dir.string(), when), first.substr(0, first.size() - 4) + "-3.png");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tw

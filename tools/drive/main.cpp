@@ -1,0 +1,232 @@
+// drive: plays the game's screens without a display, from a script, for
+// end-to-end tests and screenshots. Same App, same screens and the same
+// drawing as the desktop game, on SDL's dummy video driver with the
+// software renderer and no sound device.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include "app/Scenes.h"
+#include "board/PlayState.h"
+#include "data/SectionState.h"
+#include "drive/DriveScript.h"
+#include "platform/App.h"
+#include "platform/Files.h"
+#include "platform/Http.h"
+#include "platform/Store.h"
+#include "platform/sdl/SdlFrontend.h"
+#include "platform/sdl/SdlServices.h"
+#include "updates/LevelUpdate.h"
+
+#ifndef TARNWELL_SOURCE_ASSETS
+#define TARNWELL_SOURCE_ASSETS "assets"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kUsage =
+    "usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME] SCRIPT\n"
+    "  --data-dir DIR   keep the saved store in DIR/store.db (default: in memory)\n"
+    "  --assets DIR     the game's assets (default: beside the program, else the source tree)\n"
+    "  --service URL    ask this level service for level updates (default: offline)\n"
+    "  --size WxH       the window's pixels (default 720x1280)\n"
+    "  --scene NAME     open this screen instead of the start screen\n"
+    "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
+    "SCRIPT commands, one a line ('#' starts a comment):\n"
+    "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back\n"
+    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite VALUE | expect scene NAME\n";
+
+struct Options {
+    std::string dataDir, assets, service, scene, script;
+    int width = 720, height = 1280;
+    int section = 0, level = 0;  // 0: as the screens set them
+};
+
+bool parseSize(const std::string& v, int& w, int& h) {
+    auto x = v.find('x');
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    long a = std::strtol(v.substr(0, x).c_str(), &end, 10);
+    if (*end) return false;
+    long b = std::strtol(v.substr(x + 1).c_str(), &end, 10);
+    if (*end || a < 64 || b < 64 || a > 8192 || b > 8192) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            if (!o.script.empty()) return false;
+            o.script = arg;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        std::string value = argv[++i];
+        if (arg == "--data-dir") o.dataDir = value;
+        else if (arg == "--assets") o.assets = value;
+        else if (arg == "--service") o.service = value;
+        else if (arg == "--scene") o.scene = value;
+        else if (arg == "--section" || arg == "--level") {
+            char* end = nullptr;
+            long v = std::strtol(value.c_str(), &end, 10);
+            if (*end || v < 1 || v > (arg == "--section" ? 4 : 30)) return false;
+            (arg == "--section" ? o.section : o.level) = static_cast<int>(v);
+        }
+        else if (arg == "--size") {
+            if (!parseSize(value, o.width, o.height)) return false;
+        } else {
+            return false;
+        }
+    }
+    return !o.script.empty();
+}
+
+std::string findAssets() {
+    std::vector<std::string> candidates;
+    if (char* base = SDL_GetBasePath()) {
+        std::string dir = base;
+        SDL_free(base);
+        candidates = {dir + "assets", dir + "../share/tarnwell/assets"};
+    }
+    candidates.emplace_back(TARNWELL_SOURCE_ASSETS);
+    for (const std::string& c : candidates) {
+        std::error_code ec;
+        if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+    }
+    return "assets";
+}
+
+// The window side of the scripts: frames through the front-end's own
+// step, keys as SDL key events, pictures read back from the renderer.
+class SdlHost final : public tw::drive::Host {
+public:
+    SdlHost(tw::SdlFrontend& frontend, tw::App& app) : frontend_(frontend), app_(app) {}
+    void frame(float dt) override { frontend_.step(app_, dt); }
+    bool key(const std::string& name) override {
+        SDL_Keycode code = name == "escape" ? SDLK_ESCAPE : name == "back" ? SDLK_AC_BACK : SDLK_UNKNOWN;
+        if (code == SDLK_UNKNOWN) return false;
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        e.key.state = SDL_PRESSED;
+        return SDL_PushEvent(&e) >= 0;
+    }
+    bool shot(const std::string& path) override { return frontend_.drawer().savePng(path); }
+
+private:
+    tw::SdlFrontend& frontend_;
+    tw::App& app_;
+};
+
+// A private data directory for a run without --data-dir, removed at exit.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tarnwell-drive-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    Options o;
+    if (!parseArgs(argc, argv, o)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    std::ifstream scriptFile(o.script);
+    if (!scriptFile) {
+        std::cerr << "drive: cannot read " << o.script << "\n";
+        return 2;
+    }
+    std::vector<tw::drive::Command> commands;
+    std::string error;
+    if (!tw::drive::parseScript(scriptFile, commands, error)) {
+        std::cerr << o.script << ":" << error << "\n";
+        return 1;
+    }
+    if (!o.service.empty() && !tw::LevelService::setBaseAddress(o.service)) {
+        std::cerr << "drive: bad level service address " << o.service << "\n";
+        return 2;
+    }
+
+    // No display and no sound device: set before SDL starts.
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string assets = o.assets.empty() ? findAssets() : o.assets;
+    tw::FrontendOptions fo;
+    fo.headless = true;
+    fo.width = o.width;
+    fo.height = o.height;
+    fo.artDir = assets + "/art";
+    fo.fontPath = tw::SdlRenderer::findFont(assets);
+    tw::SdlFrontend frontend(fo);
+    if (!frontend.ok()) return 2;
+
+    TempDir temp;
+    std::error_code ec;
+    const std::string dataDir = fs::absolute(o.dataDir.empty() ? temp.path : o.dataDir, ec).string();
+    fs::create_directories(dataDir, ec);
+    auto log = std::make_unique<tw::StderrLog>();
+    tw::Log& logRef = *log;
+    tw::Services services;
+    services.log = std::move(log);
+    // A given data directory keeps the store on disk, so a script (or a
+    // later run) can check the saved progress.
+    if (o.dataDir.empty()) services.store = std::make_unique<tw::MemoryStore>();
+    else services.store = std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef);
+    services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
+    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
+    if (!o.service.empty()) services.http = std::make_unique<tw::CurlHttp>();
+    auto share = frontend.makeShare();
+    tw::SdlShare& shareRef = *share;
+    shareRef.dataDir = dataDir;
+    // Shared pictures stay with the run, never in the user's own folder.
+    shareRef.picturesDir = dataDir;
+    services.share = std::move(share);
+
+    tw::App app(std::move(services));
+    tw::registerGameScenes(app);
+    frontend.onBack = [&app] { tw::goBack(app); };
+    shareRef.onNotice = [&app](const std::string& message) { tw::showToast(app, message); };
+    const std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;
+    if (!app.scenes().has(scene)) {
+        std::cerr << "drive: no screen named " << scene << "\n";
+        return 2;
+    }
+    if (o.section) tw::SectionState::sectionID = o.section;
+    else if (tw::SectionState::sectionID == 0) tw::SectionState::sectionID = tw::SectionState::getSectionID(app.store());
+    if (o.level) tw::PlayState::selectedLevel = o.level - 1;
+    app.openScene(scene);
+
+    SdlHost host(frontend, app);
+    tw::drive::Runner runner(app, host);
+    // The opening frame, drawn, as the game's first one is.
+    host.frame(0);
+    if (!runner.run(commands, error)) {
+        std::cerr << o.script << ":" << error << "\n";
+        return 1;
+    }
+    std::cerr << "drive: " << o.script << " ran to its end (" << frontend.framesDrawn() << " frames drawn, "
+              << frontend.framesSkipped() << " unchanged)\n";
+    return 0;
+}

@@ -1,7 +1,9 @@
 // Plays the web version in the machine's chromium, as a player would: the
 // menu must draw, play must lead to the level select, the first level must
 // be won by clicking its solution's cells, and the next level must be open
-// after a reload and in a new tab.
+// after a reload and in a new tab. The page's level service (given in its
+// address) is another origin, so its update check passing also shows that
+// the service allows the page to read its answers.
 //
 // Usage: node web_test.js URL SOLUTION_CELLS SHOT_DIR
 //   URL             the page, served from 127.0.0.1
@@ -128,10 +130,16 @@ async function shotColours(page, file) {
   }, png.toString('base64'));
 }
 
+// Every line the pages wrote to their console.
+const consoleLines = [];
+
 async function openGame(context) {
   const page = await context.newPage();
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
-  page.on('console', (m) => { if (m.type() === 'error') console.log('page console: ' + m.text()); });
+  page.on('console', (m) => {
+    consoleLines.push(m.text());
+    if (m.type() === 'error') console.log('page console: ' + m.text());
+  });
   await page.goto(url);
   const s = await waitFor(() => scene(page), 30000);
   return { page, s };
@@ -186,6 +194,11 @@ async function menuToLevels(page) {
     await shotColours(page, path.join(shotDir, '2-levels.png'));
     const lock2 = await locate(page, 'grid/level2/disable');
     check('level 2 starts locked', lock2 && lock2.drawn);
+    // The level select asks the service what is new in the section; the
+    // service announces one level.
+    const asked = await waitFor(() => consoleLines.some((l) => /needUpdateLevel\s+1\b/.test(l)), 15000);
+    check('the level service answers the page', asked,
+      consoleLines.filter((l) => /level update|needUpdateLevel/.test(l)).join(' | '));
 
     await clickUntil(page, 'grid/level1', async () => (await scene(page)) === 'PlayScene');
     check('level 1 opens', (await scene(page)) === 'PlayScene');

@@ -107,6 +107,9 @@ LevelServiceServer::LevelServiceServer(std::string dir) : impl_(std::make_unique
     httplib::Server& server = impl_->server;
     // The game keeps its connections; a short keep-alive lets stop() return soon.
     server.set_keep_alive_timeout(1);
+    // The web version asks from its own page's origin; the answers are
+    // public, so any page may read them.
+    server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
 
     server.Get("/kelpservices", [this, dir, say](const httplib::Request& req, httplib::Response& res) {
         const std::string section = req.get_param_value("section");

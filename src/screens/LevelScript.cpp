@@ -1,5 +1,7 @@
 #include "screens/LevelScript.h"
 
+#include "updates/LevelUpdate.h"
+
 #include "board/PlayState.h"
 #include "data/Constant.h"
 #include "platform/App.h"
@@ -104,6 +106,12 @@ void LevelScript::changeSection() {
 
 void LevelScript::disableShowScene() {
     if (showScene) showScene->setShown(false);
+}
+
+// Asks the level service for newer levels of this section; what arrives is
+// used from the next time the section's levels are loaded.
+void LevelScript::startLevelUpdateCheck() {
+    tw::startLevelUpdateCheck(scene(), UpdateScreen::LevelSelect, needUpdateLevel);
 }
 
 }  // namespace tw

@@ -62,8 +62,8 @@ public:
 
 private:
     App& app() const;
-    /// Starts the level select's level update check. Nothing is fetched yet.
-    void startLevelUpdateCheck() {}
+    /// Starts the level select's level update check.
+    void startLevelUpdateCheck();
 };
 
 }  // namespace tw

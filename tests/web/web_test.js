@@ -194,11 +194,6 @@ async function menuToLevels(page) {
     await shotColours(page, path.join(shotDir, '2-levels.png'));
     const lock2 = await locate(page, 'grid/level2/disable');
     check('level 2 starts locked', lock2 && lock2.drawn);
-    // The level select asks the service what is new in the section; the
-    // service announces one level.
-    const asked = await waitFor(() => consoleLines.some((l) => /needUpdateLevel\s+1\b/.test(l)), 15000);
-    check('the level service answers the page', asked,
-      consoleLines.filter((l) => /level update|needUpdateLevel/.test(l)).join(' | '));
 
     await clickUntil(page, 'grid/level1', async () => (await scene(page)) === 'PlayScene');
     check('level 1 opens', (await scene(page)) === 'PlayScene');
@@ -225,6 +220,17 @@ async function menuToLevels(page) {
     let open2 = await locate(page, 'grid/level2/disable');
     await shotColours(page, path.join(shotDir, '4-reloaded.png'));
     check('after a reload level 2 is open', again && open2 && !open2.drawn);
+    // The service announced a new version of level 1-1 and the game
+    // fetched it into its data directory, which the reload read back.
+    const kept = await page.evaluate(() => {
+      try {
+        return FS.readdir('/data').includes('lv1_1.txt');
+      } catch (e) {
+        return false;
+      }
+    });
+    check('the level update from the service is fetched and kept', kept,
+      consoleLines.filter((l) => /level update|not updated|lv1_1/.test(l)).join(' | '));
 
     // A closed tab and a new one.
     await page.close();

@@ -25,6 +25,8 @@
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "play/PlayScene.h"
+#include "screens/LevelScene.h"
 #include "updates/LevelUpdate.h"
 
 namespace tw {
@@ -409,6 +411,32 @@ TEST_F(LevelUpdateTest, LeavingMidDownloadRecordsNothingAndThePlayScreenFindsThe
     EXPECT_EQ(store->getString("ver_level1_0", "-"), "2");
     // The downloads start in the step that counts the answer, just before it does.
     EXPECT_EQ(log->lines, (std::vector<std::string>{"request url " + gated, "checkLevelOnlineTime  2"}));
+}
+
+// The real level select and play screen start their checks as they open,
+// each with its own lines, and the counter carries over from one to the next.
+TEST_F(LevelUpdateTest, BothScreensCheckWhenTheyOpen) {
+    TestServer& server = makeServer();
+    server.setList("{\"server_level\":[]}");
+    LevelService::baseAddress = server.url("/");
+    registerLevelScene(*app);
+    registerPlayScene(*app);
+    const std::string listUrl = server.url("/") + "kelpservices?method=getTarnwellMap&section=1";
+
+    log->lines.clear();
+    app->loadScene("LevelScene");
+    app->frame(1.0f / 60.0f);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(server.hits, 1);
+    EXPECT_TRUE(log->contains("request url " + listUrl));
+    EXPECT_EQ(SectionState::checkLevelOnlineTime, 1);
+
+    log->lines.clear();
+    app->loadScene("PlayScene");
+    app->frame(1.0f / 60.0f);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(server.hits, 2);
+    EXPECT_TRUE(log->contains("checkLevelOnlineTime  2"));
 }
 
 TEST_F(LevelUpdateTest, HostileAnswersChangeNothing) {

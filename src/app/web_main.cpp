@@ -117,7 +117,9 @@ int main() {
     // SDL opens addresses with window.open(url, "_blank"): a new tab.
     services.browser = std::make_unique<tw::SdlBrowser>(logRef);
     services.screen = std::make_unique<tw::SdlScreen>(gFrontend->sdlRenderer());
-    services.share = std::make_unique<tw::WebShare>(gFrontend->makeShare(), logRef);
+    auto share = std::make_unique<tw::WebShare>(gFrontend->makeShare(), logRef);
+    tw::WebShare& shareRef = *share;
+    services.share = std::move(share);
     services.http = std::make_unique<tw::WebHttp>();
 
     gApp = new tw::App(std::move(services));
@@ -128,6 +130,8 @@ int main() {
     // Escape means what it means on the desktop; the browser's own back
     // button leaves the page.
     gFrontend->onBack = [] { tw::goBack(*gApp); };
+    // The player hears where a shared picture went on the screen they are on.
+    shareRef.onNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
     tw::runInBrowser(*gFrontend, *gApp);
     return 0;

@@ -242,6 +242,22 @@ async function menuToLevels(page) {
     const plays = await clickUntil(page, 'grid/level2', async () => (await scene(page)) === 'PlayScene');
     check('level 2 can be played', plays);
 
+    // Sharing: chromium on a desktop has no share sheet for files, so the
+    // picture of the screen arrives as a download.
+    await sleep(1500);
+    const download = page.waitForEvent('download', { timeout: 15000 }).catch(() => null);
+    const shareAt = await locate(page, 'hud/share');
+    if (shareAt && shareAt.drawn) await click(page, shareAt);
+    const got = await download;
+    let picture = '';
+    if (got) {
+      const file = path.join(shotDir, 'shared-' + got.suggestedFilename());
+      await got.saveAs(file);
+      const head = fs.readFileSync(file).subarray(0, 8);
+      picture = head.equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ? file : '';
+    }
+    check('share downloads a picture of the screen', picture !== '', got ? got.suggestedFilename() : 'no download');
+
     // Landscape: the canvas follows the window, the game is letterboxed.
     await page.setViewportSize({ width: 1000, height: 600 });
     await sleep(1000);

@@ -94,6 +94,9 @@ Node* SdlFrontend::targetAt(App& app, Vec3 pixel) {
 void SdlFrontend::press(App& app, Vec3 pixel) {
     pointer_ = pixel;
     pointerDown_ = true;
+    // Components that watch the pointer (links in text) read it in logical units.
+    const Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
+    app.pointerPressed(at.x, at.y);
     Node* target = targetAt(app, pixel);
     pressedPath_ = target ? target->path() : std::string{};
 }
@@ -105,6 +108,8 @@ void SdlFrontend::release(App& app, Vec3 pixel) {
     std::string pressed = std::move(pressedPath_);
     pressedPath_.clear();
     if (!wasDown) return;
+    const Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
+    app.pointerReleased(at.x, at.y);
     // As buttons do everywhere: the tap counts when the pointer comes up
     // on the button it went down on, so sliding off cancels it.
     Node* target = targetAt(app, pixel);
@@ -161,6 +166,13 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
     case SDL_WINDOWEVENT:
         // The window system may have thrown the pixels away.
         forceDraw_ = true;
+        // A player who switches away may never come back to quit normally:
+        // make the settings written so far durable now.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            app.onBackground();
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        app.onBackground();
         break;
     default:
         break;

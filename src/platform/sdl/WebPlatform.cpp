@@ -69,9 +69,16 @@ void WebShare::send(const ShareRequest& request) {
             return 2;
         },
         request.path.c_str(), request.mimeType.c_str(), request.subject.c_str(), request.text.c_str());
-    if (how == 1) log_.line("share: handed " + request.path + " to the browser's share sheet");
-    else if (how == 2) log_.line("share: downloading " + request.path);
-    else log_.line("share: cannot read " + request.path);
+    const std::string name = request.path.substr(request.path.find_last_of('/') + 1);
+    if (how == 1) {
+        log_.line("share: handed " + request.path + " to the browser's share sheet");
+    } else if (how == 2) {
+        log_.line("share: downloading " + request.path);
+        if (onNotice) onNotice("Picture downloaded\n" + name);
+    } else {
+        log_.line("share: cannot read " + request.path);
+        if (onNotice) onNotice("The picture could not be shared");
+    }
 }
 
 namespace {

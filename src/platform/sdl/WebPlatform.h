@@ -4,6 +4,7 @@
 // and sharing goes to the browser's share sheet or a download. Only built
 // for the web.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,10 @@ public:
     /// Shares or downloads; the picture must be complete, as the request says.
     void send(const ShareRequest& request) override;
     void frameDrawn() override {}
+
+    /// Hears a sentence for the player when the picture went to a download
+    /// or could not be read; the share sheet speaks for itself.
+    std::function<void(const std::string& message)> onNotice;
 
 private:
     std::unique_ptr<SdlShare> capturer_;

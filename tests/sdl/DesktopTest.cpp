@@ -39,6 +39,7 @@ TEST(DrawnTreeHash, FollowsExactlyWhatIsDrawn) {
         {"sprite", [&] { tile.sprite->name = "straight-wet"; }, [&] { tile.sprite->name = "straight-dry"; }, true},
         {"tint", [&] { tile.sprite->tint.a = 0.5f; }, [&] { tile.sprite->tint.a = 1; }, true},
         {"text", [&] { text.label->text = "Level 1 - 2"; }, [&] { text.label->text = "Level 1 - 1"; }, true},
+        {"wrap width", [&] { text.label->wrapWidth = 200; }, [&] { text.label->wrapWidth = 0; }, true},
         {"shown", [&] { tile.setShown(false); }, [&] { tile.setShown(true); }, true},
         {"a hidden node's picture", [&] { hidden.sprite->name = "shade"; }, [&] { hidden.sprite->name = "panel"; },
          false},

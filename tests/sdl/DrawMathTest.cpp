@@ -234,3 +234,36 @@ TEST(DrawMath, ScaleBucketsRoundUpInSmallSteps) {
     EXPECT_FLOAT_EQ(scaleBucket(2.0f), 2.0f);
     EXPECT_EQ(scaleBucket(0.0f), 0.0f);
 }
+
+// The rasteriser keeps proportions, so a picture drawn stretched unevenly
+// (the intro's pool: a square squashed to 240x72) must be resampled to its
+// drawn size rather than baked as the smaller square.
+TEST(DrawMath, BakePlanStretchesOnlyUnevenScales) {
+    struct Case {
+        SvgSize svg;
+        int width, height;
+        bool stretch;
+        int rasterWidth, rasterHeight;
+    };
+    const std::vector<Case> cases = {
+        {{300, 300}, 240, 72, true, 240, 240},    // squashed flat
+        {{300, 300}, 72, 240, true, 240, 240},    // squashed thin
+        {{300, 300}, 72, 72, false, 72, 72},      // even
+        {{100, 116}, 87, 101, false, 87, 101},    // even, a pixel of rounding
+        {{720, 1280}, 720, 1280, false, 720, 1280},
+        {{200, 100}, 50, 100, true, 200, 100},    // wide art drawn tall
+    };
+    for (const Case& c : cases) {
+        const BakePlan plan = planBake(c.svg, c.width, c.height);
+        EXPECT_EQ(plan.stretch, c.stretch) << c.width << "x" << c.height;
+        EXPECT_EQ(plan.rasterWidth, c.rasterWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(plan.rasterHeight, c.rasterHeight) << c.width << "x" << c.height;
+        // What is drawn is the asked size either way: straight from an even
+        // raster, or resampled.
+        if (!plan.stretch) {
+            const SvgSize got = rasterisedSize(c.svg, plan.rasterWidth, plan.rasterHeight);
+            EXPECT_LE(std::fabs(got.width - static_cast<float>(c.width)), 1.0f);
+            EXPECT_LE(std::fabs(got.height - static_cast<float>(c.height)), 1.0f);
+        }
+    }
+}

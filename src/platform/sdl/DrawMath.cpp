@@ -1,5 +1,6 @@
 #include "platform/sdl/DrawMath.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -114,6 +115,7 @@ void hashDrawn(const Node& n, Fingerprint& f) {
         f.tag('l');
         f.text(n.label->text);
         f.number(n.label->size);
+        f.number(n.label->wrapWidth);
         f.color(n.label->color);
     }
     if (n.button) {
@@ -261,6 +263,26 @@ std::optional<SvgSize> parseSvgSize(std::string_view svg) {
         if (v[2] > 0 && v[3] > 0 && std::isfinite(v[2]) && std::isfinite(v[3])) return SvgSize{v[2], v[3]};
     }
     return std::nullopt;
+}
+
+SvgSize rasterisedSize(const SvgSize& svg, int width, int height) {
+    if (!(svg.width > 0) || !(svg.height > 0) || width <= 0 || height <= 0) return SvgSize{};
+    const float k = std::fmin(static_cast<float>(width) / svg.width, static_cast<float>(height) / svg.height);
+    return SvgSize{std::ceil(svg.width * k), std::ceil(svg.height * k)};
+}
+
+BakePlan planBake(const SvgSize& svg, int width, int height) {
+    BakePlan plan{width, height, false};
+    const SvgSize got = rasterisedSize(svg, width, height);
+    // A pixel of rounding either way is the rasteriser's own and drawn as
+    // it comes; anything more means the proportions were not kept.
+    if (std::fabs(got.width - static_cast<float>(width)) <= 1 && std::fabs(got.height - static_cast<float>(height)) <= 1)
+        return plan;
+    const float k = std::fmax(static_cast<float>(width) / svg.width, static_cast<float>(height) / svg.height);
+    plan.rasterWidth = std::max(1, static_cast<int>(std::lround(svg.width * k)));
+    plan.rasterHeight = std::max(1, static_cast<int>(std::lround(svg.height * k)));
+    plan.stretch = true;
+    return plan;
 }
 
 float scaleBucket(float scale) {

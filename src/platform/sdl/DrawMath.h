@@ -87,6 +87,22 @@ struct SvgSize {
 };
 std::optional<SvgSize> parseSvgSize(std::string_view svg);
 
+/// How to bake a picture of SVG size `svg` at exactly `width` x `height`
+/// pixels. The SVG rasteriser keeps the picture's proportions (it scales by
+/// the smaller of the two ratios), so a picture stretched unevenly, like a
+/// pool squashed flat, is rasterised at one scale that fills the larger
+/// ratio and then resampled to the wanted size. An even scale is rasterised
+/// straight away, at whatever size the rasteriser's rounding gives.
+struct BakePlan {
+    int rasterWidth = 0, rasterHeight = 0;  // asked of the rasteriser
+    bool stretch = false;                   // resample to width x height afterwards
+};
+BakePlan planBake(const SvgSize& svg, int width, int height);
+
+/// The size the SVG rasteriser produces when asked for `width` x `height`:
+/// the picture scaled by the smaller ratio, each side rounded up.
+SvgSize rasterisedSize(const SvgSize& svg, int width, int height);
+
 /// Rounds a rasterising scale (pixels per SVG unit) up to the next of a few
 /// steps per octave, so a picture under a scale animation is rasterised a
 /// handful of times rather than every frame. Rounding up means a picture is

@@ -28,19 +28,17 @@ Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 
 Color multiply(const Color& x, const Color& y) { return Color{x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
 
-void applyTint(SDL_Texture* texture, const Color& tint) {
-    SDL_SetTextureColorMod(texture, channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(texture, channel(tint.a));
-}
+// Copies that stayed put for fewer than this many at the start of a frame
+// are not worth a base texture of their own.
+constexpr std::size_t kMinBaseOps = 2;
 
-// Blits `texture` with its centre at pixel (cx, cy), `w` x `h` pixels, turned
-// by the placement's angle (counter-clockwise in y-up, so clockwise for SDL
-// negated) and mirrored when the placement is.
-void blit(SDL_Renderer* r, SDL_Texture* texture, float cx, float cy, float w, float h, const Placement& p) {
-    SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
-    SDL_RendererFlip flip = p.scaleY < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-    if (p.scaleX < 0) flip = static_cast<SDL_RendererFlip>(flip | SDL_FLIP_HORIZONTAL);
-    SDL_RenderCopyExF(r, texture, nullptr, &dst, static_cast<double>(-p.angle), nullptr, flip);
+// How many copies at the start of `a` and `b` are the same.
+template <class Op>
+std::size_t commonPrefix(const std::vector<Op>& a, const std::vector<Op>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
 }
 
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
@@ -113,6 +111,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string
     box_ = letterbox();
 }
 
+bool SdlRenderer::DrawOp::operator==(const DrawOp& o) const {
+    return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
+           angle == o.angle && flip == o.flip && plain == o.plain && r == o.r && g == o.g && b == o.b && a == o.a &&
+           blend == o.blend;
+}
+
 SdlRenderer::~SdlRenderer() {
     dropCaches();
     if (font_) TTF_CloseFont(font_);
@@ -154,6 +158,17 @@ void SdlRenderer::dropCaches() {
     rasters_.clear();
     texts_.clear();
     baked_.clear();
+    // The copies on record point at the textures just destroyed.
+    ops_.clear();
+    lastOps_.clear();
+    dropBase();
+}
+
+void SdlRenderer::dropBase() {
+    if (base_) SDL_DestroyTexture(base_);
+    base_ = nullptr;
+    baseW_ = baseH_ = 0;
+    baseOps_.clear();
 }
 
 const SdlRenderer::Art& SdlRenderer::art(const std::string& name) {
@@ -209,11 +224,23 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
     auto it = baked_.find(key);
     if (it == baked_.end()) {
         Baked b;
+        const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
         SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
-        SDL_Surface* flat = IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight);
+        SDL_Surface* flat = IMG_LoadSizedSVG_RW(rw, plan.rasterWidth, plan.rasterHeight);
         SDL_RWclose(rw);
         SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (flat) SDL_FreeSurface(flat);
+        if (argb && plan.stretch) {
+            // The rasteriser kept the picture's proportions; squash it to
+            // the size it is drawn at.
+            SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
+                SDL_FreeSurface(exact);
+                exact = nullptr;
+            }
+            SDL_FreeSurface(argb);
+            argb = exact;
+        }
         SDL_Surface* turned = argb && quarterDegrees % 360 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
         SDL_Surface* use = turned ? turned : argb;
         if (use) {
@@ -228,7 +255,11 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
                         break;
                     }
             }
-            b.texture = SDL_CreateTextureFromSurface(renderer_, use);
+            // Opaque pictures drop their alpha channel: in the screen's own
+            // format a copy is a plain memory copy.
+            SDL_Surface* solid = b.opaque ? SDL_ConvertSurfaceFormat(use, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+            b.texture = SDL_CreateTextureFromSurface(renderer_, solid ? solid : use);
+            if (solid) SDL_FreeSurface(solid);
             b.width = use->w;
             b.height = use->h;
             if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
@@ -269,11 +300,9 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
             int bw = 0, bh = 0;
             bool opaque = false;
             if (SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque)) {
-                applyTint(t, tint);
-                SDL_SetTextureBlendMode(t, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_FRect dst{std::round(c.x - static_cast<float>(bw) / 2), std::round(c.y - static_cast<float>(bh) / 2),
                               static_cast<float>(bw), static_cast<float>(bh)};
-                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+                record(t, dst, nullptr, tint, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 return;
             }
         }
@@ -285,8 +314,8 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     int ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
     SDL_Texture* texture = raster(name, a, pw, ph);
     if (!texture) return;
-    applyTint(texture, tint);
-    blit(renderer_, texture, c.x, c.y, a.size.width * sx, a.size.height * sy, p);
+    const float w = a.size.width * sx, h = a.size.height * sy;
+    record(texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
@@ -336,18 +365,111 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
     Text& t = it->second;
     t.lastUsed = frame_;
     if (!t.texture) return;
-    applyTint(t.texture, label.color);
     Vec3 c = box_.toPixel(p.x, p.y);
     float fit = wanted / static_cast<float>(px);
-    blit(renderer_, t.texture, c.x, c.y, static_cast<float>(t.width) * fit * sx / k,
-         static_cast<float>(t.height) * fit * sy / k, p);
+    const float w = static_cast<float>(t.width) * fit * sx / k, h = static_cast<float>(t.height) * fit * sy / k;
+    record(t.texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, label.color, SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::sweep() {
+void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint,
+                         SDL_BlendMode blend) {
+    DrawOp op;
+    op.texture = texture;
+    op.dst = dst;
+    if (turn) {
+        // Counter-clockwise in y-up is clockwise for SDL, negated.
+        op.angle = static_cast<double>(-turn->angle);
+        op.flip = turn->scaleY < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+        if (turn->scaleX < 0) op.flip = static_cast<SDL_RendererFlip>(op.flip | SDL_FLIP_HORIZONTAL);
+    }
+    op.plain = turn == nullptr;
+    op.r = channel(tint.r);
+    op.g = channel(tint.g);
+    op.b = channel(tint.b);
+    op.a = channel(tint.a);
+    op.blend = blend;
+    ops_.push_back(op);
+}
+
+void SdlRenderer::issue(std::size_t from, std::size_t to, float dx, float dy) {
+    for (std::size_t i = from; i < to; ++i) {
+        const DrawOp& op = ops_[i];
+        // Colour and blending are taken as the copy is queued, so one
+        // texture may appear several times in different tints.
+        SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+        SDL_SetTextureAlphaMod(op.texture, op.a);
+        SDL_SetTextureBlendMode(op.texture, op.blend);
+        const SDL_FRect dst{op.dst.x - dx, op.dst.y - dy, op.dst.w, op.dst.h};
+        if (op.plain) SDL_RenderCopyF(renderer_, op.texture, nullptr, &dst);
+        else SDL_RenderCopyExF(renderer_, op.texture, nullptr, &dst, op.angle, nullptr, op.flip);
+    }
+}
+
+bool SdlRenderer::coversArea(const SDL_Rect& area) const {
+    if (ops_.empty()) return false;
+    const DrawOp& op = ops_.front();
+    // Copied without blending means opaque (see baked()).
+    return op.plain && op.blend == SDL_BLENDMODE_NONE && op.dst.x <= static_cast<float>(area.x) &&
+           op.dst.y <= static_cast<float>(area.y) && op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) &&
+           op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h);
+}
+
+void SdlRenderer::paintArea(const SDL_Rect& area, bool intoBase) {
+    if (coversArea(area)) return;
+    const SDL_Rect r = intoBase ? SDL_Rect{0, 0, area.w, area.h} : area;
+    SDL_SetRenderDrawColor(renderer_, kAreaColor.r, kAreaColor.g, kAreaColor.b, kAreaColor.a);
+    SDL_RenderFillRect(renderer_, &r);
+}
+
+void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
+    // Only the bars: the area is painted over in any case, and clearing the
+    // whole window first would touch every pixel twice.
+    const SDL_Rect bars[4] = {
+        {0, 0, outW, area.y},
+        {0, area.y + area.h, outW, outH - area.y - area.h},
+        {0, area.y, area.x, area.h},
+        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
+    };
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+}
+
+bool SdlRenderer::rebuildBase(const SDL_Rect& area, std::size_t count) {
+    if (!base_ || baseW_ != area.w || baseH_ != area.h) {
+        dropBase();
+        // The window's own format, so that copying the base back is a plain
+        // copy and what is blended into it comes out as on the window.
+        Uint32 format = SDL_PIXELFORMAT_RGB888;
+        if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
+            const Uint32 f = SDL_GetWindowPixelFormat(window);
+            if (f != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(f) && SDL_BYTESPERPIXEL(f) == 4) format = f;
+        }
+        base_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+        if (!base_) return false;
+        baseW_ = area.w;
+        baseH_ = area.h;
+        SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+    }
+    if (SDL_SetRenderTarget(renderer_, base_) != 0) {
+        dropBase();
+        return false;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    paintArea(area, true);
+    issue(0, count, static_cast<float>(area.x), static_cast<float>(area.y));
+    SDL_SetRenderTarget(renderer_, nullptr);
+    baseOps_.assign(ops_.begin(), ops_.begin() + static_cast<std::ptrdiff_t>(count));
+    return true;
+}
+
+bool SdlRenderer::sweep() {
+    bool dropped = false;
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > kTextKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = texts_.erase(it);
+            dropped = true;
         } else {
             ++it;
         }
@@ -356,6 +478,7 @@ void SdlRenderer::sweep() {
         if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = baked_.erase(it);
+            dropped = true;
         } else {
             ++it;
         }
@@ -364,10 +487,12 @@ void SdlRenderer::sweep() {
         if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = rasters_.erase(it);
+            dropped = true;
         } else {
             ++it;
         }
     }
+    return dropped;
 }
 
 void SdlRenderer::draw(Scene* scene) {
@@ -375,15 +500,11 @@ void SdlRenderer::draw(Scene* scene) {
     seenBefore_ = std::move(seenNow_);
     seenNow_.clear();
     box_ = letterbox();
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
-    SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                   static_cast<int>(std::lround(box_.height))};
-    SDL_SetRenderDrawColor(renderer_, kAreaColor.r, kAreaColor.g, kAreaColor.b, kAreaColor.a);
-    SDL_RenderFillRect(renderer_, &area);
-    // Whatever hangs over the edge of the logical screen stays off the bars.
-    SDL_RenderSetClipRect(renderer_, &area);
+    ops_.clear();
     if (scene) {
         visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
             if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
@@ -395,8 +516,39 @@ void SdlRenderer::draw(Scene* scene) {
             if (n.label) drawLabel(*n.label, world);
         });
     }
+    // Fills are opaque colours: blending them would cost a multiply per
+    // pixel for the same result.
+    SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer_, &drawBlend);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+
+    // The base still holds this frame's first copies, or those copies have
+    // now stayed the same two frames running and are drawn into it afresh.
+    std::size_t fromBase = 0;
+    if (base_ && !baseOps_.empty() && baseW_ == area.w && baseH_ == area.h && commonPrefix(ops_, baseOps_) == baseOps_.size())
+        fromBase = baseOps_.size();
+    const std::size_t steady = commonPrefix(ops_, lastOps_);
+    if (steady > fromBase && steady >= kMinBaseOps) fromBase = rebuildBase(area, steady) ? steady : 0;
+
     SDL_RenderSetClipRect(renderer_, nullptr);
-    if (frame_ % 60 == 0) sweep();
+    fillBars(area, outW, outH);
+    // Whatever hangs over the edge of the logical screen stays off the bars.
+    SDL_RenderSetClipRect(renderer_, &area);
+    if (fromBase > 0) {
+        const SDL_Rect whole{0, 0, area.w, area.h};
+        SDL_RenderCopy(renderer_, base_, &whole, &area);
+    } else {
+        paintArea(area, false);
+    }
+    issue(fromBase, ops_.size(), 0, 0);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
+    std::swap(ops_, lastOps_);
+    if (frame_ % 60 == 0 && sweep()) {
+        // A destroyed texture's address may come back for another picture.
+        lastOps_.clear();
+        dropBase();
+    }
 }
 
 bool SdlRenderer::savePng(const std::string& path) {

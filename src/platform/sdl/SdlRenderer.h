@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -66,6 +67,19 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
+    // One copy of the frame, recorded before anything is drawn so that the
+    // frame can be compared with the last one and with the cached base.
+    struct DrawOp {
+        SDL_Texture* texture = nullptr;
+        SDL_FRect dst{};
+        double angle = 0;  // clockwise, as SDL turns
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        bool plain = false;  // a one-to-one copy: no turn, no mirror
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool operator==(const DrawOp& o) const;
+    };
+
     const Art& art(const std::string& name);
     SDL_Texture* raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight);
     // The picture at exactly `pixelWidth` x `pixelHeight`, turned by
@@ -76,7 +90,18 @@ private:
     // Draws picture `name` at its SVG size under `world`, tinted.
     void drawPicture(const std::string& name, const Affine2& world, const Color& tint);
     void drawLabel(const Label& label, const Affine2& world);
-    void sweep();
+    void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend);
+    // Issues `ops` [from, to) shifted by (-dx, -dy) pixels.
+    void issue(std::size_t from, std::size_t to, float dx, float dy);
+    // Fills the logical area (a target of its size when `intoBase`) unless
+    // the first copy is opaque and covers it anyway.
+    void paintArea(const SDL_Rect& area, bool intoBase);
+    void fillBars(const SDL_Rect& area, int outW, int outH);
+    bool coversArea(const SDL_Rect& area) const;
+    // Redraws the base texture with the first `count` copies of this frame.
+    bool rebuildBase(const SDL_Rect& area, std::size_t count);
+    void dropBase();
+    bool sweep();
 
     SDL_Renderer* renderer_;
     std::string artDir_;
@@ -103,6 +128,14 @@ private:
     std::map<BakeKey, Baked> baked_;
     std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
+    // This frame's copies and the last frame's. The copies that stayed the
+    // same two frames running at the start of the frame (the backdrop and
+    // board of a puzzle standing still) are kept drawn in `base_`, one
+    // opaque texture the size of the logical area, and a frame starts from
+    // a single copy of it instead of blending every tile again.
+    std::vector<DrawOp> ops_, lastOps_, baseOps_;
+    SDL_Texture* base_ = nullptr;
+    int baseW_ = 0, baseH_ = 0;
 };
 
 }  // namespace tw

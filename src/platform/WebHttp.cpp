@@ -119,7 +119,9 @@ public:
         // Into memory only: nothing is kept in the browser's own cache
         // database, the level files are stored by the game.
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.timeoutMSecs = static_cast<unsigned long>(std::max(limits.totalTimeoutMs, 1L));
+        // poll() ends a late request with a plain reason; the browser's own
+        // timeout is the backstop for a hidden page, which gets no frames.
+        attr.timeoutMSecs = static_cast<unsigned long>(std::max(limits.totalTimeoutMs, 1L) + 2000);
         attr.userData = &t;
         attr.onsuccess = onSucceeded;
         attr.onerror = onFailed;

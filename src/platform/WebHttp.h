@@ -2,7 +2,9 @@
 // Http in the browser: GET requests through emscripten's fetch, under the
 // same rules as the desktop's libcurl client. The browser moves transfers
 // on by itself; what it reports is only taken in by poll(), so a request
-// still changes state only there.
+// still changes state only there. The browser verifies TLS and follows
+// redirects itself (its own cap, http and https only); the page's own
+// origin rules apply, so a level service must allow the page's origin.
 
 #include <memory>
 #include <string>

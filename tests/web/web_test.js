@@ -99,13 +99,14 @@ async function click(page, at) {
 }
 
 // Clicks the node at `nodePath` until `done()` holds; buttons may still be
-// opening (scaling in) when first clicked.
-async function clickUntil(page, nodePath, done, timeoutMs = 10000) {
+// opening (scaling in) when first clicked. Each click is given a few
+// seconds, so that a second one never lands on the next screen.
+async function clickUntil(page, nodePath, done, timeoutMs = 15000) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
     const at = await locate(page, nodePath);
     if (at && at.drawn) await click(page, at);
-    if (await waitFor(done, 1500)) return true;
+    if (await waitFor(done, 3000)) return true;
   }
   return false;
 }

@@ -18,61 +18,15 @@
 #include "data/LevelValidation.h"
 #include "data/MapHandler.h"
 #include "flow/BoardFlow.h"
+#include "support/TestLevels.h"
 
 namespace tw {
 namespace {
 
-// Template indices, as SoilTemplates.cpp lists them.
-constexpr int kEnd = 1;       // end tile, opening 0: a sprout or a source
-constexpr int kStraight = 2;  // openings 0, 3
-constexpr int kSharp = 3;     // openings 0, 1
-constexpr int kWide = 4;      // openings 0, 2
-constexpr int kBranchLeft = 8;  // openings 0, 3, 5
-constexpr int kSpring = 12;   // own soilID 0, opening 0
-constexpr int kDoor = 14;     // opening 0
+using namespace testlevels;
 
 constexpr int kSweeps = 12;
 constexpr int kNever = -1;
-
-struct CellSetup {
-    int cell = 0;
-    int soil = 0;  // the document's "soilID": a template index
-    int rotation = 0;
-    bool water = false;
-    bool end = false;
-    bool purifier = false;
-    int purifierID = 0;
-    bool pump = false;
-    int polutionID = 0;
-};
-
-std::string boolText(bool b) { return b ? "true" : "false"; }
-
-std::string cellJson(const CellSetup& c) {
-    std::string s = "{\"soilID\": " + std::to_string(c.soil) + ", \"rotation\": " + std::to_string(c.rotation) +
-                    ", \"hasWater\": " + boolText(c.water) + ", \"hasPurifier\": " + boolText(c.purifier) +
-                    ", \"hasPolution\": " + boolText(c.pump);
-    if (c.soil == kEnd) s += ", \"isEnd\": " + boolText(c.end);
-    if (c.soil >= 1)
-        s += ", \"purifierID\": " + std::to_string(c.purifierID) + ", \"polutionID\": " + std::to_string(c.polutionID);
-    return s + "}";
-}
-
-std::string levelText(const std::vector<CellSetup>& cells, int turn = 0) {
-    std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
-    for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
-    std::string doc = "{\"turn\": " + std::to_string(turn) + ", \"soilList\": [";
-    for (int i = 0; i < kCellCount; ++i) doc += (i ? ",\n" : "\n") + list[i];
-    return doc + "]}";
-}
-
-void loadLevel(const std::string& text) {
-    std::string why;
-    auto doc = parseLevel(text, "test", static_cast<int>(soilTemplates().size()), &why);
-    ASSERT_TRUE(doc) << why;
-    MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
-    MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
-}
 
 // The side of cell `from` across which `to` lies.
 int sideTowards(int from, int to) {

@@ -7,6 +7,7 @@
 #include "platform/App.h"
 #include "play/GameScript.h"
 #include "screens/ToastMessage.h"
+#include "screens/ScreensLayout.h"
 #include "screens/UIScaleAnimation.h"
 
 namespace tw {
@@ -47,23 +48,7 @@ constexpr std::array<std::string_view, 19> kSprites = {
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
 // cells span x -306..306 and y -492..446, which leaves a band for the
 // caption and the top buttons and one for the bottom buttons.
-constexpr float kWidth = 720, kHeight = 1280;
 constexpr float kTopRow = 585, kCounterRow = 505, kBottomRow = -570;
-constexpr float kButtonSize = 110;
-
-Node& addSprite(Node& parent, const std::string& name, std::string_view sprite, Vec3 at) {
-    Node& n = parent.addChild(name);
-    n.position = at;
-    n.sprite = Sprite{std::string(sprite), {}};
-    return n;
-}
-
-Node& addLabel(Node& parent, const std::string& name, const std::string& text, Vec3 at, float size = 40) {
-    Node& n = parent.addChild(name);
-    n.position = at;
-    n.label = Label{text, size};
-    return n;
-}
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -74,16 +59,6 @@ constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 constexpr float kPanelTextWidth = 470;
 constexpr float kTallTextWidth = 510;
 
-Node& addButton(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
-                std::function<void()> onClick, float size = kButtonSize) {
-    Node& n = addSprite(parent, name, sprite, at);
-    n.button = Button{};
-    n.button->onClick = std::move(onClick);
-    n.button->normalSprite = std::string(sprite);
-    n.button->width = size;
-    n.button->height = size;
-    return n;
-}
 
 // A dialog: hidden at first, a shade over the whole screen that takes the
 // taps meant for the board, and a panel behind its contents.
@@ -92,8 +67,8 @@ Node& addDialog(Node& parent, const std::string& name, bool popsIn, std::string_
     Node& shade = d.addChild("shade");
     shade.texture = Texture{std::string(art::kShade), Color{0, 0, 0, 0.5f}};
     shade.button = Button{};
-    shade.button->width = kWidth;
-    shade.button->height = kHeight;
+    shade.button->width = kScreenWidth;
+    shade.button->height = kScreenHeight;
     addSprite(d, "panel", panel, {});
     if (popsIn) d.addComponent<UIScaleAnimation>();
     d.setShown(false);
@@ -163,14 +138,14 @@ void buildPlayScene(Scene& scene) {
     addLabel(complete, "title", "Level complete!", {0, 120, 0}, 56).label->color = kPanelTitle;
     addLabel(complete, "level", "", {0, 45, 0}, 40).label->color = kPanelText;
     // The way on is the big button in the middle, the others at its sides.
-    addButton(complete, "next", art::kNext, {0, -85, 0}, clicked(game, &GameScript::nextLevel), 140).scale = {1.25f, 1.25f, 1};
+    addButton(complete, "next", art::kNext, {0, -85, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
     addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
-    addButton(pause, "resume", art::kResume, {0, -55, 0}, clicked(game, &GameScript::resumeGame), 140).scale = {1.25f, 1.25f, 1};
+    addButton(pause, "resume", art::kResume, {0, -55, 0}, clicked(game, &GameScript::resumeGame), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(pause, "replay", art::kReplay, {-170, -55, 0}, clicked(game, &GameScript::replay));
     addButton(pause, "home", art::kHome, {170, -55, 0}, clicked(game, &GameScript::toHome));
     game.dialgoPause = &pause;
@@ -185,7 +160,7 @@ void buildPlayScene(Scene& scene) {
         text.label->wrapWidth = kTallTextWidth;
         panel.setShown(false);
     }
-    addButton(tutorial, "close", art::kGotIt, {0, -250, 0}, clicked(game, &GameScript::closeTutorial), 110);
+    addButton(tutorial, "close", art::kGotIt, {0, -250, 0}, clicked(game, &GameScript::closeTutorial));
     game.dialogTutorial = &tutorial;
 
     // The notice of a new rule appears without the pop-in.
@@ -203,7 +178,7 @@ void buildPlayScene(Scene& scene) {
     Node& message = addLabel(problem, "message", std::string(kLoadProblemText), {0, 60, 0}, 44);
     message.label->color = kHudText;
     message.label->wrapWidth = 600;
-    addButton(problem, "back", art::kLevels, {0, -120, 0}, clicked(game, &GameScript::toLevelScreen), 140);
+    addButton(problem, "back", art::kLevels, {0, -120, 0}, clicked(game, &GameScript::toLevelScreen), 140, 140);
     problem.setShown(false);
     game.loadProblem = &problem;
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/App.h"
 #include "screens/IntroControl.h"
@@ -14,17 +16,23 @@ namespace tw {
 namespace {
 
 namespace art {
-constexpr std::string_view kBackground = "bg-menu";     // the dry valley
+constexpr std::string_view kBackground = "bg-intro";    // the valley, dried up, with its empty riverbed
 constexpr std::string_view kCover = "bg-section-1";     // the level select's own backdrop slides in
 constexpr std::string_view kCharacter = "character";
 constexpr std::string_view kTextFrame = "text-frame";
+constexpr std::string_view kTreeBare = "tree-bare";
+constexpr std::string_view kTreeGreen = "tree-green";
+constexpr std::string_view kSpringRim = "spring-rim";
+constexpr std::string_view kSprout = "sprout-fresh";
 }  // namespace art
 
-constexpr std::array<std::string_view, 21> kSprites = {
+constexpr std::array<std::string_view, 29> kSprites = {
     art::kBackground, art::kCover, art::kCharacter, art::kTextFrame,
+    art::kTreeBare, art::kTreeGreen, art::kSpringRim, art::kSprout,
     "khoi1", "khoi2", "khoi3", "khoito1", "khoito2",
     "effect1", "effect2", "effect3", "effect4",
     "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8",
+    "stream-1", "stream-2", "stream-3", "stream-4",
 };
 
 // The story, one page per entry; the last one is shown after the walk-in.
@@ -40,10 +48,33 @@ constexpr std::array<const char*, 4> kPages = {
 // The logical screen: 720 x 1280, origin at the centre, y up.
 constexpr float kHeight = 1280;
 constexpr Vec3 kTextFramePos{0, 360, 0};
-// The old spring sits at the head of the backdrop's stream, at the foot of
-// the tree, so the water it gives reads as running down from the tree.
+// The old spring sits at the head of the backdrop's dry riverbed, at the
+// foot of the tree, so the water it gives reads as running down from it.
 constexpr Vec3 kSpringPos{100, -128, 0};
-constexpr Vec3 kPoolScale{0.8f, 0.24f, 1};
+// The water frames are squares; squashed to this they sit just inside the
+// spring's stone rim, which is drawn over them and hides their corners.
+constexpr Vec3 kPoolScale{0.6f, 0.2f, 1};
+constexpr Vec3 kTreePos{-30, 140, 0};
+// The riverbed fills in four pieces, from the spring down; each piece is
+// placed where the backdrop's riverbed runs and comes in at the water
+// frame given beside it, so the water reads as flowing down the valley.
+struct StreamPiece {
+    std::string_view sprite;
+    Vec3 at;
+    int fromFrame;
+};
+constexpr std::array<StreamPiece, 4> kStream = {{
+    {"stream-1", {110.5f, -203.9f, 0}, 1},
+    {"stream-2", {56.2f, -314.6f, 0}, 3},
+    {"stream-3", {-22.4f, -423.6f, 0}, 5},
+    {"stream-4", {-29.7f, -590.6f, 0}, 7},
+}};
+// The water's last frame: the tree is in leaf again.
+constexpr int kLastWaterFrame = 8;
+// Fresh sprouts on the banks, where the water has come back.
+constexpr std::array<Vec3, 4> kSprouts = {{{-150, -140, 0}, {230, -230, 0}, {-190, -470, 0}, {150, -500, 0}}};
+// The smoke drifts as dust over the dry land.
+constexpr Color kDustTint{1.0f, 0.9f, 0.76f, 0.9f};
 // The burst rings the spring, drawn smaller than its art so it stays
 // around the spring and the character.
 constexpr float kEffectRadius = 170;
@@ -76,6 +107,49 @@ Node& addSprite(Node& parent, const std::string& name, std::string_view sprite, 
     return n;
 }
 
+// Follows the water frames the controller steps through (its sprite "n1"
+// to "n8") and brings the rest of the valley back with them: the riverbed
+// fills piece by piece and, at the last frame, the tree is in leaf again.
+// Reading the frame from the sprite keeps the story's timing in one place.
+class ValleyWakes : public Component {
+public:
+    std::vector<std::pair<Node*, int>> stream;  // a piece and the frame it comes in at
+    Node* treeBare = nullptr;
+    std::vector<Node*> green;                   // shown at the last frame
+
+    void update(float /*dt*/) override {
+        const Node& water = node();
+        if (!water.sprite || water.sprite->name.size() < 2 || water.sprite->name[0] != 'n') return;
+        const int frame = water.sprite->name[1] - '0';
+        for (auto& [piece, from] : stream)
+            if (frame >= from && !piece->isShown()) piece->setShown(true);
+        if (frame >= kLastWaterFrame && treeBare && treeBare->isShown()) {
+            treeBare->setShown(false);
+            for (Node* n : green) n->setShown(true);
+        }
+    }
+};
+
+// A small grow as something appears, so the change catches the eye.
+class PopIn : public Component {
+public:
+    float from = 0.85f;
+    float seconds = 0.5f;
+
+    void onEnable() override {
+        Node& n = node();
+        const Vec3 to = n.scale;
+        Tween t;
+        t.property = Tween::Property::Scale;
+        t.from = Vec3{to.x * from, to.y * from, to.z};
+        t.to = to;
+        t.duration = seconds;
+        t.curve = easeInOut();
+        n.scale = t.from;
+        n.tweens.push_back(std::move(t));
+    }
+};
+
 // The closing transition: a full-screen cover that drops in from above
 // whenever it is shown, and hands over once it has landed.
 class SceneCover : public Component {
@@ -104,13 +178,43 @@ void buildIntroScene(Scene& scene) {
     background.texture = Texture{std::string(art::kBackground), {}};
 
     intro.khoito = &addSprite(root, "khoito", "khoito1", {170, 120, 0});
+    intro.khoito->sprite->tint = kDustTint;
     intro.khoinho = &addSprite(root, "khoinho", "khoi1", {-210, 40, 0});
+    intro.khoinho->sprite->tint = kDustTint;
+
+    // The old tree stands in front of the dust, bare until the water is back.
+    Node& treeBare = addSprite(root, "treeBare", art::kTreeBare, kTreePos);
+    Node& treeGreen = addSprite(root, "treeGreen", art::kTreeGreen, kTreePos);
+    treeGreen.setShown(false);
+    treeGreen.addComponent<PopIn>();
+
+    // The riverbed's water, under the spring's rim; hidden until it flows.
+    Node& stream = root.addChild("stream");
+    std::vector<std::pair<Node*, int>> pieces;
+    for (const StreamPiece& p : kStream) {
+        Node& piece = addSprite(stream, std::string(p.sprite), p.sprite, p.at);
+        piece.setShown(false);
+        pieces.emplace_back(&piece, p.fromFrame);
+    }
 
     // The spring's water: frames n1 to n8 run once the burst has woken it.
     intro.water = &addSprite(root, "water", "n1", kSpringPos);
     intro.water->scale = kPoolScale;
     // The spring is dry until the water frames run.
     intro.water->setShown(false);
+    addSprite(root, "springRim", art::kSpringRim, kSpringPos);
+
+    std::vector<Node*> green{&treeGreen};
+    for (std::size_t i = 0; i < kSprouts.size(); ++i) {
+        Node& sprout = addSprite(root, "sprout" + std::to_string(i), art::kSprout, kSprouts[i]);
+        sprout.setShown(false);
+        sprout.addComponent<PopIn>().from = 0.3f;
+        green.push_back(&sprout);
+    }
+    ValleyWakes& wakes = intro.water->addComponent<ValleyWakes>();
+    wakes.stream = std::move(pieces);
+    wakes.treeBare = &treeBare;
+    wakes.green = std::move(green);
 
     // The burst: eight frames in a ring around the spring, the four
     // pictures used twice.

@@ -128,13 +128,13 @@ class Builder:
         return s, r
 
 
-def generate(spec, rng):
-    """One candidate level for `spec`, or None when the board got crowded."""
+def generate(plan, rng):
+    """One candidate level for `plan`, or None when the board got crowded."""
     b = Builder(rng)
     extra = {}  # cell -> dict of pump/purifier flags
     doors_used = False
     sprout_cells = []
-    for k, basin in enumerate(spec["basins"]):
+    for k, basin in enumerate(plan["basins"]):
         placed = b.place_source(k, spring=rng.random() < 0.3)
         if not placed:
             return None
@@ -226,7 +226,7 @@ def generate(spec, rng):
         doc[i].update(e)
     # Fill the rest: decoys that join only one basin when pollution must stay
     # apart, stones otherwise.
-    isolated = {k for k, bs in enumerate(spec["basins"]) if bs.get("pump") and bs.get("purify")}
+    isolated = {k for k, bs in enumerate(plan["basins"]) if bs.get("pump") and bs.get("purify")}
     order = [i for i in range(CELLS) if i not in UNUSED and doc[i]["soilID"] == 0]
     rng.shuffle(order)
     for i in order:
@@ -235,19 +235,19 @@ def generate(spec, rng):
             doc[i] = cell(13)
             continue
         r = rng.random()
-        if r < spec["decoy"]:
+        if r < plan["decoy"]:
             t = rng.choice(CHANNELS)
             doc[i] = cell(t, rng.randrange(6))
             if near:
                 b.basin[i] = min(near) if not (near & isolated) else min(near & isolated)
-        elif r < spec["decoy"] + spec["stone"]:
+        elif r < plan["decoy"] + plan["stone"]:
             doc[i] = cell(13)
     # Scramble: turn tree tiles away from their places until the taps that
     # bring them back add up to about the level's target.
     movable = [i for i in target if period(doc[i]["soilID"]) > 1]
     rng.shuffle(movable)
     planned = 0
-    goal = spec["target"] + rng.randint(0, 2)
+    goal = plan["target"] + rng.randint(0, 2)
     for i in movable:
         if planned >= goal:
             break
@@ -277,28 +277,28 @@ def write(path, doc, turn=0, time=0):
         f.write("\n".join(lines) + "\n")
 
 
-def spec_for(section, level):
+def plan_for(section, level):
     """What level `level` of `section` holds and how hard it should be."""
     x = (level - 1) / 29.0
     lo, hi = {1: (2, 15), 2: (8, 19), 3: (10, 23), 4: (13, 28)}[section]
     target = round(lo + (hi - lo) * x)
     if section == 1 and level == 1:
         target = 1
-    spec = {"target": target, "decoy": 0.2 + 0.6 * x, "stone": 0.1, "scramble": 0.8,
+    plan = {"target": target, "decoy": 0.2 + 0.6 * x, "stone": 0.1, "scramble": 0.8,
             "moves": False, "time": False}
     if section == 1:
         nsrc = 1 if level < 6 else 2
         nsp = 1 if level < 4 else (2 if level < 9 else 3)
         if level <= 3:
-            spec["decoy"], spec["stone"] = 0.0, 0.0
+            plan["decoy"], plan["stone"] = 0.0, 0.0
         basins = [{"sprouts": nsp, "trunk": 1 + level // 5, "branch": (1, 2 + level // 8)}]
         if nsrc > 1:
             basins.append({"sprouts": 1 if level < 14 else 2, "trunk": 1, "branch": (1, 3)})
         if level >= 19:
             basins[0]["pump"] = 1 + (level % 4)
             basins[0]["purify"] = basins[0]["pump"]
-        spec["moves"] = level == 12 or (level > 12 and level % 3 == 0 and level != 17)
-        spec["time"] = level == 17 or (level > 17 and level % 4 == 1)
+        plan["moves"] = level == 12 or (level > 12 and level % 3 == 0 and level != 17)
+        plan["time"] = level == 17 or (level > 17 and level % 4 == 1)
     else:
         basins = []
         colours = [1, 2, 3, 4]
@@ -314,10 +314,10 @@ def spec_for(section, level):
             basins[0]["purify"] = 5
         if section >= 2 and level % 5 == 3:
             basins[-1]["avoid"] = colours[-1]
-        spec["moves"] = level % 3 == 0
-        spec["time"] = level % 4 == 2
-    spec["basins"] = basins
-    return spec
+        plan["moves"] = level % 3 == 0
+        plan["time"] = level % 4 == 2
+    plan["basins"] = basins
+    return plan
 
 
 def check(levelcheck, path):
@@ -336,13 +336,13 @@ def lint(levelcheck, path):
 
 def make_level(args):
     levelcheck, outdir, section, level, tries = args
-    spec = spec_for(section, level)
+    plan = plan_for(section, level)
     rng = random.Random(section * 1000 + level)
     best = None
     tmpdir = tempfile.mkdtemp(prefix="levelgen")
     path = os.path.join(tmpdir, "lv%d_%d" % (section, level))
     for attempt in range(tries):
-        doc = generate(spec, rng)
+        doc = generate(plan, rng)
         if doc is None:
             continue
         used = sum(1 for i, c in enumerate(doc) if i not in UNUSED and c["soilID"] != 0)
@@ -351,11 +351,11 @@ def make_level(args):
         if not r["solvable"] or r["minTaps"] == 0:
             continue
         n = r["minTaps"]
-        miss = abs(n - spec["target"])
+        miss = abs(n - plan["target"])
         if best is not None and miss >= best[0]:
             continue
-        turn = n + max(1, min(max(3, n // 2), round(n * 0.3) + 1)) if spec["moves"] else 0
-        time = (2 * n + 10) + 5 * (1 + n // 4) if spec["time"] else 0
+        turn = n + max(1, min(max(3, n // 2), round(n * 0.3) + 1)) if plan["moves"] else 0
+        time = (2 * n + 10) + 5 * (1 + n // 4) if plan["time"] else 0
         write(path, doc, turn, time)
         if lint(levelcheck, path):
             continue
@@ -365,7 +365,7 @@ def make_level(args):
     if best is None:
         return (section, level, None)
     write(os.path.join(outdir, "lv%d_%d" % (section, level)), best[1], best[2], best[3])
-    return (section, level, best[4], best[2], best[3], best[5], spec["target"])
+    return (section, level, best[4], best[2], best[3], best[5], plan["target"])
 
 
 def main():

@@ -31,42 +31,10 @@ import subprocess
 import sys
 import tempfile
 
-CELLS = 35
-UNUSED = (31, 33)
-OPENINGS = {1: [0], 2: [0, 3], 3: [0, 1], 4: [0, 2], 5: [0, 2, 4], 6: [5, 0, 1],
-            7: [0, 1, 3], 8: [0, 3, 5], 9: [0, 1, 3, 4], 10: [5, 0, 1, 2],
-            11: [0, 1, 2, 4], 12: [0], 14: [0]}
+# The board's geometry and the templates' openings, as the generator has them.
+from levelgen import CELLS, OPENINGS, UNUSED, across, period
+
 LEVELCHECK = None
-
-
-def across(i, side):
-    """The cell across `side` of cell i, or -1 off the board."""
-    c = i % 5
-    odd = c % 2 == 1
-    if side == 0:
-        n = i - 5
-    elif side == 3:
-        n = i + 5
-    elif side == 1:
-        n = -1 if c == 4 else (i + 1 if odd else i - 4)
-    elif side == 2:
-        n = -1 if c == 4 else (i + 6 if odd else i + 1)
-    elif side == 4:
-        n = -1 if c == 0 else (i + 4 if odd else i - 1)
-    else:
-        n = -1 if c == 0 else (i - 1 if odd else i - 6)
-    if n < 0 or n >= CELLS or n in UNUSED:
-        return -1
-    return n
-
-
-def period(t):
-    """Taps after which a tile's shape repeats."""
-    ops = sorted(OPENINGS.get(t, []))
-    for p in (1, 2, 3):
-        if sorted((s + p) % 6 for s in ops) == ops:
-            return p
-    return 6
 
 
 def tappable(c):

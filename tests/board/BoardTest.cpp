@@ -26,16 +26,6 @@ namespace {
 
 using namespace testlevels;
 
-void resetPlayState() {
-    PlayState::selectedLevel = 0;
-    PlayState::hasRotateCount = false;
-    PlayState::hasTimeRequire = false;
-    PlayState::isGameOver = false;
-    PlayState::isComplete = false;
-    PlayState::rotateCount = 0;
-    PlayState::timeRequire = 0;
-}
-
 // A lone tile made from a template, as the board makes it.
 struct LoneTile {
     explicit LoneTile(int templateIndex) : root(soilTemplates()[templateIndex].build()) {}

@@ -81,16 +81,6 @@ std::vector<CellSetup> joined(std::vector<CellSetup> a, const std::vector<CellSe
     return a;
 }
 
-void resetPlayState() {
-    PlayState::selectedLevel = 0;
-    PlayState::hasRotateCount = false;
-    PlayState::hasTimeRequire = false;
-    PlayState::isGameOver = false;
-    PlayState::isComplete = false;
-    PlayState::rotateCount = 0;
-    PlayState::timeRequire = 0;
-}
-
 class FlowTest : public ::testing::Test {
 protected:
     void SetUp() override { resetPlayState(); }

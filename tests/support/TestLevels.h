@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/PlayState.h"
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
 #include "data/MapHandler.h"
@@ -71,6 +72,17 @@ inline void loadLevel(const std::string& text) {
     ASSERT_TRUE(doc) << why;
     MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
     MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
+}
+
+// The play flags as a new run of the app has them.
+inline void resetPlayState() {
+    PlayState::selectedLevel = 0;
+    PlayState::hasRotateCount = false;
+    PlayState::hasTimeRequire = false;
+    PlayState::isGameOver = false;
+    PlayState::isComplete = false;
+    PlayState::rotateCount = 0;
+    PlayState::timeRequire = 0;
 }
 
 }  // namespace tw::testlevels

@@ -49,7 +49,7 @@ struct CurlHttp::Core {
 
 namespace {
 
-class CurlRequest final : public HttpRequest {
+class CurlRequest final : public BasicHttpRequest {
 public:
     CurlRequest(std::shared_ptr<CurlHttp::Core> core, const std::string& url, const HttpLimits& limits)
         : core_(std::move(core)), maxBody_(limits.maxBodyBytes) {
@@ -109,12 +109,6 @@ public:
 
     ~CurlRequest() override { release(); }
 
-    bool finished() const override { return finished_; }
-    bool succeeded() const override { return succeeded_; }
-    long status() const override { return status_; }
-    const std::string& body() const override { return body_; }
-    const std::string& error() const override { return error_; }
-
     // Called by poll() when libcurl reports the transfer done.
     void complete(CURLcode result) {
         long code = 0;
@@ -127,8 +121,7 @@ public:
         } else if (code < 200 || code > 299) {
             fail("HTTP status " + std::to_string(code));
         } else {
-            finished_ = true;
-            succeeded_ = true;
+            succeed();
         }
     }
 
@@ -144,14 +137,6 @@ private:
         return n;
     }
 
-    void fail(std::string why) {
-        finished_ = true;
-        succeeded_ = false;
-        body_.clear();
-        body_.shrink_to_fit();
-        error_ = std::move(why);
-    }
-
     void release() {
         if (!easy_) return;
         curl_multi_remove_handle(core_->multi, easy_);
@@ -163,11 +148,6 @@ private:
     std::shared_ptr<CurlHttp::Core> core_;
     CURL* easy_ = nullptr;
     std::size_t maxBody_;
-    std::string body_;
-    std::string error_;
-    long status_ = 0;
-    bool finished_ = false;
-    bool succeeded_ = false;
     bool overCap_ = false;
     char errorBuffer_[CURL_ERROR_SIZE];
 };
@@ -196,17 +176,9 @@ void CurlHttp::poll() {
 #endif  // __EMSCRIPTEN__
 
 namespace {
-class FailedRequest final : public HttpRequest {
+class FailedRequest final : public BasicHttpRequest {
 public:
-    bool finished() const override { return true; }
-    bool succeeded() const override { return false; }
-    long status() const override { return 0; }
-    const std::string& body() const override { return body_; }
-    const std::string& error() const override { return error_; }
-
-private:
-    std::string body_;
-    std::string error_ = "no network in this run";
+    FailedRequest() { fail("no network in this run"); }
 };
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tw {
 
@@ -41,6 +42,41 @@ public:
     std::string text() const { return body(); }
     /// Why the request failed; "" while running and after success.
     virtual const std::string& error() const = 0;
+};
+
+/// The outcome of a request, kept the same way by every client: the
+/// client fills in the status and the body as the answer arrives, then ends
+/// the request with succeed() or fail().
+class BasicHttpRequest : public HttpRequest {
+public:
+    bool finished() const override { return finished_; }
+    bool succeeded() const override { return succeeded_; }
+    long status() const override { return status_; }
+    const std::string& body() const override { return body_; }
+    const std::string& error() const override { return error_; }
+
+protected:
+    /// Ends well: `body_` holds the whole answer.
+    void succeed() {
+        finished_ = true;
+        succeeded_ = true;
+    }
+    /// Ends badly, with no body and a reason.
+    void fail(std::string why) {
+        finished_ = true;
+        succeeded_ = false;
+        body_.clear();
+        body_.shrink_to_fit();
+        error_ = std::move(why);
+    }
+
+    std::string body_;
+    long status_ = 0;
+
+private:
+    std::string error_;
+    bool finished_ = false;
+    bool succeeded_ = false;
 };
 
 /// Starts GET requests. Nothing happens in the background between calls of

@@ -99,7 +99,7 @@ struct WebHttp::Core {
 
 namespace {
 
-class WebRequest final : public HttpRequest {
+class WebRequest final : public BasicHttpRequest {
 public:
     WebRequest(std::shared_ptr<WebHttp::Core> core, const std::string& url, const HttpLimits& limits)
         : core_(std::move(core)) {
@@ -142,16 +142,10 @@ public:
         leave();
     }
 
-    bool finished() const override { return finished_; }
-    bool succeeded() const override { return succeeded_; }
-    long status() const override { return status_; }
-    const std::string& body() const override { return body_; }
-    const std::string& error() const override { return error_; }
-
     // Called by poll(): takes in what the browser reported and applies the
     // limits. Returns true once the request has finished.
     bool check(double nowMs) {
-        if (finished_) return true;
+        if (finished()) return true;
         Transfer& t = *transfer_;
         const HttpLimits& l = t.limits;
         const double elapsed = nowMs - t.startedMs;
@@ -180,12 +174,12 @@ public:
                 t.windowLoaded = t.loaded;
             }
         }
-        return finished_;
+        return finished();
     }
 
     // The client is going away: nothing will poll this request again.
     void abandon() {
-        if (!finished_) end("the HTTP client was closed");
+        if (!finished()) end("the HTTP client was closed");
         core_.reset();
     }
 
@@ -196,20 +190,12 @@ private:
         const bool answeredInFull = t.ended && why.empty();
         closeTransfer(t);
         if (answeredInFull) {
-            finished_ = true;
-            succeeded_ = true;
             body_ = std::move(t.body);
+            succeed();
         } else {
             fail(why);
         }
         transfer_.reset();
-    }
-
-    void fail(std::string why) {
-        finished_ = true;
-        succeeded_ = false;
-        body_.clear();
-        error_ = std::move(why);
     }
 
     void leave() {
@@ -220,11 +206,6 @@ private:
 
     std::shared_ptr<WebHttp::Core> core_;
     std::unique_ptr<Transfer> transfer_;
-    std::string body_;
-    std::string error_;
-    long status_ = 0;
-    bool finished_ = false;
-    bool succeeded_ = false;
 };
 
 }  // namespace

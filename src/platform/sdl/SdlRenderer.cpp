@@ -94,6 +94,23 @@ SDL_Surface* rotated(SDL_Surface* src, float degrees) {
     return out;
 }
 
+// Destroys the textures of a cache's entries not drawn for `keep` frames;
+// true when any went.
+template <typename Cache>
+bool dropUnused(Cache& cache, std::uint64_t frame, std::uint64_t keep) {
+    bool dropped = false;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (frame - it->second.lastUsed > keep) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = cache.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string fontPath, Log& log)
@@ -464,35 +481,10 @@ bool SdlRenderer::rebuildBase(const SDL_Rect& area, std::size_t count) {
 }
 
 bool SdlRenderer::sweep() {
-    bool dropped = false;
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > kTextKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-            dropped = true;
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = baked_.begin(); it != baked_.end();) {
-        if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = baked_.erase(it);
-            dropped = true;
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = rasters_.begin(); it != rasters_.end();) {
-        if (frame_ - it->second.lastUsed > kRasterKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = rasters_.erase(it);
-            dropped = true;
-        } else {
-            ++it;
-        }
-    }
-    return dropped;
+    const bool texts = dropUnused(texts_, frame_, kTextKeepFrames);
+    const bool baked = dropUnused(baked_, frame_, kRasterKeepFrames);
+    const bool rasters = dropUnused(rasters_, frame_, kRasterKeepFrames);
+    return texts || baked || rasters;
 }
 
 void SdlRenderer::draw(Scene* scene) {

@@ -99,23 +99,6 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     return true;
 }
 
-// The shipped assets: beside the program as installed or built, else the
-// source tree this program was built from.
-std::string findAssets() {
-    namespace fs = std::filesystem;
-    std::vector<std::string> candidates;
-    if (char* base = SDL_GetBasePath()) {
-        std::string dir = base;
-        SDL_free(base);
-        candidates = {dir + "assets", dir + "../assets", dir + "../share/tarnwell/assets"};
-    }
-    candidates.emplace_back(TARNWELL_SOURCE_ASSETS);
-    for (const std::string& c : candidates) {
-        std::error_code ec;
-        if (!c.empty() && fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
-    }
-    return "assets";
-}
 
 // The private data directory, without a trailing slash.
 std::string findDataDir(tw::Log& log) {
@@ -143,7 +126,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const bool headless = !o.screenshot.empty();
-    const std::string assets = findAssets();
+    const std::string assets = tw::findAssets(TARNWELL_SOURCE_ASSETS);
 
     tw::FrontendOptions fo;
     fo.headless = headless;

@@ -95,20 +95,6 @@ bool parseArgs(int argc, char** argv, Options& o) {
     return !o.script.empty();
 }
 
-std::string findAssets() {
-    std::vector<std::string> candidates;
-    if (char* base = SDL_GetBasePath()) {
-        std::string dir = base;
-        SDL_free(base);
-        candidates = {dir + "assets", dir + "../share/tarnwell/assets"};
-    }
-    candidates.emplace_back(TARNWELL_SOURCE_ASSETS);
-    for (const std::string& c : candidates) {
-        std::error_code ec;
-        if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
-    }
-    return "assets";
-}
 
 // The window side of the scripts: frames through the front-end's own
 // step, keys as SDL key events, pictures read back from the renderer.
@@ -172,7 +158,7 @@ int main(int argc, char* argv[]) {
     // No display and no sound device: set before SDL starts.
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::string assets = o.assets.empty() ? findAssets() : o.assets;
+    const std::string assets = o.assets.empty() ? tw::findAssets(TARNWELL_SOURCE_ASSETS) : o.assets;
     tw::FrontendOptions fo;
     fo.headless = true;
     fo.width = o.width;

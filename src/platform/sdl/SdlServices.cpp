@@ -143,4 +143,20 @@ void SdlShare::framePainted() {
     }
 }
 
+std::string findAssets(const std::string& sourceAssets) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> candidates;
+    if (char* base = SDL_GetBasePath()) {
+        std::string dir = base;
+        SDL_free(base);
+        candidates = {dir + "assets", dir + "../assets", dir + "../share/tarnwell/assets"};
+    }
+    candidates.push_back(sourceAssets);
+    for (const std::string& c : candidates) {
+        std::error_code ec;
+        if (!c.empty() && fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+    }
+    return "assets";
+}
+
 }  // namespace tw

@@ -75,6 +75,11 @@ std::string freshPictureName(const std::string& dir, std::time_t when);
 /// `path` with the home folder written as "~", for showing to the player.
 std::string homeRelative(const std::string& path, const char* home);
 
+/// The shipped assets: beside the program as installed or built, else
+/// `sourceAssets` (the source tree the program was built from), else
+/// "assets" in the working directory.
+std::string findAssets(const std::string& sourceAssets);
+
 /// Sharing on the desktop, where there is no share sheet: a capture is the
 /// drawn frame saved as PNG; sending copies the picture to the player's
 /// pictures folder under a new name, puts the text on the clipboard and

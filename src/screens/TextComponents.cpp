@@ -92,9 +92,7 @@ void TextScaler::update(float) {
 
 void TestScroll::start() {
     tmp = txtRTObject && txtRTObject->label ? &*txtRTObject->label : nullptr;
-    // The terms panel may have been removed by the time this starts; a
-    // removed node belongs to no screen.
-    if (Scene* s = node().scene()) screenHeight = static_cast<float>(s->app().screen().height());
+    screenHeight = static_cast<float>(scene().app().screen().height());
 }
 
 void TestScroll::update(float) {

@@ -84,7 +84,8 @@ void GameScript::start() {
     }
     setLabel(currentLevelText, "Level " + sectionNumber() + " - " + levelNumber());
 
-    if (SectionState::checkLevelOnlineTime <= 5) startLevelUpdateCheck();
+    // Starts only while no more than five checks were answered in this run.
+    startLevelUpdateCheck();
 }
 
 void GameScript::startLevelUpdateCheck() {

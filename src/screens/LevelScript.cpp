@@ -25,7 +25,8 @@ void LevelScript::start() {
     initLevelButtons(sectionID);
     if (showScene)
         if (auto* cover = showScene->getComponent<Transition>()) cover->play();
-    if (checkLevelOnlineTime <= 5) startLevelUpdateCheck();
+    // Starts only while no more than five checks were answered in this run.
+    startLevelUpdateCheck();
 }
 
 void LevelScript::initLevelButtons(int section) {

@@ -7,6 +7,7 @@
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "screens/SoundSwitch.h"
 #include "screens/UIScaleAnimation.h"
 
 namespace tw {
@@ -226,38 +227,9 @@ void GameScript::toLevelScreen() { app().loadScene("LevelScene"); }
 void GameScript::toHome() { app().loadScene("MenuScene"); }
 void GameScript::closeTutorial() { closePopup(dialogTutorial); }
 
-void GameScript::setSoundSprite(const std::string& sprite) {
-    if (!buttonSound) return;
-    if (!buttonSound->sprite) buttonSound->sprite = Sprite{};
-    buttonSound->sprite->name = sprite;
-    if (buttonSound->button) buttonSound->button->normalSprite = sprite;
-}
+void GameScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSound); }
 
-void GameScript::checkSoundState() {
-    soundOn = SavedKeys::soundOn(app().store());
-    if (soundOn != 0) {
-        app().audio().setMasterVolume(1);
-        setSoundSprite("buuton-sound-1");
-    } else {
-        app().audio().setMasterVolume(0);
-        setSoundSprite("button-sound-2");
-    }
-}
-
-void GameScript::changeSoundState() {
-    Store& store = app().store();
-    soundOn = SavedKeys::soundOn(store);
-    // Not flushed: the setting is saved with the next flush.
-    if (soundOn == 1) {
-        app().audio().setMasterVolume(0);
-        store.setInt(SavedKeys::SOUND_ON, 0);
-        setSoundSprite("button-sound-2");
-    } else {
-        app().audio().setMasterVolume(1);
-        store.setInt(SavedKeys::SOUND_ON, 1);
-        setSoundSprite("buuton-sound-1");
-    }
-}
+void GameScript::changeSoundState() { soundOn = toggleSoundSetting(app(), buttonSound); }
 
 std::string GameScript::shareText() { return "Save the tree, save the world! " + storeLink + "  #tarnwell"; }
 

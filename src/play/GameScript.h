@@ -108,7 +108,6 @@ private:
     void cancelCountdown();
     void setCounter(const std::string& text);
     void showNotice(const std::string& text);
-    void setSoundSprite(const std::string& sprite);
     void showLoadProblem();
     /// Section 1 level 17 starts its seconds only when its notice closes.
     static bool countdownWaitsForNotice();

@@ -3,6 +3,7 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "screens/SoundSwitch.h"
 
 namespace tw {
 
@@ -10,10 +11,7 @@ App& MenuScript::app() const { return scene().app(); }
 
 void MenuScript::start() { checkSoundState(); }
 
-void MenuScript::checkSoundState() {
-    soundOn = SavedKeys::soundOn(app().store());
-    app().audio().setMasterVolume(soundOn != 0 ? 1.0f : 0.0f);
-}
+void MenuScript::checkSoundState() { soundOn = applySoundSetting(app(), nullptr); }
 
 void MenuScript::playLastLevel() {
     if (SavedKeys::introPlayed(app().store()) != 0) app().loadScene("LevelScene");

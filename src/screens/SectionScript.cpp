@@ -1,5 +1,7 @@
 #include "screens/SectionScript.h"
 
+#include "screens/SoundSwitch.h"
+
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
@@ -44,38 +46,12 @@ void SectionScript::openSection4() { openSection(4); }
 
 void SectionScript::goToHome() { app().loadScene("MenuScene"); }
 
-void SectionScript::setSoundSprite(const char* sprite) {
-    if (!buttonSound) return;
-    if (!buttonSound->sprite) buttonSound->sprite = Sprite{};
-    buttonSound->sprite->name = sprite;
-    if (buttonSound->button) buttonSound->button->normalSprite = sprite;
-}
-
 void SectionScript::changeSoundState() {
-    Store& store = app().store();
-    soundOn = SavedKeys::soundOn(store);
-    // Only exactly 1 is on here, so a stray stored value turns sound on.
-    if (soundOn == 1) {
-        app().audio().setMasterVolume(0);
-        store.setInt(SavedKeys::SOUND_ON, 0);
-        setSoundSprite(kSoundOffSprite);
-    } else {
-        app().audio().setMasterVolume(1);
-        store.setInt(SavedKeys::SOUND_ON, 1);
-        setSoundSprite(kSoundOnSprite);
-    }
+    // soundOn keeps the value read before the toggle.
+    soundOn = toggleSoundSetting(app(), buttonSound);
 }
 
-void SectionScript::checkSoundState() {
-    soundOn = SavedKeys::soundOn(app().store());
-    if (soundOn != 0) {
-        app().audio().setMasterVolume(1);
-        setSoundSprite(kSoundOnSprite);
-    } else {
-        app().audio().setMasterVolume(0);
-        setSoundSprite(kSoundOffSprite);
-    }
-}
+void SectionScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSound); }
 
 void SectionScript::centerOnLastSection() {
     const int s = SectionState::getSectionID(app().store());

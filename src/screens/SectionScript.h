@@ -16,8 +16,6 @@ class ToastMessage;
 class SectionScript : public Component {
 public:
     static constexpr const char* kClickSound = "click";
-    static constexpr const char* kSoundOnSprite = "buuton-sound-1";
-    static constexpr const char* kSoundOffSprite = "button-sound-2";
     static constexpr const char* kLockedText = "Complete level 1-15 to unlock";
     /// The colour of a locked section's button, pressed or not.
     static constexpr Color kLockedColor{0.5f, 0.5f, 0.5f, 1};
@@ -54,7 +52,6 @@ public:
 private:
     App& app() const;
     void openSection(int id);
-    void setSoundSprite(const char* sprite);
 };
 
 }  // namespace tw

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/Files.h"
+
 namespace tw {
 
 namespace {
@@ -56,10 +58,7 @@ bool parseBool(std::string_view text) {
 }
 
 std::string dropLineBreaks(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
+    text = withoutBom(text);
     std::string result;
     result.reserve(text.size());
     for (char c : text) {

@@ -5,11 +5,11 @@
 
 #include <utility>
 
+#include "platform/Files.h"
+
 namespace tw {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isJsonBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -151,11 +151,8 @@ std::optional<JsonDocument> JsonDocument::parse(std::string_view text, std::stri
         return std::nullopt;
     }
     // Offsets in messages count from the start of what the caller gave us.
-    std::size_t skipped = 0;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-        skipped = kByteOrderMark.size();
-    }
+    const std::size_t skipped = text.size() - withoutBom(text).size();
+    text.remove_prefix(skipped);
     bool blank = true;
     for (char c : text) {
         if (!isJsonBlank(c)) {

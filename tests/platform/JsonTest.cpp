@@ -139,5 +139,20 @@ TEST(JsonTest, NodesKnowTheirShapeAndOutliveAMove) {
     EXPECT_FALSE(moved.root()["gone"].isObject());
 }
 
+// What the tools write must read back as the same text, whatever a file
+// or node name holds.
+TEST(JsonQuoteTest, QuotedTextReadsBackUnchanged) {
+    const std::vector<std::string> texts = {
+        "", "plain", "lv1_1", "say \"hi\"", "back\\slash", "two\nlines", "tab\there", "cr\rlf",
+        std::string("nul\0byte", 8), "\x01\x1f", "caf\xc3\xa9",
+    };
+    for (const std::string& t : texts) {
+        std::string error;
+        auto doc = JsonDocument::parse("[" + jsonQuote(t) + "]", &error);
+        ASSERT_TRUE(doc.has_value()) << jsonQuote(t) << ": " << error;
+        EXPECT_EQ(doc->root()[std::size_t{0}].textOr("<none>"), t) << jsonQuote(t);
+    }
+}
+
 }  // namespace
 }  // namespace tw

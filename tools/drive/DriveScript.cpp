@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/App.h"
+#include "platform/Json.h"
 #include "platform/sdl/DrawMath.h"
 
 namespace tw::drive {
@@ -82,33 +83,13 @@ std::string checkArgs(const Command& c) {
     return {};
 }
 
-void jsonString(std::ostream& out, const std::string& s) {
-    out << '"';
-    for (char ch : s) {
-        switch (ch) {
-        case '"': out << "\\\""; break;
-        case '\\': out << "\\\\"; break;
-        case '\n': out << "\\n"; break;
-        case '\t': out << "\\t"; break;
-        case '\r': out << "\\r"; break;
-        default:
-            if (static_cast<unsigned char>(ch) < 0x20) {
-                static const char* hex = "0123456789abcdef";
-                out << "\\u00" << hex[(ch >> 4) & 0xf] << hex[ch & 0xf];
-            } else {
-                out << ch;
-            }
-        }
-    }
-    out << '"';
-}
 
 void jsonVec(std::ostream& out, const Vec3& v) { out << '[' << v.x << ',' << v.y << ',' << v.z << ']'; }
 
 void dumpNode(std::ostream& out, const Node& n, int depth) {
     const std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
     out << pad << "{\"name\": ";
-    jsonString(out, n.name());
+    out << jsonQuote(n.name());
     out << ", \"active\": " << (n.isShown() ? "true" : "false") << ", \"position\": ";
     jsonVec(out, n.position);
     out << ", \"scale\": ";
@@ -116,15 +97,15 @@ void dumpNode(std::ostream& out, const Node& n, int depth) {
     out << ", \"rotation\": " << n.rotation;
     if (n.sprite) {
         out << ", \"sprite\": ";
-        jsonString(out, n.sprite->name);
+        out << jsonQuote(n.sprite->name);
     }
     if (n.texture) {
         out << ", \"texture\": ";
-        jsonString(out, n.texture->name);
+        out << jsonQuote(n.texture->name);
     }
     if (n.label) {
         out << ", \"text\": ";
-        jsonString(out, n.label->text);
+        out << jsonQuote(n.label->text);
     }
     if (n.button) out << ", \"hitBox\": " << (n.button->hitBox ? "true" : "false");
     out << ", \"children\": [";

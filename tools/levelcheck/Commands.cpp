@@ -4,6 +4,7 @@
 
 #include "board/SoilTemplates.h"
 #include "data/Conversions.h"
+#include "platform/Json.h"
 #include "data/LevelValidation.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/Solver.h"
@@ -16,27 +17,6 @@ namespace {
 // cannot keep the tool busy for minutes.
 constexpr int kMaxFrames = 1000;
 
-std::string quote(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    const char* hex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 0xf];
-                    out += hex[c & 0xf];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 // One JSON object on one line, members in the order they are added, so the
 // output reads the same from run to run and diffs cleanly.
@@ -51,7 +31,7 @@ public:
     }
     /// Adds a member whose value is already JSON text.
     JsonObject& raw(const char* name, const std::string& json) {
-        text_ += (first_ ? "" : ", ") + quote(name) + ": " + json;
+        text_ += (first_ ? "" : ", ") + jsonQuote(name) + ": " + json;
         first_ = false;
         return *this;
     }
@@ -119,7 +99,7 @@ std::optional<SimulateRequest> parseSimulate(const std::vector<std::string>& arg
         const auto n = parseInt32(value);
         if (arg == "--turn") {
             if (!n || *n < 0 || *n >= kCellCount) {
-                err << me << "--turn " << quote(value) << " is not a cell number from 0 to " << kCellCount - 1
+                err << me << "--turn " << jsonQuote(value) << " is not a cell number from 0 to " << kCellCount - 1
                     << "\n";
                 return std::nullopt;
             }
@@ -130,7 +110,7 @@ std::optional<SimulateRequest> parseSimulate(const std::vector<std::string>& arg
             req.taps.push_back(*n);
         } else {
             if (!n || *n < 1 || *n > kMaxFrames) {
-                err << me << "--frames " << quote(value) << " is not a whole number from 1 to " << kMaxFrames
+                err << me << "--frames " << jsonQuote(value) << " is not a whole number from 1 to " << kMaxFrames
                     << "\n";
                 return std::nullopt;
             }

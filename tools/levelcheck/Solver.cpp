@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "board/Hex.h"
+#include "platform/Json.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
 #include "tools/levelcheck/SolveModel.h"
@@ -615,18 +616,6 @@ SolveResult solveLoaded(const SolveOptions& options) {
     return result;
 }
 
-namespace {
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-}  // namespace
 
 int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     int status = 0;
@@ -640,7 +629,7 @@ int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostr
             status = 1;
         }
         if (r.gaveUp) err << levelName(file) << ": the search gave up; the answer may not be the fewest taps\n";
-        out << "{\"file\": " << jsonString(file) << ", \"solvable\": " << (r.solvable ? "true" : "false")
+        out << "{\"file\": " << jsonQuote(file) << ", \"solvable\": " << (r.solvable ? "true" : "false")
             << ", \"minTaps\": " << r.minTaps << ", \"taps\": [";
         for (std::size_t k = 0; k < r.taps.size(); ++k) out << (k ? ", " : "") << r.taps[k];
         out << "], \"moveLimit\": " << r.moveLimit << ", \"timeLimit\": " << r.timeLimit << "}\n";

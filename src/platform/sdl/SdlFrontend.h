@@ -53,6 +53,10 @@ public:
     /// decides what going back means.
     std::function<void()> onBack;
 
+    /// Runs once, right after the first frame is presented: work that can
+    /// wait until the player sees the game (opening the sound device).
+    std::function<void()> onFirstPresent;
+
     /// Taps on node paths below the screen's root, delivered one every
     /// kScriptedTapFrames frames from the first one on: lets a teammate
     /// reach a dialog before a screenshot.
@@ -84,6 +88,8 @@ private:
     void press(App& app, Vec3 pixel);
     void release(App& app, Vec3 pixel);
     Node* targetAt(App& app, Vec3 pixel);
+    // Seconds between two refreshes of the window's display.
+    double framePeriod() const;
     // Marks the button under a held pointer as pressed; returns it.
     Node* updatePressed(App& app);
     void deliverScriptedTap(App& app, std::uint64_t frame);
@@ -94,7 +100,6 @@ private:
     StderrLog log_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    bool vsync_ = false;
     std::unique_ptr<SdlRenderer> drawer_;
     SdlShare* share_ = nullptr;  // owned by the App's services
     std::string pressedPath_;    // the button the pointer went down on

@@ -2,6 +2,7 @@
 // screen; the options are for the team, to open a given screen or to save
 // one as a picture without a display.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +40,7 @@ struct Options {
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
     std::string service;        // the level service's base address; "" keeps the default
+    bool reportStart = false;
 };
 
 const char* kUsage =
@@ -52,7 +54,9 @@ const char* kUsage =
     "  --tap PATH          tap the node at PATH below the screen's root; repeatable,\n"
     "                      taps are 10 frames apart and the frames follow the last\n"
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
-    "  --service URL       ask this level service for level updates (http or https)\n";
+    "  --service URL       ask this level service for level updates (http or https)\n"
+    "  --report-start      print \"first frame NS\" once the first frame is shown, NS\n"
+    "                      the monotonic clock in nanoseconds (for start-up timing)\n";
 
 bool parseInt(const std::string& text, int lo, int hi, int& out) {
     char* end = nullptr;
@@ -69,6 +73,10 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
         if (arg == "--help" || arg == "-h") {
             help = true;
             return true;
+        }
+        if (arg == "--report-start") {
+            o.reportStart = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::cerr << "tarnwell: " << arg << (arg.rfind("--", 0) == 0 ? " needs a value\n" : ": unknown argument\n");
@@ -149,7 +157,12 @@ int main(int argc, char* argv[]) {
     else services.store = std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef);
     services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
     // Sound stays off for screenshots (the App's recording stand-in).
-    if (!headless) services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
+    tw::SdlAudio* audio = nullptr;
+    if (!headless) {
+        auto sdlAudio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
+        audio = sdlAudio.get();
+        services.audio = std::move(sdlAudio);
+    }
     services.random = std::make_unique<tw::MersenneRandom>();
     services.browser = std::make_unique<tw::SdlBrowser>(logRef);
     services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
@@ -182,6 +195,13 @@ int main(int argc, char* argv[]) {
         app.log().line("saved " + o.screenshot);
         return 0;
     }
+    frontend.onFirstPresent = [&o, audio] {
+        if (o.reportStart) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::cout << "first frame " << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << std::endl;
+        }
+        if (audio) audio->open();
+    };
     frontend.run(app);
     return 0;
 }

@@ -112,7 +112,9 @@ int main() {
     services.log = std::move(log);
     services.store = std::make_unique<tw::WebStore>(std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef));
     services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
-    services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
+    auto audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
+    audio->open();
+    services.audio = std::move(audio);
     services.random = std::make_unique<tw::MersenneRandom>();
     // SDL opens addresses with window.open(url, "_blank"): a new tab.
     services.browser = std::make_unique<tw::SdlBrowser>(logRef);

@@ -9,7 +9,10 @@
 
 namespace tw {
 
-SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {
+SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {}
+
+void SdlAudio::open() {
+    if (open_) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_.line(std::string("no sound: ") + SDL_GetError());
         return;
@@ -20,6 +23,7 @@ SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDi
         return;
     }
     open_ = true;
+    setMasterVolume(volume_);
 }
 
 SdlAudio::~SdlAudio() {
@@ -44,6 +48,7 @@ void SdlAudio::play(const std::string& clip) {
 }
 
 void SdlAudio::setMasterVolume(float volume) {
+    volume_ = volume;
     if (!open_) return;
     int v = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)

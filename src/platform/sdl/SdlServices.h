@@ -21,10 +21,16 @@ namespace tw {
 /// asked for. A missing clip, or a machine without sound, stays silent.
 class SdlAudio final : public Audio {
 public:
+    /// Plays clips from `soundDir` once open() has found a device.
     SdlAudio(std::string soundDir, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
+
+    /// Opens the sound device; until then, and for good when there is none,
+    /// the game is silent. Opening takes a while on some machines, so the
+    /// game does it after its first frame is on screen.
+    void open();
 
     /// Starts `clip` on a free channel.
     void play(const std::string& clip) override;
@@ -35,6 +41,7 @@ private:
     std::string soundDir_;
     Log& log_;
     bool open_ = false;
+    float volume_ = 1.0f;  // applied when the device opens
     std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip is missing
 };
 

@@ -3,17 +3,20 @@
 // drawing as the desktop game, on SDL's dummy video driver with the
 // software renderer and no sound device.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "app/Scenes.h"
 #include "board/PlayState.h"
@@ -42,7 +45,11 @@ const char* kUsage =
     "  --service URL    ask this level service for level updates (default: offline)\n"
     "  --size WxH       the window's pixels (default 720x1280)\n"
     "  --scene NAME     open this screen instead of the start screen\n"
+    "  --seed N         seed the game's random choices (default: a fresh seed each run)\n"
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
+    "       drive --compare BEFORE_DIR AFTER_DIR [--tolerance N]\n"
+    "  compares every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR;\n"
+    "  fails when a size differs or a channel by more than N/255 (default 1)\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
     "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back\n"
     "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite VALUE | expect scene NAME\n";
@@ -51,6 +58,7 @@ struct Options {
     std::string dataDir, assets, service, scene, script;
     int width = 720, height = 1280;
     int section = 0, level = 0;  // 0: as the screens set them
+    std::optional<std::uint32_t> seed;
 };
 
 bool parseSize(const std::string& v, int& w, int& h) {
@@ -80,6 +88,12 @@ bool parseArgs(int argc, char** argv, Options& o) {
         else if (arg == "--assets") o.assets = value;
         else if (arg == "--service") o.service = value;
         else if (arg == "--scene") o.scene = value;
+        else if (arg == "--seed") {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(value.c_str(), &end, 10);
+            if (*end || value.empty()) return false;
+            o.seed = static_cast<std::uint32_t>(v);
+        }
         else if (arg == "--section" || arg == "--level") {
             char* end = nullptr;
             long v = std::strtol(value.c_str(), &end, 10);
@@ -131,9 +145,64 @@ struct TempDir {
     }
 };
 
+// The largest difference of any channel of any pixel between two pictures
+// of the same size; -1 when either cannot be read or the sizes differ.
+int largestDifference(const std::string& a, const std::string& b) {
+    SDL_Surface* loaded[2] = {IMG_Load(a.c_str()), IMG_Load(b.c_str())};
+    SDL_Surface* pics[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+        if (loaded[i]) {
+            pics[i] = SDL_ConvertSurfaceFormat(loaded[i], SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded[i]);
+        }
+    int worst = -1;
+    if (pics[0] && pics[1] && pics[0]->w == pics[1]->w && pics[0]->h == pics[1]->h) {
+        worst = 0;
+        for (int y = 0; y < pics[0]->h; ++y) {
+            const auto* p = static_cast<const Uint8*>(pics[0]->pixels) + y * pics[0]->pitch;
+            const auto* q = static_cast<const Uint8*>(pics[1]->pixels) + y * pics[1]->pitch;
+            for (int x = 0; x < pics[0]->w * 4; ++x) worst = std::max(worst, std::abs(int{p[x]} - int{q[x]}));
+        }
+    }
+    for (SDL_Surface* p : pics)
+        if (p) SDL_FreeSurface(p);
+    return worst;
+}
+
+// drive --compare BEFORE AFTER [--tolerance N]: 0 when every picture of
+// BEFORE has a twin in AFTER within the tolerance.
+int compareDirs(int argc, char** argv) {
+    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--tolerance")) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const int tolerance = argc == 6 ? std::atoi(argv[5]) : 1;
+    std::vector<fs::path> pictures;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(argv[2], ec))
+        if (entry.path().extension() == ".png") pictures.push_back(entry.path());
+    std::sort(pictures.begin(), pictures.end());
+    if (pictures.empty()) {
+        std::cerr << "drive: no pictures in " << argv[2] << "\n";
+        return 1;
+    }
+    int failed = 0;
+    for (const fs::path& before : pictures) {
+        const fs::path after = fs::path(argv[3]) / before.filename();
+        const int d = largestDifference(before.string(), after.string());
+        const bool ok = d >= 0 && d <= tolerance;
+        failed += ok ? 0 : 1;
+        std::cout << before.filename().string() << ": "
+                  << (d < 0 ? std::string("missing, unreadable or another size") : std::to_string(d) + "/255")
+                  << (ok ? "" : "  DIFFERS") << "\n";
+    }
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string(argv[1]) == "--compare") return compareDirs(argc, argv);
     Options o;
     if (!parseArgs(argc, argv, o)) {
         std::cerr << kUsage;
@@ -182,6 +251,7 @@ int main(int argc, char* argv[]) {
     else services.store = std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef);
     services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
     services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
+    if (o.seed) services.random = std::make_unique<tw::MersenneRandom>(*o.seed);
     if (!o.service.empty()) services.http = std::make_unique<tw::CurlHttp>();
     auto share = frontend.makeShare();
     tw::SdlShare& shareRef = *share;

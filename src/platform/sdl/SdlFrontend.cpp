@@ -208,6 +208,7 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
     lastPressed_ = pressed;
     lastWidth_ = w;
     lastHeight_ = h;
+    if (forceDraw_) drawer_->invalidate();
     forceDraw_ = false;
     ++framesDrawn_;
     drawer_->draw(scene);

@@ -147,7 +147,7 @@ struct TempDir {
 
 // The largest difference of any channel of any pixel between two pictures
 // of the same size; -1 when either cannot be read or the sizes differ.
-int largestDifference(const std::string& a, const std::string& b) {
+int largestDifference(const std::string& a, const std::string& b, int& atX, int& atY) {
     SDL_Surface* loaded[2] = {IMG_Load(a.c_str()), IMG_Load(b.c_str())};
     SDL_Surface* pics[2] = {nullptr, nullptr};
     for (int i = 0; i < 2; ++i)
@@ -161,7 +161,12 @@ int largestDifference(const std::string& a, const std::string& b) {
         for (int y = 0; y < pics[0]->h; ++y) {
             const auto* p = static_cast<const Uint8*>(pics[0]->pixels) + y * pics[0]->pitch;
             const auto* q = static_cast<const Uint8*>(pics[1]->pixels) + y * pics[1]->pitch;
-            for (int x = 0; x < pics[0]->w * 4; ++x) worst = std::max(worst, std::abs(int{p[x]} - int{q[x]}));
+            for (int x = 0; x < pics[0]->w * 4; ++x)
+                if (const int d = std::abs(int{p[x]} - int{q[x]}); d > worst) {
+                    worst = d;
+                    atX = x / 4;
+                    atY = y;
+                }
         }
     }
     for (SDL_Surface* p : pics)
@@ -189,12 +194,13 @@ int compareDirs(int argc, char** argv) {
     int failed = 0;
     for (const fs::path& before : pictures) {
         const fs::path after = fs::path(argv[3]) / before.filename();
-        const int d = largestDifference(before.string(), after.string());
+        int x = 0, y = 0;
+        const int d = largestDifference(before.string(), after.string(), x, y);
         const bool ok = d >= 0 && d <= tolerance;
         failed += ok ? 0 : 1;
         std::cout << before.filename().string() << ": "
                   << (d < 0 ? std::string("missing, unreadable or another size") : std::to_string(d) + "/255")
-                  << (ok ? "" : "  DIFFERS") << "\n";
+                  << (ok ? "" : "  DIFFERS at " + std::to_string(x) + "," + std::to_string(y)) << "\n";
     }
     return failed ? 1 : 0;
 }

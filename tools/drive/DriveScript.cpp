@@ -81,8 +81,9 @@ std::string checkArgs(const Command& c) {
     } else if (c.verb == "expect") {
         if (n >= 1 && c.args[0] == "scene") {
             if (n != 2) return "expect scene needs a screen name";
-        } else if (n != 2 || (c.args[1] != "active" && c.args[1] != "text" && c.args[1] != "sprite")) {
-            return "expect needs PATH active|text|sprite VALUE, or scene NAME";
+        } else if (n != 2 || (c.args[1] != "active" && c.args[1] != "text" && c.args[1] != "sprite" &&
+                              c.args[1] != "rotation")) {
+            return "expect needs PATH active|text|sprite|rotation VALUE, or scene NAME";
         } else if (c.args[1] == "active" && c.rest != "true" && c.rest != "false") {
             return "expect ... active needs true or false";
         }
@@ -129,6 +130,14 @@ void dumpNode(std::ostream& out, const Node& n, int depth) {
         out << '\n' << pad;
     }
     out << "]}";
+}
+
+// A node's angle in whole degrees, brought into -359..0 so that a tile turned
+// a whole turn reads as it started: tiles turn clockwise, towards negative
+// angles.
+int wholeTurnDegrees(float degrees) {
+    int d = static_cast<int>(std::lround(degrees)) % 360;
+    return d > 0 ? d - 360 : d;
 }
 
 }  // namespace
@@ -237,6 +246,7 @@ std::string Runner::expect(const Command& c) {
     std::string actual;
     if (what == "active") actual = n->isShown() ? "true" : "false";
     else if (what == "text") actual = n->label ? n->label->text : std::string();
+    else if (what == "rotation") actual = std::to_string(wholeTurnDegrees(n->rotation));
     else actual = n->sprite ? n->sprite->name : std::string();
     const std::string wanted = what == "text" ? unescape(c.rest) : c.rest;
     if (actual == wanted) return {};

@@ -47,7 +47,7 @@ const char* kUsage =
     "SCRIPT commands, one a line ('#' starts a comment):\n"
     "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back|left|right\n"
     "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
-    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite VALUE | expect scene NAME\n";
+    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
 
 struct Options {
     std::string dataDir, assets, service, scene, script;

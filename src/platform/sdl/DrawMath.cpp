@@ -158,11 +158,15 @@ Letterbox letterbox(int pixelWidth, int pixelHeight) {
     return box;
 }
 
-bool hitRectContains(const Button& button, const Affine2& world, float lx, float ly) {
+bool hitAreaContains(const Button& button, const Affine2& world, float lx, float ly) {
     Placement p = decompose(world);
     float halfW = button.width * std::fabs(p.scaleX) / 2;
     float halfH = button.height * std::fabs(p.scaleY) / 2;
-    return std::fabs(lx - p.x) <= halfW && std::fabs(ly - p.y) <= halfH;
+    float dx = std::fabs(lx - p.x), dy = std::fabs(ly - p.y);
+    if (dx > halfW || dy > halfH) return false;
+    if (!button.hexagon) return true;
+    // The slanted sides run from the corner (halfW, 0) to (halfW / 2, halfH).
+    return halfH <= 0 || dx <= halfW - halfW / 2 * dy / halfH;
 }
 
 Node* findTapTarget(Node& root, float lx, float ly) {
@@ -175,7 +179,7 @@ Node* findTapTarget(Node& root, float lx, float ly) {
         if (n.button && n.button->hitBox) buttons.push_back({&n, world});
     });
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
-        if (hitRectContains(*it->node->button, it->world, lx, ly)) return it->node;
+        if (hitAreaContains(*it->node->button, it->world, lx, ly)) return it->node;
     return nullptr;
 }
 

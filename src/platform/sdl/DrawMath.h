@@ -1,6 +1,6 @@
 #pragma once
 // The arithmetic of drawing, without SDL: node transforms, the letterbox that
-// maps the 720x1280 logical screen onto the window, hit rectangles, the size
+// maps the 720x1280 logical screen onto the window, hit areas, the size
 // written in an SVG file and the rasterising scale buckets. Kept apart so the
 // tests can check it without a display.
 
@@ -68,11 +68,12 @@ struct Letterbox {
 };
 Letterbox letterbox(int pixelWidth, int pixelHeight);
 
-/// True when the point lies in the button's hit rectangle: width x height
-/// around the node's world position, scaled by its world scale. Rotation is
-/// ignored on purpose; the tiles are hexagons turning in place and their
-/// square box stays where the player sees them.
-bool hitRectContains(const Button& button, const Affine2& world, float lx, float ly);
+/// True when the point lies in the button's hit area: the rectangle width x
+/// height around the node's world position, scaled by its world scale, or
+/// the hexagon inscribed in it. Rotation is ignored on purpose: the tiles
+/// are hexagons turning in sixths, which land on the same hexagon, and the
+/// area stays on the cell while the picture is still turning.
+bool hitAreaContains(const Button& button, const Affine2& world, float lx, float ly);
 
 /// The topmost drawn node whose button has its hit box on and contains the
 /// logical point, searching in reverse draw order; null when none does.

@@ -12,8 +12,9 @@
 
 #include "data/Constant.h"
 #include "platform/Store.h"
+#include "platform/Transform.h"
 #include "screens/LevelScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/SectionScript.h"
 #include "screens/TermsController.h"
 #include "ScreensFixture.h"
@@ -37,16 +38,8 @@ public:
     /// Lets the opening cover of the level select slide away: the screen
     /// takes no taps until then.
     void settle() { app->advance(0.5); }
-    /// The section card drawn at `x` on the list's line, as the front-end's
-    /// hit test would find it; null between cards.
-    Node* cardAt(float x) {
-        for (int i = 1; i <= 4; ++i) {
-            Node* card = node("list/content/section" + std::to_string(i));
-            const float half = card->button->width * card->scale.x / 2;
-            if (std::fabs(worldPosition(*card).x - x) <= half) return card;
-        }
-        return nullptr;
-    }
+    /// What the front-end's hit test finds at (x, y).
+    Node* under(float x, float y) { return findTapTarget(app->scene()->root(), x, y); }
 };
 
 // Every way between the screens, one fresh run per row.
@@ -286,13 +279,13 @@ TEST_F(MenusTest, SectionListScrolls) {
     auto drag = [](Gesture g) {
         return [g](MenusTest& t) {
             const int frames = std::max(1, static_cast<int>(g.seconds / kFrame));
-            t.app->pointerPressed(0, kListY, t.cardAt(0));
+            t.app->pointerPressed(0, kListY, t.under(0, kListY));
             t.app->frame(kFrame);
             for (int i = 1; i <= frames; ++i) {
                 t.app->pointerMoved(g.dx * static_cast<float>(i) / static_cast<float>(frames), kListY);
                 t.app->frame(kFrame);
             }
-            t.app->pointerReleased(g.dx, kListY, t.cardAt(g.dx));
+            t.app->pointerReleased(g.dx, kListY, t.under(g.dx, kListY));
             t.app->frame(kFrame);
         };
     };

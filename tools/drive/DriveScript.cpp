@@ -10,7 +10,7 @@
 
 #include "platform/App.h"
 #include "platform/Json.h"
-#include "platform/sdl/DrawMath.h"
+#include "platform/Transform.h"
 
 namespace tw::drive {
 
@@ -193,9 +193,8 @@ std::string Runner::tapPath(const std::string& path) {
     // hit box is off, is left to the App, where it does not react.
     Node* target = n;
     if (n->button && n->button->hitBox && n->isDrawn()) {
-        Affine2 world;
-        for (Node* p = n; p; p = p->parent()) world = localTransform(*p) * world;
-        Node* top = findTapTarget(app_.scene()->root(), world.tx, world.ty);
+        const Vec3 at = worldPosition(*n);
+        Node* top = findTapTarget(app_.scene()->root(), at.x, at.y);
         if (top && top != n) {
             app_.log().line("tap " + path + ": covered by " + top->path() + ", which takes the tap");
             target = top;

@@ -1,12 +1,12 @@
 #include "screens/SectionScript.h"
 
-#include "screens/SoundSwitch.h"
+#include "ui/SoundSwitch.h"
 
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
-#include "screens/ScreensLayout.h"
-#include "screens/ToastMessage.h"
+#include "ui/Widgets.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 

@@ -27,7 +27,7 @@ TEST(DriveParse, RejectsBadLinesWithTheirNumber) {
         {"tapat 1\n", "1: tapat needs two numbers, X and Y"},
         {"tapcell x\n", "1: tapcell needs a cell number"},
         {"tap a b\n", "1: tap needs one argument"},
-        {"expect a colour red\n", "1: expect needs PATH active|text|sprite VALUE, or scene NAME"},
+        {"expect a colour red\n", "1: expect needs PATH active|text|sprite|rotation VALUE, or scene NAME"},
         {"expect a active yes\n", "1: expect ... active needs true or false"},
         {"expect scene\n", "1: expect scene needs a screen name"},
     };
@@ -90,6 +90,7 @@ protected:
             Node& ok = button(root, "ok", {0, 0, 0}, 100);
             ok.label = Label{"Play", 40};
             ok.sprite = Sprite{"button-play", {}};
+            ok.rotation = -420;  // a whole turn and a sixth: reads -60
             button(root, "hidden", {300, 0, 0}, 100).setShown(false);
             button(root, "off", {-300, 0, 0}, 100).button->hitBox = false;
             Node& dialog = root.addChild("dialog");
@@ -138,12 +139,13 @@ TEST_F(DriveRun, FailuresNameTheLineAndWhatWasFound) {
         {"expect ok text Stop\n", "1: ok text: expected \"Stop\", found \"Play\""},
         {"expect hidden active true\n", "1: hidden active: expected \"true\", found \"false\""},
         {"expect ok sprite button-home\n", "1: ok sprite: expected \"button-home\", found \"button-play\""},
+        {"expect ok rotation 300\n", "1: ok rotation: expected \"300\", found \"-60\""},
         {"expect scene Menu\n", "1: expected screen Menu, on Test"},
         {"key space\n", "1: unknown key space (known: escape, back)"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script), c.error) << c.script;
     EXPECT_EQ(run("expect ok text Play\nexpect hidden active false\nexpect ok sprite button-play\n"
-                  "expect scene Test\nkey escape\nshot a.png\n"),
+                  "expect ok rotation -60\nexpect scene Test\nkey escape\nshot a.png\n"),
               "");
     EXPECT_EQ(host.keys.back(), "escape");
     EXPECT_EQ(host.shots, (std::vector<std::string>{"a.png"}));

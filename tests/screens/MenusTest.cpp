@@ -11,7 +11,7 @@
 #include "data/Constant.h"
 #include "platform/Store.h"
 #include "screens/LevelScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/SectionScript.h"
 #include "screens/TermsController.h"
 #include "ScreensFixture.h"

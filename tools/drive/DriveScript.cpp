@@ -9,7 +9,7 @@
 
 #include "platform/App.h"
 #include "platform/Json.h"
-#include "platform/sdl/DrawMath.h"
+#include "platform/Transform.h"
 
 namespace tw::drive {
 
@@ -72,8 +72,9 @@ std::string checkArgs(const Command& c) {
     } else if (c.verb == "expect") {
         if (n >= 1 && c.args[0] == "scene") {
             if (n != 2) return "expect scene needs a screen name";
-        } else if (n != 2 || (c.args[1] != "active" && c.args[1] != "text" && c.args[1] != "sprite")) {
-            return "expect needs PATH active|text|sprite VALUE, or scene NAME";
+        } else if (n != 2 || (c.args[1] != "active" && c.args[1] != "text" && c.args[1] != "sprite" &&
+                              c.args[1] != "rotation")) {
+            return "expect needs PATH active|text|sprite|rotation VALUE, or scene NAME";
         } else if (c.args[1] == "active" && c.rest != "true" && c.rest != "false") {
             return "expect ... active needs true or false";
         }
@@ -120,6 +121,14 @@ void dumpNode(std::ostream& out, const Node& n, int depth) {
         out << '\n' << pad;
     }
     out << "]}";
+}
+
+// A node's angle in whole degrees, brought into -359..0 so that a tile turned
+// a whole turn reads as it started: tiles turn clockwise, towards negative
+// angles.
+int wholeTurnDegrees(float degrees) {
+    int d = static_cast<int>(std::lround(degrees)) % 360;
+    return d > 0 ? d - 360 : d;
 }
 
 }  // namespace
@@ -175,9 +184,8 @@ std::string Runner::tapPath(const std::string& path) {
     // hit box is off, is left to the App, where it does not react.
     Node* target = n;
     if (n->button && n->button->hitBox && n->isDrawn()) {
-        Affine2 world;
-        for (Node* p = n; p; p = p->parent()) world = localTransform(*p) * world;
-        Node* top = findTapTarget(app_.scene()->root(), world.tx, world.ty);
+        const Vec3 at = worldPosition(*n);
+        Node* top = findTapTarget(app_.scene()->root(), at.x, at.y);
         if (top && top != n) {
             app_.log().line("tap " + path + ": covered by " + top->path() + ", which takes the tap");
             target = top;
@@ -210,6 +218,7 @@ std::string Runner::expect(const Command& c) {
     std::string actual;
     if (what == "active") actual = n->isShown() ? "true" : "false";
     else if (what == "text") actual = n->label ? n->label->text : std::string();
+    else if (what == "rotation") actual = std::to_string(wholeTurnDegrees(n->rotation));
     else actual = n->sprite ? n->sprite->name : std::string();
     const std::string wanted = what == "text" ? unescape(c.rest) : c.rest;
     if (actual == wanted) return {};

@@ -45,7 +45,7 @@ const char* kUsage =
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
     "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back\n"
-    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite VALUE | expect scene NAME\n";
+    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
 
 struct Options {
     std::string dataDir, assets, service, scene, script;

@@ -1,20 +1,24 @@
 #pragma once
-// Building blocks the menu screens are laid out with: named sprites, labels
-// and buttons, a layout rectangle, a grid, a horizontally scrolling list that
-// centres a chosen child, and a transition whose end runs a bound operation.
+// Building blocks every screen is laid out with: named sprites, labels and
+// buttons, the dialogs' shade and colours, a layout rectangle, a grid, a
+// horizontally scrolling list that centres a chosen child, and a transition
+// whose end runs a bound operation.
 //
-// The logical screen is 720 x 1280, portrait, origin at its centre, y up.
+// The logical screen (platform/Transform.h) is 720 x 1280, portrait, origin
+// at its centre, y up.
 
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/Node.h"
+#include "platform/Transform.h"
 
 namespace tw {
 
-inline constexpr float kScreenWidth = 720.0f;
-inline constexpr float kScreenHeight = 1280.0f;
+/// The colours of a dialog panel's title and body text.
+inline constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
+inline constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 
 /// Adds a child showing `sprite` at `at`.
 Node& addSprite(Node& parent, const std::string& name, std::string_view sprite, Vec3 at);
@@ -27,11 +31,19 @@ Node& addButton(Node& parent, const std::string& name, std::string_view sprite, 
 /// Adds a full-screen picture behind what follows.
 Node& addBackground(Node& parent, const std::string& name, std::string_view texture);
 
-/// Where a node sits on the logical screen, following its parents'
-/// positions and scales (rotation is left out: nothing here turns).
-Vec3 worldPosition(const Node& node);
-/// The product of the node's and its parents' scales along x and y.
-Vec3 worldScale(const Node& node);
+/// Adds a half-dark `texture` over the whole screen that takes every tap
+/// meant for what lies below it.
+Node& addShade(Node& parent, std::string_view texture = "shade");
+
+/// A button's action that plays the owner's click sound before it runs
+/// `op` on the owner (a screen's controller).
+template <class Owner>
+std::function<void()> clicked(Owner& owner, void (Owner::*op)()) {
+    return [&owner, op] {
+        owner.playClickSound();
+        (owner.*op)();
+    };
+}
 
 /// The size of a text block or scroll content; its anchored position is the
 /// node's own position.

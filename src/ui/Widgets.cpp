@@ -1,4 +1,4 @@
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,21 +36,13 @@ Node& addBackground(Node& parent, const std::string& name, std::string_view text
     return n;
 }
 
-Vec3 worldPosition(const Node& node) {
-    Vec3 p = node.position;
-    for (const Node* up = node.parent(); up; up = up->parent()) {
-        p = Vec3{up->position.x + up->scale.x * p.x, up->position.y + up->scale.y * p.y,
-                 up->position.z + up->scale.z * p.z};
-    }
-    return p;
-}
-
-Vec3 worldScale(const Node& node) {
-    Vec3 s = node.scale;
-    for (const Node* up = node.parent(); up; up = up->parent()) {
-        s = Vec3{s.x * up->scale.x, s.y * up->scale.y, s.z * up->scale.z};
-    }
-    return s;
+Node& addShade(Node& parent, std::string_view texture) {
+    Node& shade = parent.addChild("shade");
+    shade.texture = Texture{std::string(texture), Color{0, 0, 0, 0.5f}};
+    shade.button = Button{};
+    shade.button->width = kScreenWidth;
+    shade.button->height = kScreenHeight;
+    return shade;
 }
 
 float preferredTextHeight(const Label& label, float width) {

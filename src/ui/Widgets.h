@@ -67,20 +67,48 @@ public:
     void layout();
 };
 
-/// A horizontally scrolling list: `content` holds the items and slides so
-/// that a chosen item comes to the view's centre.
+/// A horizontally scrolling list: `content` holds the items side by side.
+/// A drag moves the list with the pointer and, on release, it glides to the
+/// item nearest the centre (a quick fling goes one item on); the wheel over
+/// the list and the left and right keys step one item. A press that drags
+/// the list opens nothing.
 class ScrollView : public Component {
 public:
+    /// Pointer travel, in logical units, after which a press is a drag.
+    static constexpr float kDragUnits = 12;
+    /// Release speed, in logical units a second, that makes a drag a fling.
+    static constexpr float kFlingSpeed = 700;
+
     Node* content = nullptr;
     /// Length of the centring slide; 0 jumps.
     float centringSeconds = 0.35f;
+    /// The area around the view's origin where a press takes hold of it.
+    float width = kScreenWidth, height = 700;
+
     /// Slides the content so that `item` (a child of the content) ends at
     /// the centre of the view.
     void centerOn(const Node& item);
+    /// Slides `items` on from the item centred last, stopping at the ends.
+    void step(int items);
+    /// The item centred last, or being slid to.
+    int current() const { return current_; }
+    /// Follows drags, the wheel and the arrow keys.
+    void update(float dt) override;
+
+private:
+    int itemCount() const;
+    int nearestItem() const;
+    bool contains(float x, float y) const;
+
+    int current_ = 0;
+    bool held_ = false, dragging_ = false;
+    float grabContentX_ = 0, lastX_ = 0, velocity_ = 0;
+    int grabbedItem_ = 0;
 };
 
 /// A screen transition: when played it shows its node and runs `tween` on
-/// it; the layout binds the tween's end to the operation that follows.
+/// it; the layout binds the tween's end to the operation that follows. The
+/// screen takes no taps while it runs.
 class Transition : public Component {
 public:
     Tween tween;

@@ -136,7 +136,8 @@ void buildLevelScene(Scene& scene) {
 
     addButton(root, "back", "button-back", {-280, kTopRow, 0}, clicked(script, &LevelScript::backToSection));
     addButton(root, "home", "button-home", {280, kTopRow, 0}, clicked(script, &LevelScript::goToHome));
-    addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
+    script.nextButton =
+        &addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
 
     // Slides in from the right over the screen; the new section opens under it.
     Node& change = root.addChild("changeScene");

@@ -15,7 +15,7 @@ test -s "$data/store/store.db"
 test -s "$data/win-level-1-1.png"
 "$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive"
 "$drive" --data-dir "$data/taps" --scene PlayScene --section 1 --level 1 "$scripts/tap-hexagon.drive"
-for script in section-list; do
+for script in section-list intro-skip intro-back level-select; do
   rm -rf "$data/store"
   "$drive" --data-dir "$data/store" --size 360x640 "$scripts/$script.drive"
 done

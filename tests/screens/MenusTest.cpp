@@ -191,6 +191,8 @@ TEST_F(MenusTest, NextSection) {
         settle();
         Scene* before = app->scene();
         for (int i = 0; i < c.presses; ++i) tap("next");
+        // The button is there only where a section follows.
+        EXPECT_EQ(node("next")->isShown(), c.to != 0);
         if (c.to == 0) {
             EXPECT_FALSE(node("changeScene")->isShown());
             app->advance(1.0);
@@ -207,6 +209,24 @@ TEST_F(MenusTest, NextSection) {
         EXPECT_EQ(background(), "bg-section-" + std::to_string(c.to));
         EXPECT_EQ(MapHandler::loadedSection, c.to);
     }
+}
+
+// While the level select slides to the next section, a press on a level
+// button (open in this section, locked in the next) reaches nothing.
+TEST_F(MenusTest, NoPressDuringTheSectionChange) {
+    store->setInt("level1_1", 1);
+    open("LevelScene");
+    settle();
+    tap("next");
+    tap("grid/level2");
+    tap("home");
+    app->advance(0.6);
+    EXPECT_EQ(current(), "LevelScene");
+    EXPECT_EQ(LevelScript::sectionID, 3);
+    EXPECT_TRUE(locked(2));
+    settle();
+    tap("home");
+    EXPECT_EQ(current(), "MenuScene");
 }
 
 // Gives the numbers it is told to and records what it was asked.

@@ -60,12 +60,12 @@ inline std::string cellJson(const CellSetup& c) {
 
 // A whole level document; `raw` replaces the text of single cells.
 inline std::string levelText(const std::vector<CellSetup>& cells, int turn = 0,
-                             const std::map<int, std::string>& raw = {}) {
+                             const std::map<int, std::string>& raw = {}, int time = 0) {
     std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
     for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
     for (const auto& [i, text] : raw) list[i] = text;
     JsonWriter doc;
-    doc.beginObject().member("turn", turn).key("soilList").beginArray(JsonWriter::Layout::Lines);
+    doc.beginObject().member("turn", turn).member("time", time).key("soilList").beginArray(JsonWriter::Layout::Lines);
     for (const std::string& cell : list) doc.raw(cell);
     return doc.endArray().endObject().str();
 }

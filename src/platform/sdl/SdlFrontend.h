@@ -86,6 +86,7 @@ private:
     // Pointer in window points (mouse) to renderer pixels.
     Vec3 mouseToPixels(int x, int y) const;
     void press(App& app, Vec3 pixel);
+    void move(App& app, Vec3 pixel);
     void release(App& app, Vec3 pixel);
     Node* targetAt(App& app, Vec3 pixel);
     // Seconds between two refreshes of the window's display.
@@ -102,7 +103,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> drawer_;
     SdlShare* share_ = nullptr;  // owned by the App's services
-    std::string pressedPath_;    // the button the pointer went down on
     Vec3 pointer_;               // last pointer position, pixels
     bool pointerDown_ = false;
     std::size_t nextTap_ = 0;

@@ -51,6 +51,7 @@ SdlFrontend::SdlFrontend(const FrontendOptions& options) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool dummy = driver && SDL_strcmp(driver, "dummy") == 0;
+    blocksOnInput_ = !dummy && !(driver && SDL_strcmp(driver, "offscreen") == 0);
     if (!dummy && !options.headless)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_ && !dummy && !options.headless)
@@ -288,7 +289,11 @@ void SdlFrontend::run(App& app) {
         if (idle <= period) continue;
         const int ms = static_cast<int>((idle - period) * 1000.0);
         if (ms <= 0) continue;
-        SDL_WaitEventTimeout(nullptr, ms);
+        // Drivers without input of their own (the dummy one) make SDL poll
+        // every millisecond while it waits; nothing can arrive there, so a
+        // plain sleep does the same for less.
+        if (blocksOnInput_) SDL_WaitEventTimeout(nullptr, ms);
+        else SDL_Delay(static_cast<Uint32>(ms));
         longestStep = ms / 1000.0 + kMaxFrameSeconds;
     }
 }

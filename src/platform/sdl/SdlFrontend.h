@@ -101,6 +101,7 @@ private:
     StderrLog log_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool blocksOnInput_ = true;  // the video driver can wait for input
     std::unique_ptr<SdlRenderer> drawer_;
     SdlShare* share_ = nullptr;  // owned by the App's services
     Vec3 pointer_;               // last pointer position, pixels

@@ -19,10 +19,12 @@ constexpr SDL_Color kAreaColor{0x33, 0x28, 0x1f, 0xff};
 
 // The largest side we rasterise to; beyond it a picture is stretched.
 constexpr float kMaxRasterSide = 4096;
-// Frames a texture may go unused before it is dropped: text changes often
-// (counters), pictures rarely.
-constexpr std::uint64_t kTextKeepFrames = 120;
-constexpr std::uint64_t kRasterKeepFrames = 600;
+// The pictures and texts kept ready to draw, in bytes of pixels; past it,
+// those drawn longest ago go first.
+constexpr std::size_t kCacheBytes = 24u << 20;
+// Frames a picture the size of the screen (a backdrop) is kept undrawn: it
+// belonged to a screen that has closed.
+constexpr std::uint64_t kScreenPictureFrames = 2;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -85,21 +87,27 @@ SDL_Surface* rotated(SDL_Surface* src, float degrees) {
     return out;
 }
 
-// Destroys the textures of a cache's entries not drawn for `keep` frames;
-// true when any went.
-template <typename Cache>
-bool dropUnused(Cache& cache, std::uint64_t frame, std::uint64_t keep) {
-    bool dropped = false;
+std::size_t textureBytes(SDL_Texture* texture) {
+    int w = 0, h = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// Destroys the textures of a cache's entries that `drop` picks; returns
+// the bytes freed.
+template <typename Cache, typename Pick>
+std::size_t dropIf(Cache& cache, Pick drop) {
+    std::size_t freed = 0;
     for (auto it = cache.begin(); it != cache.end();) {
-        if (frame - it->second.lastUsed > keep) {
+        if (drop(it->second)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            freed += it->second.bytes;
             it = cache.erase(it);
-            dropped = true;
         } else {
             ++it;
         }
     }
-    return dropped;
+    return freed;
 }
 
 }  // namespace
@@ -177,6 +185,7 @@ void SdlRenderer::dropCaches() {
     rasters_.clear();
     texts_.clear();
     baked_.clear();
+    cacheBytes_ = 0;
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
     canvasW_ = canvasH_ = 0;
@@ -254,7 +263,7 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
         log_.line("cannot rasterise picture " + name + ": " + SDL_GetError());
     }
     // A failure is cached too, so a broken file costs one attempt per size.
-    rasters_[key] = Raster{texture, frame_};
+    counted(rasters_[key] = Raster{texture, frame_});
     return texture;
 }
 
@@ -307,6 +316,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
         if (turned) SDL_FreeSurface(turned);
         if (argb) SDL_FreeSurface(argb);
         it = baked_.emplace(key, b).first;
+        counted(it->second);
     }
     it->second.lastUsed = frame_;
     outW = it->second.width;
@@ -409,6 +419,7 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
         if (!t.texture && reported_.insert("text:" + label.text).second)
             log_.line("cannot draw text \"" + label.text + "\": " + TTF_GetError());
         it = texts_.emplace(key, t).first;
+        counted(it->second);
     }
     Text& t = it->second;
     t.lastUsed = frame_;
@@ -523,11 +534,43 @@ SDL_Texture* SdlRenderer::canvas(int outW, int outH) {
     return canvas_;
 }
 
-bool SdlRenderer::sweep() {
-    const bool texts = dropUnused(texts_, frame_, kTextKeepFrames);
-    const bool baked = dropUnused(baked_, frame_, kRasterKeepFrames);
-    const bool rasters = dropUnused(rasters_, frame_, kRasterKeepFrames);
-    return texts || baked || rasters;
+template <typename Entry>
+void SdlRenderer::counted(Entry& entry) {
+    entry.bytes = textureBytes(entry.texture);
+    cacheBytes_ += entry.bytes;
+}
+
+bool SdlRenderer::sweep(std::size_t screenBytes) {
+    const std::uint64_t now = frame_;
+    std::size_t freed = 0;
+    auto closed = [&](const auto& e) { return e.bytes * 2 >= screenBytes && now - e.lastUsed > kScreenPictureFrames; };
+    freed += dropIf(rasters_, closed) + dropIf(baked_, closed) + dropIf(texts_, closed);
+    cacheBytes_ -= freed;
+    if (cacheBytes_ > kCacheBytes) {
+        // The oldest frame whose pictures must all go to come under the
+        // budget; this frame's own are kept whatever they weigh.
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        auto collect = [&](const auto& cache) {
+            for (const auto& [key, e] : cache)
+                if (e.lastUsed < now) ages.emplace_back(e.lastUsed, e.bytes);
+        };
+        collect(rasters_);
+        collect(baked_);
+        collect(texts_);
+        std::sort(ages.begin(), ages.end());
+        std::size_t over = cacheBytes_ - kCacheBytes, taken = 0;
+        std::uint64_t cutoff = 0;
+        for (const auto& [age, bytes] : ages) {
+            if (taken >= over) break;
+            taken += bytes;
+            cutoff = age;
+        }
+        auto old = [&](const auto& e) { return e.lastUsed <= cutoff && e.lastUsed < now; };
+        const std::size_t more = dropIf(rasters_, old) + dropIf(baked_, old) + dropIf(texts_, old);
+        cacheBytes_ -= more;
+        freed += more;
+    }
+    return freed > 0;
 }
 
 void SdlRenderer::draw(Scene* scene) {
@@ -587,7 +630,7 @@ void SdlRenderer::draw(Scene* scene) {
     lastValid_ = true;
     lastOutW_ = outW;
     lastOutH_ = outH;
-    if (frame_ % 60 == 0 && sweep()) {
+    if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
         // A destroyed texture's address may come back for another picture.
         lastOps_.clear();
         invalidate();

@@ -69,11 +69,13 @@ private:
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
     struct Text {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
 
     // One copy of the frame, recorded before anything is drawn so that the
@@ -117,7 +119,13 @@ private:
     // The texture frames are drawn into when the window keeps no pixels
     // from one present to the next; null when it does (software).
     SDL_Texture* canvas(int outW, int outH);
-    bool sweep();
+    // Counts a new cache entry's pixels.
+    template <typename Entry>
+    void counted(Entry& entry);
+    // Drops the pictures a closed screen left behind and, past the budget,
+    // those drawn longest ago; true when any went.
+    bool sweep(std::size_t screenBytes);
+    std::size_t cacheBytes_ = 0;
 
     SDL_Renderer* renderer_;
     std::string artDir_;
@@ -140,6 +148,7 @@ private:
         int width = 0, height = 0;
         bool opaque = false;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
     std::map<BakeKey, Baked> baked_;
     std::set<BakeKey> seenNow_, seenBefore_;

@@ -12,6 +12,7 @@
 
 #include "LevelServiceServer.h"
 #include "platform/Http.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -56,8 +57,7 @@ TEST(LevelServiceAnswer, CoversEveryLevelUpToTheLastNamedWithEscapedLinks) {
 class LevelServiceServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-service-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "1");
         std::ofstream(dir / "1/versions.txt") << "1 3\n";
         std::ofstream(dir / "1/lv1_1.txt", std::ios::binary) << "LEVEL ONE";
@@ -69,7 +69,6 @@ protected:
     void TearDown() override {
         http.reset();
         server->stop();
-        fs::remove_all(dir);
     }
 
     std::shared_ptr<HttpRequest> get(const std::string& path) {
@@ -82,7 +81,8 @@ protected:
         return request;
     }
 
-    fs::path dir;
+    testing_support::TempDir temp{"service"};
+    const fs::path dir = temp.path();
     std::unique_ptr<LevelServiceServer> server;
     std::unique_ptr<Http> http = std::make_unique<CurlHttp>();
 };

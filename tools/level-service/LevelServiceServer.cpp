@@ -11,7 +11,6 @@
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
 #include "platform/Digest.h"
-#include "platform/Files.h"
 #include "platform/Http.h"
 
 namespace tw {
@@ -202,15 +201,22 @@ bool exportSite(const std::string& dir, const std::string& out, const std::strin
 
     // Bodies first, lists last: a list never points at a body that is not
     // there yet. Each file is replaced whole, so a server copying or serving
-    // the folder meanwhile never sees half a file.
-    DiskFiles files(out, out);
+    // the folder meanwhile never sees half a file; files get the usual
+    // readable mode, as a web server must read them.
     for (const auto* group : {&bodies, &lists}) {
         for (const Body& b : *group) {
             const std::filesystem::path path = std::filesystem::path(out) / b.path;
+            const std::filesystem::path temp = path.string() + ".tmp-export";
             std::error_code ec;
             std::filesystem::create_directories(path.parent_path(), ec);
-            std::string why;
-            if (!files.writeAtomic(path.string(), b.bytes, &why)) return fail(path.string() + ": " + why);
+            {
+                std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+                file << b.bytes;
+                file.close();
+                if (!file) return fail(temp.string() + ": cannot be written");
+            }
+            std::filesystem::rename(temp, path, ec);
+            if (ec) return fail(path.string() + ": " + ec.message());
             if (log) log("wrote " + b.path);
         }
     }

@@ -24,7 +24,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "static-levels: $*" >&2; [ -f "$work/error.log" ] && cat "$work/error.log" >&2; exit 1; }
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+source "$(dirname "$conf")/run-local.sh"
+port=$(free_port)
 base="http://127.0.0.1:$port/"
 
 # Two changed levels of section 1: shipped documents under other numbers.
@@ -34,33 +35,7 @@ cp "$assets/Level/lv1_8" "$work/in/1/lv1_2.txt"
 printf '1 3\n2 2\n' >"$work/in/1/versions.txt"
 "$service" export --dir "$work/in" --out "$work/out" --base "$base" >/dev/null
 
-# The shipped server block, listening on our port and serving our folder.
-sed -e "s|^\( *\)listen 80;|\1listen 127.0.0.1:$port;|" -e '/listen \[::\]:80;/d' \
-    -e "s|^\( *\)root .*;|\1root $work/out;|" "$conf" >"$work/levels.conf"
-cat >"$work/nginx.conf" <<CONF
-daemon off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events {}
-http {
-  include /etc/nginx/mime.types;
-  access_log $work/access.log;
-  client_body_temp_path $work/tmp-body;
-  proxy_temp_path $work/tmp-proxy;
-  fastcgi_temp_path $work/tmp-fastcgi;
-  uwsgi_temp_path $work/tmp-uwsgi;
-  scgi_temp_path $work/tmp-scgi;
-  include $work/levels.conf;
-}
-CONF
-nginx -t -p "$work" -c "$work/nginx.conf" 2>"$work/test.log" || { cat "$work/test.log" >&2; fail "the configuration does not load"; }
-nginx -p "$work" -c "$work/nginx.conf" &
-nginx_pid=$!
-for _ in $(seq 1 100); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.05
-done
+start_local_nginx "$work" "$port" "$conf" "$work/out" || fail "nginx did not start with the shipped configuration"
 
 status() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
 list="${base}kelpservices?method=getTarnwellMap&section=1"

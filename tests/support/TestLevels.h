@@ -56,11 +56,11 @@ inline std::string cellJson(const CellSetup& c) {
 
 // A whole level document; `raw` replaces the text of single cells.
 inline std::string levelText(const std::vector<CellSetup>& cells, int turn = 0,
-                             const std::map<int, std::string>& raw = {}) {
+                             const std::map<int, std::string>& raw = {}, int time = 0) {
     std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
     for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
     for (const auto& [i, text] : raw) list[i] = text;
-    std::string doc = "{\"turn\": " + std::to_string(turn) + ", \"soilList\": [";
+    std::string doc = "{\"turn\": " + std::to_string(turn) + ", \"time\": " + std::to_string(time) + ", \"soilList\": [";
     for (int i = 0; i < kCellCount; ++i) doc += (i ? ",\n" : "\n") + list[i];
     return doc + "]}";
 }

@@ -209,7 +209,7 @@ TEST(LevelcheckUsage, ListsEveryCommand) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N",
-                                    "solve FILE...", "lint FILE..."})
+                                    "solve FILE...", "lint FILE...", "report FILE..."})
             EXPECT_NE(r.out.find(command), std::string::npos) << command;
     }
 }

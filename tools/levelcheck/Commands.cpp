@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "data/LevelValidation.h"
 #include "tools/levelcheck/LevelFile.h"
+#include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/Solver.h"
 
 namespace tw::levelcheck {
@@ -138,6 +139,9 @@ std::string usage() {
            "                    order with N frames after every tap, print the board as JSON\n"
            "  solve FILE...     search for taps that solve each level\n"
            "  lint FILE...      point out likely mistakes in each level\n"
+           "  report FILE... [--csv] [--plot OUT.svg]\n"
+           "                    the design figures of each level as a table (or CSV), a summary\n"
+           "                    of them and, with --plot, a picture of them along the levels\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
@@ -242,11 +246,11 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kUsageError;
 #endif
     }
-    if (command == "lint") {
+    if (command == "lint" || command == "report") {
 #ifdef LEVELCHECK_HAS_LINT
-        return runLint(rest, out, err);
+        return command == "lint" ? runLint(rest, out, err) : runReport(rest, out, err);
 #else
-        err << "levelcheck lint: not part of this build yet\n";
+        err << "levelcheck " << command << ": not part of this build yet\n";
         return kUsageError;
 #endif
     }

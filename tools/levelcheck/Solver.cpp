@@ -616,6 +616,23 @@ SolveResult solveLoaded(const SolveOptions& options) {
     return result;
 }
 
+int countWinningTurnSets(int budget, int cap, bool* capped) {
+    *capped = false;
+    SimBoard sim;
+    if (!sim.build()) return 0;
+    PlayState::hasRotateCount = false;
+    if (sim.flow.rebuildFlow()) return 1;
+    const BoardModel model(sim.flow);
+    SolveOptions options;
+    // Counting visits every set, not only the first: a smaller budget keeps
+    // a level with very many answers from holding up a report.
+    options.nodeBudget = 4000000;
+    OrientationSearch search(sim.flow, model, options);
+    int count = 0;
+    search.run(budget, [&](const OrientationSearch&) { return ++count >= cap; });
+    *capped = count >= cap || search.gaveUp();
+    return count;
+}
 
 int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     int status = 0;

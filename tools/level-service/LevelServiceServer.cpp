@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "platform/JsonWriter.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -86,16 +88,19 @@ std::optional<LevelVersions> parseVersions(const std::string& text, std::string*
 }
 
 std::string levelListAnswer(const std::vector<ListedLevel>& levels) {
-    std::string out = "{\"server_level\":[";
+    JsonWriter out;
+    out.beginObject(JsonWriter::Layout::Tight).key("server_level").beginArray(JsonWriter::Layout::Tight);
     for (const ListedLevel& l : levels) {
-        if (out.back() != '[') out += ",";
-        out += "{\"version\":\"" + l.version + "\",\"link\":\"" + escapeSlashes(l.link) + "\",\"level\":" +
-               std::to_string(l.level);
-        if (!l.sha256.empty()) out += ",\"sha256\":\"" + l.sha256 + "\"";
-        out += "}";
+        out.beginObject(JsonWriter::Layout::Tight).member("version", l.version);
+        // The writer leaves slashes as they are; "\/" is the same slash
+        // to any JSON reader, so it is added to the quoted link afterwards.
+        out.key("link").raw(escapeSlashes(jsonQuote(l.link)));
+        out.member("level", l.level);
+        if (!l.sha256.empty()) out.member("sha256", l.sha256);
+        out.endObject();
     }
-    out += "]}";
-    return out;
+    out.endArray().endObject();
+    return out.str();
 }
 
 namespace {

@@ -133,17 +133,16 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 class LevelExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("tw-export-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        ASSERT_FALSE(root.empty());
         level = readAll(std::string(TARNWELL_FIXTURES) + "/level_small.json");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     bool exportTo(const std::string& base, std::string* why) {
         return exportSite((root / "in").string(), (root / "out").string(), base, why);
     }
 
-    fs::path root;
+    testing_support::TempDir temp{"export"};
+    const fs::path root = temp.path();
     std::string level;
 };
 

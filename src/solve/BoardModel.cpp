@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "board/Hex.h"
+#include "data/LevelValidation.h"
 
 namespace tw::solve {
 
@@ -14,7 +15,7 @@ void BoardModel::describe(const Soil& s, bool locked, TileModel& t) const {
     t.source = s.soilID == 0 && !s.isEnd && s.hasWater;
     t.deadEnd = s.soilID == 0 && !s.isEnd && !s.hasWater;
     t.sprout = s.isEnd;
-    t.door = s.soilID == 14;
+    t.door = s.soilID == kDoorTemplate;
     t.pump = s.hasPolution;
     t.purifier = s.hasPurifier;
     t.start = s.turns();

@@ -135,4 +135,6 @@ float Curve::evaluate(float t) const {
 
 Curve Curve::linear() { return Curve{{{0, 0, 1, 1}, {1, 1, 1, 1}}}; }
 
+Curve Curve::easeOut() { return Curve{{{0, 0, 2, 2}, {1, 1, 0, 0}}}; }
+
 }  // namespace tw

@@ -94,11 +94,14 @@ struct Curve {
     /// The curve's value at `t`; clamps to the first and last keys.
     float evaluate(float t) const;
     static Curve linear();
+    /// Fast at first, slowing to a stop: 2t - t^2.
+    static Curve easeOut();
 };
 
-/// Moves a node's position or scale from one value to another.
+/// Moves a node's position, scale or rotation (degrees, in x of from and
+/// to) from one value to another.
 struct Tween {
-    enum class Property { Position, Scale };
+    enum class Property { Position, Scale, Rotation };
     Property property = Property::Scale;
     Vec3 from, to;
     float delay = 0, duration = 0, elapsed = 0;

@@ -6,9 +6,9 @@
 
 #include "platform/App.h"
 #include "play/GameScript.h"
-#include "screens/ToastMessage.h"
-#include "screens/ScreensLayout.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/ToastMessage.h"
+#include "ui/Widgets.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -53,32 +53,24 @@ constexpr float kTopRow = 585, kSproutsRow = 532, kCounterRow = 484, kBottomRow 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
 // Text on a dialog's parchment: warm browns, the title darker.
-constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
-constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 // Where the text inside a dialog wraps: the parchment less a margin.
 constexpr float kPanelTextWidth = 470;
 constexpr float kTallTextWidth = 510;
 
 
-// A dim cover over the whole screen that takes the taps meant for what is
-// below it.
-Node& addShade(Node& parent, const std::string& name) {
-    Node& shade = parent.addChild(name);
-    shade.texture = Texture{std::string(art::kShade), Color{0, 0, 0, 0.5f}};
-    shade.button = Button{};
-    shade.button->width = kScreenWidth;
-    shade.button->height = kScreenHeight;
-    return shade;
-}
-
-// A dialog: hidden at first, a shade over the whole screen and a panel
-// behind its contents. A dialog that pops in keeps its shade beside it,
-// named after it ("completeShade"), so that the shade covers the screen
-// from the first frame instead of growing with the panel.
+// A dialog: hidden at first, a shade over the whole screen that takes the
+// taps meant for the board, and a panel behind its contents. A dialog that
+// pops in keeps its shade beside it, named after it ("completeShade"), so
+// that the shade covers the screen from the first frame instead of growing
+// with the panel.
 Node& addDialog(Node& parent, const std::string& name, bool popsIn, std::string_view panel = art::kPanel) {
-    Node* shade = popsIn ? &addShade(parent, name + "Shade") : nullptr;
+    Node* shade = nullptr;
+    if (popsIn) {
+        shade = &addShade(parent, art::kShade);
+        shade->rename(name + "Shade");
+    }
     Node& d = parent.addChild(name);
-    if (!popsIn) addShade(d, "shade");
+    if (!popsIn) addShade(d, art::kShade);
     addSprite(d, "panel", panel, {});
     if (popsIn) {
         d.addComponent<UIScaleAnimation>().shade = shade;
@@ -86,14 +78,6 @@ Node& addDialog(Node& parent, const std::string& name, bool popsIn, std::string_
     }
     d.setShown(false);
     return d;
-}
-
-// A button that clicks before it acts.
-std::function<void()> clicked(GameScript& game, void (GameScript::*op)()) {
-    return [&game, op] {
-        game.playClickSound();
-        (game.*op)();
-    };
 }
 
 struct TutorialPanel {

@@ -10,7 +10,7 @@
 #include "data/MapHandler.h"
 #include "platform/App.h"
 #include "screens/LevelScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 
@@ -20,13 +20,6 @@ constexpr float kButtonSize = 120;
 constexpr float kTopRow = 570, kBottomRow = -560;
 // Seconds of the two transitions.
 constexpr float kCoverSeconds = 0.45f, kChangeSeconds = 0.4f;
-
-std::function<void()> clicked(LevelScript& s, void (LevelScript::*op)()) {
-    return [&s, op] {
-        s.playClickSound();
-        (s.*op)();
-    };
-}
 
 // The section names, shown under the level select's title.
 constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};
@@ -143,7 +136,8 @@ void buildLevelScene(Scene& scene) {
 
     addButton(root, "back", "button-back", {-280, kTopRow, 0}, clicked(script, &LevelScript::backToSection));
     addButton(root, "home", "button-home", {280, kTopRow, 0}, clicked(script, &LevelScript::goToHome));
-    addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
+    script.nextButton =
+        &addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
 
     // Slides in from the right over the screen; the new section opens under it.
     Node& change = root.addChild("changeScene");

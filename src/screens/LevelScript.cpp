@@ -5,7 +5,7 @@
 #include "board/PlayState.h"
 #include "data/Constant.h"
 #include "platform/App.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 
@@ -23,6 +23,7 @@ void LevelScript::start() {
         sectionBg->texture->name = bgList[static_cast<std::size_t>(sectionID - 1)];
     }
     initLevelButtons(sectionID);
+    if (nextButton) nextButton->setShown(followingSection() != 0);
     if (showScene)
         if (auto* cover = showScene->getComponent<Transition>()) cover->play();
     // Starts only while no more than five checks were answered in this run.
@@ -88,16 +89,20 @@ void LevelScript::nextSection() {
     Transition* change = changeScene ? changeScene->getComponent<Transition>() : nullptr;
     // A second press while the transition runs would skip a section.
     if (change && change->running()) return;
-    int next = sectionID;
-    switch (sectionID) {
-    case 1: next = SavedKeys::buySection2(app().store()) == 1 ? 2 : 3; break;
-    case 2: next = 3; break;
-    case 3: next = 4; break;
-    default: return;  // section 4 is the last
-    }
+    const int next = followingSection();
+    if (next == 0) return;  // section 4 is the last
     sectionID = next;
     if (change) change->play();
     else changeSection();
+}
+
+int LevelScript::followingSection() const {
+    switch (sectionID) {
+    case 1: return SavedKeys::buySection2(app().store()) == 1 ? 2 : 3;
+    case 2: return 3;
+    case 3: return 4;
+    default: return 0;
+    }
 }
 
 void LevelScript::changeSection() {

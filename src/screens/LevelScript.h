@@ -33,6 +33,7 @@ public:
     std::vector<std::string> bgList;    // one background per section, in order
     Node* changeScene = nullptr;        // carries a Transition ending in changeSection()
     Node* showScene = nullptr;          // carries a Transition ending in disableShowScene()
+    Node* nextButton = nullptr;         // hidden where no section follows
 
     /// Levels the level update check found newer on the service.
     std::vector<ServerLevel> needUpdateLevel;
@@ -62,6 +63,8 @@ public:
 
 private:
     App& app() const;
+    /// The section the next-section button leads to; 0 after the last.
+    int followingSection() const;
     /// Starts the level select's level update check.
     void startLevelUpdateCheck();
 };

@@ -3,7 +3,7 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
-#include "screens/SoundSwitch.h"
+#include "ui/SoundSwitch.h"
 
 namespace tw {
 

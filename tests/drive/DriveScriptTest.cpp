@@ -30,6 +30,8 @@ TEST(DriveParse, RejectsBadLinesWithTheirNumber) {
         {"expect a colour red\n", "1: expect needs PATH active|text|sprite|rotation VALUE, or scene NAME"},
         {"expect a active yes\n", "1: expect ... active needs true or false"},
         {"expect scene\n", "1: expect scene needs a screen name"},
+        {"drag 0 0 100 0\n", "1: drag needs X1 Y1 X2 Y2 SECONDS"},
+        {"wheel 0 0\n", "1: wheel needs X Y STEPS"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.script);
@@ -64,6 +66,15 @@ public:
     bool shot(const std::string& path) override {
         shots.push_back(path);
         return true;
+    }
+    void pointer(Pointer phase, float x, float y) override {
+        if (phase == Pointer::Down) app_.pointerPressed(x, y);
+        else if (phase == Pointer::Move) app_.pointerMoved(x, y);
+        else app_.pointerReleased(x, y);
+    }
+    void wheel(float x, float y, float steps) override {
+        app_.pointerMoved(x, y);
+        app_.pointerWheel(steps);
     }
     int frames = 0;
     std::vector<std::string> keys, shots;
@@ -141,7 +152,7 @@ TEST_F(DriveRun, FailuresNameTheLineAndWhatWasFound) {
         {"expect ok sprite button-home\n", "1: ok sprite: expected \"button-home\", found \"button-play\""},
         {"expect ok rotation 300\n", "1: ok rotation: expected \"300\", found \"-60\""},
         {"expect scene Menu\n", "1: expected screen Menu, on Test"},
-        {"key space\n", "1: unknown key space (known: escape, back)"},
+        {"key space\n", "1: unknown key space (known: escape, back, left, right)"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script), c.error) << c.script;
     EXPECT_EQ(run("expect ok text Play\nexpect hidden active false\nexpect ok sprite button-play\n"

@@ -17,7 +17,7 @@
 #include "platform/App.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 namespace {

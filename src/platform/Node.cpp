@@ -29,6 +29,11 @@ Node& Node::adopt(std::unique_ptr<Node> child) {
     return added;
 }
 
+void Node::raiseChild(Node& child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    if (it != children_.end()) std::rotate(it, it + 1, children_.end());
+}
+
 void Node::removeChild(Node& child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return;

@@ -150,6 +150,8 @@ public:
     Node& adopt(std::unique_ptr<Node> child);
     /// Removes and destroys a direct child (and its subtree).
     void removeChild(Node& child);
+    /// Moves a direct child to the end of the draw order, over its siblings.
+    void raiseChild(Node& child);
     /// The first direct child of that name, or null.
     Node* find(std::string_view childName) const;
     /// Follows names separated by '/' from this node; null when a step is missing.

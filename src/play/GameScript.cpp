@@ -195,6 +195,10 @@ void GameScript::tapTile(Soil& tile) {
     // Settle on the tile's own angle, so the picture never drifts turns away.
     turn.onEnd = [&tile] { tile.node().rotation = -60.0f * static_cast<float>(tile.turns()); };
     n.tweens.push_back(std::move(turn));
+    // A turning hexagon's corners sweep over its neighbours, so it is drawn
+    // above them; the others then stay as they were drawn, which keeps the
+    // frames of a turn cheap.
+    if (Node* board = n.parent()) board->raiseChild(n);
     app().audio().play(kTurnSound);
 }
 

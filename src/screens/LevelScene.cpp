@@ -78,6 +78,12 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         Node& number = b->addChild("number");
         number.position = {0, 4, 0};
         number.label = Label{"", 50, kNumberColor};
+        // A won level carries a leaf in the corner beside its number.
+        Node& won = b->addChild("won");
+        won.position = {-38, 38, 0};
+        won.scale = {0.8f, 0.8f, 1};
+        won.sprite = Sprite{"level-won", {}};
+        won.setShown(false);
         Node& lock = b->addChild("disable");
         lock.position = {36, -34, 0};
         lock.scale = {0.62f, 0.62f, 1};

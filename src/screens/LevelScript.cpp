@@ -36,7 +36,7 @@ void LevelScript::initLevelButtons(int section) {
     Node& grid = levelGrid->node();
     for (int a = 0; a < kLevelButtons; ++a) {
         // The key of level a (1-based) opens button a, the button of level a + 1.
-        const int done = store.getInt(SavedKeys::levelKey(section, a), 0);
+        const bool done = SavedKeys::levelWon(store, section, a);
         const int look = app().random().range(0, kLooks);
         const ButtonTemplate& make =
             levelButtonTemplates[static_cast<std::size_t>(look) % levelButtonTemplates.size()];
@@ -49,7 +49,8 @@ void LevelScript::initLevelButtons(int section) {
         if (!b.button) b.button = Button{};
         b.button->onClick = [this, a] { playLevel(a); };
         Node* disable = b.find("disable");
-        if (done != 0) {
+        if (Node* won = b.find("won")) won->setShown(SavedKeys::levelWon(store, section, a + 1));
+        if (done) {
             if (disable) disable->setShown(false);
             if (section == 1 && a == 15) {
                 // Level 15 of section 1 is won: section 2 opens with level 16.

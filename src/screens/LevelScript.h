@@ -23,7 +23,8 @@ class LevelScript : public Component, public SectionState {
 public:
     static constexpr const char* kClickSound = "click";
     /// Makes a level button named `name`, with the children "number" (a
-    /// label) and "disable" (the lock) and a button hit box.
+    /// label), "disable" (the lock) and "won" (the won badge, optional) and
+    /// a button hit box.
     using ButtonTemplate = std::function<std::unique_ptr<Node>(const std::string& name)>;
 
     // Set by the screen layout.

@@ -168,6 +168,10 @@ public:
     /// True when this node and all its parents are shown.
     bool isDrawn() const;
 
+    /// False for what the player sees but a picture of the screen leaves
+    /// out, with everything below it (a toast about an earlier share).
+    bool inCaptures = true;
+
     Vec3 position;
     Vec3 scale{1, 1, 1};
     float rotation = 0;  // degrees about the viewer's axis, counter-clockwise positive

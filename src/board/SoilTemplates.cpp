@@ -105,7 +105,7 @@ std::unique_ptr<Node> SoilTemplate::build() const {
         cleaner.spin = Spin{};
     }
 
-    if (index == 1) {
+    if (index == kEndTemplate) {
         Node& sprout = root->addChild("sproutImg");
         sprout.setShown(false);
         sprite(sprout, "dry", "sprout-dry");
@@ -114,7 +114,7 @@ std::unique_ptr<Node> SoilTemplate::build() const {
         sprite(sprout, "bloom", "sprout-bloom", false);
     }
 
-    if (soilID == 14) {
+    if (soilID == kDoorTemplate) {
         Node& f = sprite(*root, "fan", "fan");
         f.spin = Spin{};
     }

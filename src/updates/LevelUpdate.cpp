@@ -133,7 +133,7 @@ void CheckServerLevel::readAnswer(const std::string& body) {
         }
         const std::string key = SavedKeys::versionKey(s, position);
         const std::string announced = ServerLevel::without(*version, '"');
-        if (announced == ctx_.store.getString(key, SavedKeys::kDefaultVersion)) continue;
+        if (announced == SavedKeys::levelVersion(ctx_.store, s, position)) continue;
         ctx_.needUpdateLevel.emplace_back(*link, *version, *level,
                                           "lv" + std::to_string(s) + "_" + std::to_string(position + 1) + ".txt", key,
                                           std::move(sha256));

@@ -1,7 +1,8 @@
 // The desktop front-end's costs as the player meets them, with the software
 // renderer at 720x1280: frames through App::frame and the front-end's change
-// detection, the fingerprint behind that detection, start-up of the real
-// program to its first frame, its idle CPU, and peak memory over a section.
+// detection (with and without a tile's turn), the fingerprint behind that
+// detection, start-up of the real program to its first frame, its idle CPU,
+// and peak memory over a section.
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 
 #include "app/Scenes.h"
 #include "board/PlayState.h"
+#include "board/Soil.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Files.h"
@@ -102,6 +104,48 @@ void BM_PlayScreenFrame(benchmark::State& state) {
     state.SetLabel(dialog ? dialog : "no dialog");
 }
 BENCHMARK(BM_PlayScreenFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// A whole frame, the game's step and the drawing, as the window loop runs
+// it: with argument 1 while a tile's picture turns (the tile is tapped
+// again whenever its turn has ended, the limits topped up so the taps never
+// run out), with 0 the same board standing still but for its spinning
+// pumps, purifiers and fans, for comparison.
+void BM_PlayScreenLiveFrame(benchmark::State& state) {
+    const bool turning = state.range(0) != 0;
+    PlayScreen screen(nullptr);
+    tw::Node& board = *screen.app->scene()->root().find("board");
+    tw::Node* tile = nullptr;
+    for (auto& cell : board.children()) {
+        const auto* soil = cell->getComponent<tw::Soil>();
+        if (cell->isShown() && soil && (soil->soilID != 0 || soil->isEnd)) {
+            tile = cell.get();
+            break;
+        }
+    }
+    if (!tile) {
+        state.SkipWithError("no tile to turn");
+        return;
+    }
+    long turns = 0;
+    for (auto _ : state) {
+        if (turning && tile->tweens.empty()) {
+            tw::PlayState::rotateCount = 1000;
+            tw::PlayState::timeRequire = 1000;
+            screen.app->tapPath("board/" + tile->name());
+            ++turns;
+        }
+        screen.frontend.step(*screen.app, kFrame);
+    }
+    state.counters["turns"] = static_cast<double>(turns);
+}
+BENCHMARK(BM_PlayScreenLiveFrame)
+    ->ArgName("turning")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Every shipped level played a little: opened, a second of frames, then a
 // few tiles turned. Reports the frame times' median, 99th percentile and

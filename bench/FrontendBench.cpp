@@ -39,7 +39,6 @@ std::unique_ptr<tw::App> makeApp(tw::SdlFrontend& frontend) {
     tw::Services services;
     services.log = std::make_unique<tw::MemoryLog>();
     services.files = std::make_unique<tw::DiskFiles>("/tmp", kAssets);
-    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
     auto app = std::make_unique<tw::App>(std::move(services));
     tw::registerGameScenes(*app);
     return app;

@@ -152,7 +152,6 @@ int main(int argc, char* argv[]) {
     if (!headless) services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
     services.random = std::make_unique<tw::MersenneRandom>();
     services.browser = std::make_unique<tw::SdlBrowser>(logRef);
-    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
     auto share = frontend.makeShare();
     tw::SdlShare& shareRef = *share;
     shareRef.dataDir = dataDir;

@@ -114,7 +114,6 @@ int main() {
     services.random = std::make_unique<tw::MersenneRandom>();
     // SDL opens addresses with window.open(url, "_blank"): a new tab.
     services.browser = std::make_unique<tw::SdlBrowser>(logRef);
-    services.screen = std::make_unique<tw::SdlScreen>(gFrontend->sdlRenderer());
     auto share = std::make_unique<tw::WebShare>(gFrontend->makeShare(), logRef);
     tw::WebShare& shareRef = *share;
     services.share = std::move(share);

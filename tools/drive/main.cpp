@@ -221,7 +221,6 @@ int main(int argc, char* argv[]) {
     if (o.dataDir.empty()) services.store = std::make_unique<tw::MemoryStore>();
     else services.store = std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef);
     services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
-    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
     if (!o.service.empty()) services.http = std::make_unique<tw::CurlHttp>();
     auto share = frontend.makeShare();
     tw::SdlShare& shareRef = *share;

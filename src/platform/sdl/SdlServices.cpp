@@ -57,18 +57,6 @@ void SdlBrowser::open(const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) log_.line("cannot open " + url + ": " + SDL_GetError());
 }
 
-int SdlScreen::width() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return w;
-}
-
-int SdlScreen::height() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return h;
-}
-
 void SdlShare::capture(const std::string& path, Written written) {
     pending_.push_back({path, std::move(written)});
 }

@@ -50,16 +50,6 @@ private:
 };
 
 /// The renderer's output size in pixels (the window's, at its real density).
-class SdlScreen final : public Screen {
-public:
-    explicit SdlScreen(SDL_Renderer* renderer) : renderer_(renderer) {}
-    int width() const override;
-    int height() const override;
-
-private:
-    SDL_Renderer* renderer_;
-};
-
 class SdlRenderer;
 
 /// Where a shared picture goes on the desktop: $XDG_PICTURES_DIR when set

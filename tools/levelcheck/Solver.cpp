@@ -11,6 +11,7 @@
 
 #include "board/Hex.h"
 #include "platform/Json.h"
+#include "platform/JsonWriter.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
 #include "tools/levelcheck/SolveModel.h"
@@ -646,10 +647,16 @@ int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostr
             status = 1;
         }
         if (r.gaveUp) err << levelName(file) << ": the search gave up; the answer may not be the fewest taps\n";
-        out << "{\"file\": " << jsonQuote(file) << ", \"solvable\": " << (r.solvable ? "true" : "false")
-            << ", \"minTaps\": " << r.minTaps << ", \"taps\": [";
-        for (std::size_t k = 0; k < r.taps.size(); ++k) out << (k ? ", " : "") << r.taps[k];
-        out << "], \"moveLimit\": " << r.moveLimit << ", \"timeLimit\": " << r.timeLimit << "}\n";
+        JsonWriter line;
+        line.beginObject()
+            .member("file", file)
+            .member("solvable", r.solvable)
+            .member("minTaps", r.minTaps)
+            .list("taps", r.taps)
+            .member("moveLimit", r.moveLimit)
+            .member("timeLimit", r.timeLimit)
+            .endObject();
+        out << line.str() << "\n";
     }
     return status;
 }

@@ -22,6 +22,8 @@
 #include "platform/Store.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
+#include "play/GameScript.h"
+#include "screens/TermsController.h"
 #include "updates/LevelUpdate.h"
 
 #ifndef TARNWELL_SOURCE_ASSETS
@@ -39,11 +41,15 @@ struct Options {
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
     std::string service;        // the level service's base address; "" keeps the default
+    std::string dataDir;        // "" : the platform's own place for the player's data
 };
 
 const char* kUsage =
-    "usage: tarnwell [--scene NAME] [--section S] [--level N] [--screenshot FILE.png]\n"
-    "                [--frames N] [--tap PATH]... [--size WxH] [--service URL]\n"
+    "usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
+    "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
+    "                [--service URL] [--store-link URL]\n"
+    "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
+    "                      (default: ~/.local/share/tarnwell/tarnwell)\n"
     "  --scene NAME        open this screen instead of the start screen\n"
     "  --section S         current section, 1 to 4 (default: the saved one)\n"
     "  --level N           level number to play, 1 to 30\n"
@@ -52,7 +58,9 @@ const char* kUsage =
     "  --tap PATH          tap the node at PATH below the screen's root; repeatable,\n"
     "                      taps are 10 frames apart and the frames follow the last\n"
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
-    "  --service URL       ask this level service for level updates (http or https)\n";
+    "  --service URL       ask this level service for level updates (http or https)\n"
+    "  --store-link URL    the store page the share text links to (default: none)\n"
+    "Without a display, use tools/drive to play the screens from a script.\n";
 
 bool parseInt(const std::string& text, int lo, int hi, int& out) {
     char* end = nullptr;
@@ -83,6 +91,8 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
         else if (arg == "--frames") ok = parseInt(value, 1, 1000000, o.frames);
         else if (arg == "--tap") o.taps.push_back(value);
         else if (arg == "--service") ok = tw::LevelService::setBaseAddress(value);
+        else if (arg == "--store-link") tw::GameScript::storeLink = value;
+        else if (arg == "--data-dir") ok = !(o.dataDir = value).empty();
         else if (arg == "--size") {
             auto x = value.find('x');
             ok = x != std::string::npos && parseInt(value.substr(0, x), 100, 8192, o.width) &&
@@ -100,8 +110,14 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
 }
 
 
-// The private data directory, without a trailing slash.
-std::string findDataDir(tw::Log& log) {
+// The private data directory, without a trailing slash: `chosen` when
+// given (made if missing), else the platform's own place.
+std::string findDataDir(const std::string& chosen, tw::Log& log) {
+    if (!chosen.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(chosen, ec);
+        return std::filesystem::absolute(chosen, ec).string();
+    }
     if (char* pref = SDL_GetPrefPath("tarnwell", "tarnwell")) {
         std::string dir = pref;
         SDL_free(pref);
@@ -110,6 +126,17 @@ std::string findDataDir(tw::Log& log) {
     }
     log.line(std::string("no private data directory (") + SDL_GetError() + "), using the working directory");
     return ".";
+}
+
+// A window needs a display. Without one, and without a video driver chosen
+// on purpose, SDL may still open a window nobody can see; the player is
+// better told at once.
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -126,6 +153,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const bool headless = !o.screenshot.empty();
+    if (!headless && !haveDisplay()) {
+        std::cerr << "no display: set DISPLAY, or use tools/drive for headless runs\n";
+        return 1;
+    }
     const std::string assets = tw::findAssets(TARNWELL_SOURCE_ASSETS);
 
     tw::FrontendOptions fo;
@@ -140,7 +171,7 @@ int main(int argc, char* argv[]) {
 
     auto log = std::make_unique<tw::StderrLog>();
     tw::Log& logRef = *log;
-    const std::string dataDir = findDataDir(logRef);
+    const std::string dataDir = findDataDir(o.dataDir, logRef);
     tw::Services services;
     services.log = std::move(log);
     // A screenshot starts from a fresh, unsaved store, so it shows the same
@@ -159,7 +190,12 @@ int main(int argc, char* argv[]) {
     // Screenshots stay offline so they show the same levels everywhere.
     if (!headless) services.http = std::make_unique<tw::CurlHttp>();
 
+    // The terms page ships among the assets.
+    tw::TermsController::termsPage = "file://" + assets + "/" + tw::TermsController::kDefaultTermsPage;
+
     tw::App app(std::move(services));
+    // A desktop game ends when the player says so.
+    if (!headless) app.allowQuit();
     tw::registerGameScenes(app);
 
     std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;

@@ -21,6 +21,10 @@ namespace tw {
 /// asked for. A missing clip, or a machine without sound, stays silent.
 class SdlAudio final : public Audio {
 public:
+    /// The one line logged when no sound device opens; the game plays on
+    /// silently.
+    static constexpr const char* kNoSound = "sound off: no audio device";
+
     SdlAudio(std::string soundDir, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;

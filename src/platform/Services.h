@@ -78,7 +78,6 @@ public:
     std::vector<std::string> opened;
 };
 
-/// The window's size in pixels.
 /// The screen the layout is drawn on, in its own logical units. The
 /// front-ends letterbox the 720 x 1280 portrait layout into whatever window
 /// they have, so its size does not follow the window's: a text sized from

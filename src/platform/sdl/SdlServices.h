@@ -53,7 +53,6 @@ private:
     Log& log_;
 };
 
-/// The renderer's output size in pixels (the window's, at its real density).
 class SdlRenderer;
 
 /// Where a shared picture goes on the desktop: $XDG_PICTURES_DIR when set

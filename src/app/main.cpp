@@ -16,6 +16,7 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/CommandLine.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Services.h"
@@ -42,11 +43,11 @@ struct Options {
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
     std::string service;        // the level service's base address; "" keeps the default
-    std::string dataDir;        // "" : the platform's own place for the player's data
+    std::string dataDir;        // "": the platform's own place for the player's data
 };
 
 const char* kUsage =
-    "usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
+    "Usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
     "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
     "                [--service URL] [--store-link URL]\n"
     "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
@@ -61,55 +62,51 @@ const char* kUsage =
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
     "  --service URL       ask this level service for level updates (http or https)\n"
     "  --store-link URL    the store page the share text links to (default: none)\n"
+    "  -h, --help          show this text\n"
     "Without a display, use tools/drive to play the screens from a script.\n";
 
-bool parseInt(const std::string& text, int lo, int hi, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-// Fills `o` from the command line; false (with a message) on a bad one.
+// Fills `o` from the command line; false (with a one-line message naming
+// the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return true;
-        }
-        if (i + 1 >= argc) {
-            std::cerr << "tarnwell: " << arg << (arg.rfind("--", 0) == 0 ? " needs a value\n" : ": unknown argument\n");
-            return false;
-        }
-        std::string value = argv[++i];
-        bool ok = true;
-        if (arg == "--scene") o.scene = value;
-        else if (arg == "--section") ok = parseInt(value, 1, 4, o.section);
-        else if (arg == "--level") ok = parseInt(value, 1, 30, o.level);
-        else if (arg == "--screenshot") o.screenshot = value;
-        else if (arg == "--frames") ok = parseInt(value, 1, 1000000, o.frames);
-        else if (arg == "--tap") o.taps.push_back(value);
-        else if (arg == "--service") ok = tw::LevelService::setBaseAddress(value);
-        else if (arg == "--store-link") tw::GameScript::storeLink = value;
-        else if (arg == "--data-dir") ok = !(o.dataDir = value).empty();
-        else if (arg == "--size") {
-            auto x = value.find('x');
-            ok = x != std::string::npos && parseInt(value.substr(0, x), 100, 8192, o.width) &&
-                 parseInt(value.substr(x + 1), 100, 8192, o.height);
-        } else {
-            std::cerr << "tarnwell: unknown option " << arg << "\n";
-            return false;
-        }
-        if (!ok) {
-            std::cerr << "tarnwell: bad value for " << arg << ": " << value << "\n";
-            return false;
-        }
+    std::string section, level, frames, size;
+    tw::CommandLine line("tarnwell");
+    line.value("--scene", o.scene);
+    line.value("--section", section);
+    line.value("--level", level);
+    line.value("--screenshot", o.screenshot);
+    line.value("--frames", frames);
+    line.values("--tap", o.taps);
+    line.value("--service", o.service);
+    line.value("--size", size);
+    line.value("--data-dir", o.dataDir, "a folder");
+    line.value("--store-link", tw::GameScript::storeLink, "an address");
+    if (!line.parse(argc, argv, std::cerr)) return false;
+    help = line.helpAsked();
+    if (help) return true;
+    auto bad = [](const char* name, const std::string& value) {
+        std::cerr << "tarnwell: bad value for " << name << ": " << value << "\n";
+        return false;
+    };
+    auto number = [&](const char* name, const std::string& value, int lo, int hi, int& to) {
+        if (!line.given(name)) return true;
+        const auto n = tw::intIn(value, lo, hi);
+        if (!n) return bad(name, value);
+        to = *n;
+        return true;
+    };
+    if (!number("--section", section, 1, 4, o.section) || !number("--level", level, 1, 30, o.level) ||
+        !number("--frames", frames, 1, 1000000, o.frames))
+        return false;
+    if (line.given("--size")) {
+        const auto wh = tw::sizeIn(size, 100, 8192);
+        if (!wh) return bad("--size", size);
+        o.width = wh->width;
+        o.height = wh->height;
     }
+    if (line.given("--service") && !tw::LevelService::setBaseAddress(o.service)) return bad("--service", o.service);
+    if (line.given("--data-dir") && o.dataDir.empty()) return bad("--data-dir", o.dataDir);
     return true;
 }
-
 
 // The private data directory, without a trailing slash: `chosen` when
 // given (made if missing), else the platform's own place.
@@ -145,10 +142,7 @@ bool haveDisplay() {
 int main(int argc, char* argv[]) {
     Options o;
     bool help = false;
-    if (!parseArgs(argc, argv, o, help)) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (!parseArgs(argc, argv, o, help)) return 2;
     if (help) {
         std::cout << kUsage;
         return 0;

@@ -10,12 +10,15 @@
 
 #include "board/Hex.h"
 #include "data/LevelValidation.h"
+#include "platform/CommandLine.h"
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
-#include "tools/levelcheck/SolveModel.h"
+#include "solve/BoardModel.h"
 
 namespace tw::levelcheck {
+
+using solve::kCells;
 
 bool LevelReport::uses(const std::string& rule) const {
     return std::find(rules.begin(), rules.end(), rule) != rules.end();
@@ -176,7 +179,7 @@ bool greedyWins(int budget) {
     PlayState::hasRotateCount = false;
     BoardFlow& flow = sim.flow;
     if (flow.rebuildFlow()) return true;
-    const BoardModel model(flow);
+    const solve::BoardModel model(flow);
     std::vector<int> tappable;
     for (int c = 0; c < kCells; ++c)
         if (model.tiles[static_cast<std::size_t>(c)].tappable) tappable.push_back(c);
@@ -223,7 +226,7 @@ std::vector<int> islandsOf() {
     SimBoard sim;
     std::vector<int> out;
     if (!sim.build()) return out;
-    const BoardModel model(sim.flow);
+    const solve::BoardModel model(sim.flow);
     const auto wet = model.optimisticReach(model.sources, -1);
     for (int c = 0; c < kCells; ++c)
         if (model.tiles[static_cast<std::size_t>(c)].present && !wet[static_cast<std::size_t>(c)]) out.push_back(c);
@@ -392,7 +395,7 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
     {
         SimBoard sim;
         sim.build();
-        const BoardModel model(sim.flow);
+        const solve::BoardModel model(sim.flow);
         for (int c : turned) r.overshootNeed = std::max(r.overshootNeed, model.tiles[static_cast<std::size_t>(c)].period);
     }
     r.overshootSafe = measure(r.moveLimit > 0, r.moveLimit - n >= r.overshootNeed);
@@ -415,21 +418,14 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<std::string> files;
     bool csv = false;
     std::string plot;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        if (args[a] == "--csv") {
-            csv = true;
-        } else if (args[a] == "--plot") {
-            if (a + 1 >= args.size()) {
-                err << me << "--plot needs a file to write the picture to\n";
-                return kUsageError;
-            }
-            plot = args[++a];
-        } else if (args[a].size() > 1 && args[a][0] == '-') {
-            err << me << "unknown option " << args[a] << "\n";
-            return kUsageError;
-        } else {
-            files.push_back(args[a]);
-        }
+    CommandLine line("levelcheck report");
+    line.flag("--csv", csv);
+    line.value("--plot", plot, "a file to write the picture to");
+    line.rest(files);
+    if (!line.parse(args, err)) return kUsageError;
+    if (line.helpAsked()) {
+        out << usage();
+        return 0;
     }
     if (files.empty()) {
         err << me << "which level files? (levelcheck report FILE... [--csv] [--plot OUT.svg])\n";

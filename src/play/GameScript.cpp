@@ -1,4 +1,5 @@
 #include "play/GameScript.h"
+#include "play/PlayScene.h"
 
 #include "updates/LevelUpdate.h"
 
@@ -88,6 +89,7 @@ void GameScript::start() {
     // Load this section's catalogue ourselves, so the board never reads the
     // levels another screen loaded for some other section.
     MapHandler(static_cast<int>(soilTemplates().size())).load(SectionState::sectionID, app().files(), app().log());
+    if (background && background->texture) background->texture->name = std::string(playBackdrop(SectionState::sectionID));
 
     setBoardNode(node());
     boardBuilt_ = buildLevel(selectedLevel);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -606,6 +607,19 @@ TEST_F(PlayTest, SproutsLineCountsCleanSprouts) {
     EXPECT_EQ(text("hud/sprouts"), "Sprouts 0/1");
     tapStraight();
     EXPECT_EQ(text("hud/sprouts"), "Sprouts 1/1");
+}
+
+TEST_F(PlayTest, EachSectionPlaysOnItsOwnBackdrop) {
+    std::set<std::string> seen;
+    for (int section = 1; section <= 4; ++section) {
+        writeLevel(section, 1, levelJson(1));
+        open(section, 0);
+        ASSERT_TRUE(at("background").texture);
+        const std::string name = at("background").texture->name;
+        EXPECT_EQ(name, "bg-play-" + std::to_string(section));
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(PlayTest, LayoutUsesOnlyListedArtAndEveryButtonHasAHitBox) {

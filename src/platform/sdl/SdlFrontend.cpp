@@ -279,6 +279,7 @@ void SdlFrontend::run(App& app) {
         longestStep = kMaxFrameSeconds;
         deliverScriptedTap(app, frame++);
         app.frame(dt);
+        if (app.quitRequested()) break;
         quietFrames = drawAndPresent(app, true) ? 0 : quietFrames + 1;
         if (frame == 1 && onFirstPresent) onFirstPresent();
         // Never more frames than the display shows: renderers may claim

@@ -21,6 +21,10 @@ namespace tw {
 /// asked for. A missing clip, or a machine without sound, stays silent.
 class SdlAudio final : public Audio {
 public:
+    /// The one line logged when no sound device opens; the game plays on
+    /// silently.
+    static constexpr const char* kNoSound = "sound off: no audio device";
+
     /// Plays clips from `soundDir` once open() has found a device.
     SdlAudio(std::string soundDir, Log& log);
     ~SdlAudio() override;
@@ -41,6 +45,7 @@ private:
     std::string soundDir_;
     Log& log_;
     bool open_ = false;
+    bool tried_ = false;  // a missing device is looked for and reported once
     float volume_ = 1.0f;  // applied when the device opens
     std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip is missing
 };
@@ -54,17 +59,6 @@ public:
 
 private:
     Log& log_;
-};
-
-/// The renderer's output size in pixels (the window's, at its real density).
-class SdlScreen final : public Screen {
-public:
-    explicit SdlScreen(SDL_Renderer* renderer) : renderer_(renderer) {}
-    int width() const override;
-    int height() const override;
-
-private:
-    SDL_Renderer* renderer_;
 };
 
 class SdlRenderer;

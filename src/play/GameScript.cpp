@@ -1,4 +1,5 @@
 #include "play/GameScript.h"
+#include "play/PlayScene.h"
 
 #include "updates/LevelUpdate.h"
 
@@ -88,6 +89,7 @@ void GameScript::start() {
     // Load this section's catalogue ourselves, so the board never reads the
     // levels another screen loaded for some other section.
     MapHandler(static_cast<int>(soilTemplates().size())).load(SectionState::sectionID, app().files(), app().log());
+    if (background && background->texture) background->texture->name = std::string(playBackdrop(SectionState::sectionID));
 
     setBoardNode(node());
     boardBuilt_ = buildLevel(selectedLevel);
@@ -312,8 +314,9 @@ void GameScript::pauseGame() {
 
 void GameScript::resumeGame() {
     closePopup(dialgoPause);
-    // A clock started behind the completion dialog would tick on for nothing.
-    if (hasTimeRequire && timeRequire > 0 && !isWon()) startCountdown();
+    // A clock started behind the completion dialog, or after the moves ran
+    // out, would tick on for nothing.
+    if (hasTimeRequire && timeRequire > 0 && !isWon() && !isGameOver) startCountdown();
 }
 
 void GameScript::onBack() {

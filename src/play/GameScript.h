@@ -39,6 +39,7 @@ public:
     Node* dialogComplete = nullptr;         // completion dialog; child label "level"
     Node* dialgoPause = nullptr;            // pause dialog
     Node* dialogTutorial = nullptr;         // tutorial dialog; one child panel per level that has one
+    Node* background = nullptr;             // the backdrop, in the look of the level's section
     Node* currentLevelText = nullptr;       // carries the caption label
     Node* buttonSound = nullptr;            // the sound switch: sprite and button
     Node* dialogNewFunction = nullptr;      // notice of a new rule

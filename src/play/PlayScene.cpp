@@ -1,5 +1,6 @@
 #include "play/PlayScene.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -17,7 +18,9 @@ namespace {
 // The art of the play screen's layout, in one place. The names are what the
 // atlas must hold; "buuton-sound-1" is spelled as the atlas has it.
 namespace art {
-constexpr std::string_view kBackground = "bg-play";          // texture behind everything
+// Behind everything: the play screen's moss in the season of each section,
+// as the section's menus show it, so a player sees where they are.
+constexpr std::array<std::string_view, 4> kBackdrops = {"bg-play-1", "bg-play-2", "bg-play-3", "bg-play-4"};
 constexpr std::string_view kShade = "shade";                  // dims the board behind a dialog
 constexpr std::string_view kPanel = "panel";                  // the dialogs' frame
 constexpr std::string_view kTallPanel = "panel-medium";       // the tutorial's frame, room for a picture
@@ -38,8 +41,9 @@ constexpr std::string_view kTutorialWaterPurifier = "tutorial-water-purifier";
 constexpr std::string_view kToast = "toast";
 }  // namespace art
 
-constexpr std::array<std::string_view, 19> kSprites = {
-    art::kBackground, art::kShade,  art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
+constexpr std::array<std::string_view, 22> kSprites = {
+    art::kBackdrops[0], art::kBackdrops[1], art::kBackdrops[2], art::kBackdrops[3],
+    art::kShade,      art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
     art::kTallPanel,  art::kGotIt,
@@ -101,17 +105,24 @@ constexpr TutorialPanel kTutorials[] = {
 
 std::span<const std::string_view> playSceneSprites() { return kSprites; }
 
+std::string_view playBackdrop(int section) {
+    return art::kBackdrops[static_cast<std::size_t>(std::clamp(section, 1, 4) - 1)];
+}
+
 void registerPlayScene(App& app) { app.scenes().registerScene("PlayScene", buildPlayScene); }
 
 void buildPlayScene(Scene& scene) {
     Node& root = scene.root();
 
+    // The section's own look is chosen when the level starts, once the
+    // section is known.
     Node& background = root.addChild("background");
-    background.texture = Texture{std::string(art::kBackground), {}};
+    background.texture = Texture{std::string(art::kBackdrops[0]), {}};
 
     // The board: the controller's own node; the tiles become its children.
     Node& board = root.addChild("board");
     GameScript& game = board.addComponent<GameScript>();
+    game.background = &background;
 
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
@@ -141,6 +152,8 @@ void buildPlayScene(Scene& scene) {
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
     addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
+    // The bloom has already held the dialog back; it grows at once.
+    complete.getComponent<UIScaleAnimation>()->startDelay = 0;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
@@ -179,6 +192,8 @@ void buildPlayScene(Scene& scene) {
     addButton(over, "replay", art::kReplay, {-75, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(over, "levels", art::kLevels, {115, -55, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogGameOver = &over;
+    // It comes a moment after the loss already; it grows at once.
+    over.getComponent<UIScaleAnimation>()->startDelay = 0;
 
     // In place of a board that could not be built.
     Node& problem = root.addChild("loadProblem");

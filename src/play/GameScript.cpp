@@ -13,7 +13,7 @@
 
 namespace tw {
 
-std::string GameScript::storeLink = GameScript::kDefaultStoreLink;
+std::string GameScript::storeLink;
 
 namespace {
 
@@ -339,7 +339,10 @@ void GameScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSo
 
 void GameScript::changeSoundState() { soundOn = toggleSoundSetting(app(), buttonSound); }
 
-std::string GameScript::shareText() { return "Save the tree, save the world! " + storeLink + "  #tarnwell"; }
+std::string GameScript::shareText() {
+    if (storeLink.empty()) return "Save the tree, save the world! #tarnwell";
+    return "Save the tree, save the world! " + storeLink + "  #tarnwell";
+}
 
 void GameScript::shareScreenShot() {
     App& a = app();

@@ -205,17 +205,8 @@ void buildPlayScene(Scene& scene) {
     game.loadProblem = &problem;
 
     // Short messages from outside the screen (where a shared picture went),
-    // above everything and clear of the bottom buttons. The frame is
-    // stretched on a child of its own so that a file path of two lines fits
-    // without stretching the text.
-    Node& toastNode = root.addChild("toast");
-    toastNode.position = {0, -420, 0};
-    addSprite(toastNode, "frame", art::kToast, {}).scale = {1.45f, 1.5f, 1};
-    toastNode.addComponent<UIScaleAnimation>();
-    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 28);
-    toast.msg->label->wrapWidth = 620;
-    toastNode.setShown(false);
+    // above everything and clear of the bottom buttons.
+    addToast(root, {0, -420, 0});
 }
 
 }  // namespace tw

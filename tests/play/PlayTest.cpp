@@ -335,14 +335,14 @@ TEST_F(PlayTest, ShareGoesOutOnlyOnceTheCaptureIsWritten) {
     ASSERT_EQ(share->requests.size(), 1u);
     EXPECT_EQ(share->requests[0],
               (ShareRequest{path, "image/png", "Tarnwell",
-                            "Save the tree, save the world! https://tarnwell.invalid/store  #tarnwell"}));
+                            "Save the tree, save the world! #tarnwell"}));
     EXPECT_TRUE(share->fileReadyAtSend[0]);
 
-    // The button does the same, and the link is a setting.
+    // The button does the same, and the link, none until set, is a setting.
     GameScript::storeLink = "https://example.invalid/tarnwell";
     ASSERT_TRUE(app->tapPath("hud/share"));
     frames(1);
-    GameScript::storeLink = GameScript::kDefaultStoreLink;
+    GameScript::storeLink.clear();
     ASSERT_EQ(share->requests.size(), 2u);
     EXPECT_EQ(share->requests[1].text, "Save the tree, save the world! https://example.invalid/tarnwell  #tarnwell");
     EXPECT_TRUE(share->fileReadyAtSend[1]);

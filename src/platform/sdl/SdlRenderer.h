@@ -106,6 +106,10 @@ private:
     void drawLabel(const Label& label, const Affine2& world);
     // True (and `a` marked) when the picture is one opaque colour.
     static bool findSolid(Art& a);
+    /// The cached texture of `words` at font size `px`, wrapped at wrapPx
+    /// (0: only at line breaks), as a rim rimPx wide (0: the letters);
+    /// nullptr when it cannot be drawn.
+    const Text* text(const std::string& words, int px, int wrapPx, int rimPx);
     void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend);
     // Issues the copies of this frame that reach into `clip` (all of them
     // when it is null).

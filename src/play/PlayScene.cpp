@@ -142,6 +142,10 @@ void buildPlayScene(Scene& scene) {
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
     addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
+    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -260, 0}, 32);
+    notSaved.label->color = Color{1, 1, 1, 1};
+    notSaved.setShown(false);
+    game.lblNotSaved = &notSaved;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;

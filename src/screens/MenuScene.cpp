@@ -7,6 +7,7 @@
 #include "screens/ScreensLayout.h"
 #include "screens/TermsController.h"
 #include "screens/TextComponents.h"
+#include "screens/ToastMessage.h"
 
 namespace tw {
 
@@ -106,6 +107,7 @@ void buildMenuScene(Scene& scene) {
 
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);
+    menu.toast = &addToast(root);
 }
 
 }  // namespace tw

@@ -1,6 +1,7 @@
 #include "screens/ToastMessage.h"
 
 #include "platform/SceneManager.h"
+#include "screens/ScreensLayout.h"
 #include "screens/UIScaleAnimation.h"
 
 namespace tw {
@@ -22,6 +23,15 @@ void ToastMessage::show(const std::string& text) {
 void ToastMessage::closeToast() {
     if (UIScaleAnimation* a = animation()) a->close();
     else node().setShown(false);
+}
+
+ToastMessage& addToast(Node& parent) {
+    Node& toastNode = addSprite(parent, "toast", "toast", {0, -520, 0});
+    toastNode.addComponent<UIScaleAnimation>();
+    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
+    toast.msg = &addLabel(toastNode, "msg", "", {}, 36, Color{1, 1, 1, 1});
+    toastNode.setShown(false);
+    return toast;
 }
 
 }  // namespace tw

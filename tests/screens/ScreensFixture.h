@@ -18,6 +18,7 @@
 #include "platform/App.h"
 #include "screens/LevelScene.h"
 #include "screens/MenuScene.h"
+#include "screens/MenuScript.h"
 #include "screens/SectionScene.h"
 
 namespace tw::testing {
@@ -50,6 +51,7 @@ public:
         SectionState::sectionID = 0;
         SectionState::checkLevelOnlineTime = 0;
         PlayState::selectedLevel = 0;
+        MenuScript::toldNotSaving = false;
         MapHandler::jsonMapList.clear();
         MapHandler::loadedSection = 0;
 

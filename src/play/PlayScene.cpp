@@ -142,8 +142,10 @@ void buildPlayScene(Scene& scene) {
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
     addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
-    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -260, 0}, 32);
+    // Under the panel, on the shade: the panel has no room left.
+    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -275, 0}, 34);
     notSaved.label->color = Color{1, 1, 1, 1};
+    notSaved.label->wrapWidth = 520;
     notSaved.setShown(false);
     game.lblNotSaved = &notSaved;
 

@@ -107,7 +107,8 @@ void buildMenuScene(Scene& scene) {
 
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);
-    menu.toast = &addToast(root);
+    // Below the terms panel, which a fresh install shows.
+    menu.toast = &addToast(root, -580);
 }
 
 }  // namespace tw

@@ -25,11 +25,13 @@ void ToastMessage::closeToast() {
     else node().setShown(false);
 }
 
-ToastMessage& addToast(Node& parent) {
-    Node& toastNode = addSprite(parent, "toast", "toast", {0, -520, 0});
+ToastMessage& addToast(Node& parent, float y) {
+    Node& toastNode = addSprite(parent, "toast", "toast", {0, y, 0});
     toastNode.addComponent<UIScaleAnimation>();
     ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 36, Color{1, 1, 1, 1});
+    // Small enough that the longest message fits the toast's 480 pixels;
+    // dark, as white could hardly be read on the toast's cream.
+    toast.msg = &addLabel(toastNode, "msg", "", {}, 31, Color{0.27f, 0.19f, 0.12f, 1});
     toastNode.setShown(false);
     return toast;
 }

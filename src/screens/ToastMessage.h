@@ -27,8 +27,8 @@ private:
     UIScaleAnimation* animation() const;
 };
 
-/// Adds the toast near the bottom of a screen, hidden until shown. Added
-/// last, it is drawn over everything else.
-ToastMessage& addToast(Node& parent);
+/// Adds the toast near the bottom of a screen (at height `y`), hidden until
+/// shown. Added last, it is drawn over everything else.
+ToastMessage& addToast(Node& parent, float y = -520);
 
 }  // namespace tw

@@ -11,7 +11,7 @@
 #include "screens/MenuScene.h"
 #include "screens/SectionScene.h"
 #include "screens/SectionScript.h"
-#include "screens/ToastMessage.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 

@@ -74,9 +74,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     if (!gApp || !gApp->scene()) return answer.c_str();
     tw::Node* node = gApp->scene()->root().findPath(path);
     if (!node) return answer.c_str();
-    tw::Affine2 world;
-    for (tw::Node* n = node; n; n = n->parent()) world = tw::localTransform(*n) * world;
-    tw::Vec3 logical = world.apply(0, 0);
+    const tw::Vec3 logical = tw::worldPosition(*node);
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
     answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0");
     return answer.c_str();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/Hex.h"
 #include "board/Soil.h"
 
 namespace tw {
@@ -70,10 +71,12 @@ std::unique_ptr<Node> SoilTemplate::build() const {
     soil.isEnd = isEnd;
     soil.templateIndex = index;
 
-    // The tap target is the whole hexagon.
+    // The tap target is the cell's hexagon, so a tap near a corner turns
+    // the tile under the finger and never its neighbour.
     root->button = Button{};
-    root->button->width = 2 * kRadius;
-    root->button->height = 2 * kRadius;
+    root->button->width = kCellWidth;
+    root->button->height = kCellHeight;
+    root->button->hexagon = true;
     root->button->onClick = [&soil] { soil.rotate(); };
 
     if (index == 0) return root;  // an empty cell has no parts

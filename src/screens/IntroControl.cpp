@@ -3,7 +3,7 @@
 #include "data/Constant.h"
 #include "platform/App.h"
 #include "platform/SceneManager.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 

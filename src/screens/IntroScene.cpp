@@ -9,7 +9,7 @@
 
 #include "platform/App.h"
 #include "screens/IntroControl.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 

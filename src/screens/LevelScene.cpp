@@ -10,7 +10,7 @@
 #include "data/MapHandler.h"
 #include "platform/App.h"
 #include "screens/LevelScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 
@@ -20,13 +20,6 @@ constexpr float kButtonSize = 120;
 constexpr float kTopRow = 570, kBottomRow = -560;
 // Seconds of the two transitions.
 constexpr float kCoverSeconds = 0.45f, kChangeSeconds = 0.4f;
-
-std::function<void()> clicked(LevelScript& s, void (LevelScript::*op)()) {
-    return [&s, op] {
-        s.playClickSound();
-        (s.*op)();
-    };
-}
 
 // The section names, shown under the level select's title.
 constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};

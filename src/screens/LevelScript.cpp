@@ -5,7 +5,7 @@
 #include "board/PlayState.h"
 #include "data/Constant.h"
 #include "platform/App.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 

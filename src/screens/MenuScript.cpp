@@ -4,8 +4,8 @@
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Store.h"
-#include "screens/SoundSwitch.h"
-#include "screens/ToastMessage.h"
+#include "ui/SoundSwitch.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 

@@ -7,11 +7,11 @@
 #include "data/Constant.h"
 
 #include "platform/App.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/SectionScript.h"
 #include "screens/TextComponents.h"
-#include "screens/ToastMessage.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/ToastMessage.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -43,13 +43,6 @@ public:
             if (w->label) w->label->color = Color{0.2f, 0.2f, 0.2f, 1};
     }
 };
-
-std::function<void()> clicked(SectionScript& s, void (SectionScript::*op)()) {
-    return [&s, op] {
-        s.playClickSound();
-        (s.*op)();
-    };
-}
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "platform/App.h"
 #include "screens/IntroControl.h"
 #include "screens/IntroScene.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 namespace {

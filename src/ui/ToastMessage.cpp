@@ -1,8 +1,8 @@
-#include "screens/ToastMessage.h"
+#include "ui/ToastMessage.h"
 
 #include "platform/SceneManager.h"
-#include "screens/ScreensLayout.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 

@@ -11,6 +11,8 @@ namespace tw {
 constexpr int kCellCount = 35;
 constexpr int kLevelsPerSection = 30;
 constexpr int kSectionCount = 4;
+/// The largest level document the game takes, downloaded or checked.
+constexpr std::size_t kLevelDocumentCap = 1u << 20;
 
 /// Cells 31 and 33, the odd columns of the bottom row, are never read.
 constexpr bool isUnusedCell(int i) { return i == 31 || i == 33; }

@@ -21,7 +21,6 @@ namespace {
 constexpr int kMaxAnsweredBeforeStart = 5;
 
 constexpr std::size_t kListCap = 4u << 20;
-constexpr std::size_t kLevelCap = 1u << 20;
 
 // The file a position of the service's list governs.
 std::string levelFileName(int section, int position) {
@@ -51,7 +50,7 @@ HttpLimits levelListLimits() {
 
 HttpLimits levelFileLimits() {
     HttpLimits limits;
-    limits.maxBodyBytes = kLevelCap;
+    limits.maxBodyBytes = kLevelDocumentCap;
     return limits;
 }
 

@@ -78,6 +78,12 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         Node& number = b->addChild("number");
         number.position = {0, 4, 0};
         number.label = Label{"", 50, kNumberColor};
+        // A won level carries a leaf in the corner beside its number.
+        Node& won = b->addChild("won");
+        won.position = {-38, 38, 0};
+        won.scale = {0.8f, 0.8f, 1};
+        won.sprite = Sprite{"level-won", {}};
+        won.setShown(false);
         Node& lock = b->addChild("disable");
         lock.position = {36, -34, 0};
         lock.scale = {0.62f, 0.62f, 1};
@@ -136,7 +142,8 @@ void buildLevelScene(Scene& scene) {
 
     addButton(root, "back", "button-back", {-280, kTopRow, 0}, clicked(script, &LevelScript::backToSection));
     addButton(root, "home", "button-home", {280, kTopRow, 0}, clicked(script, &LevelScript::goToHome));
-    addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
+    script.nextButton =
+        &addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
 
     // Slides in from the right over the screen; the new section opens under it.
     Node& change = root.addChild("changeScene");

@@ -192,6 +192,8 @@ TEST_F(MenusTest, NextSection) {
         settle();
         Scene* before = app->scene();
         for (int i = 0; i < c.presses; ++i) tap("next");
+        // The button is there only where a section follows.
+        EXPECT_EQ(node("next")->isShown(), c.to != 0);
         if (c.to == 0) {
             EXPECT_FALSE(node("changeScene")->isShown());
             app->advance(1.0);
@@ -208,6 +210,93 @@ TEST_F(MenusTest, NextSection) {
         EXPECT_EQ(background(), "bg-section-" + std::to_string(c.to));
         EXPECT_EQ(MapHandler::loadedSection, c.to);
     }
+}
+
+// Quick play goes on with the first open level not yet won of the stored
+// section, the last level once all are won.
+TEST_F(MenusTest, QuickPlayPicksUpTheNextLevel) {
+    struct Case {
+        const char* what;
+        int section;
+        std::vector<int> won;  // levels 1..30 won in that section
+        int plays;             // level index 0..29
+    };
+    std::vector<int> all;
+    for (int n = 1; n <= 30; ++n) all.push_back(n);
+    const std::vector<Case> cases = {
+        {"nothing won", 1, {}, 0},
+        {"the first three won", 3, {1, 2, 3}, 3},
+        {"a gap: level 3 won, 2 not", 2, {1, 3}, 1},
+        {"all won", 4, all, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeApp();
+        store->setInt("sectionID", c.section);
+        // Wins in another section change nothing here.
+        store->setInt(SavedKeys::levelKey(c.section == 1 ? 2 : 1, 1), 1);
+        for (int n : c.won) store->setInt(SavedKeys::levelKey(c.section, n), 1);
+        // A section chosen earlier in this run gives way to the stored one.
+        LevelScript::sectionID = c.section == 1 ? 2 : 1;
+        open("MenuScene");
+        tap("menu/demo");
+        EXPECT_EQ(current(), "PlayScene");
+        EXPECT_EQ(LevelScript::sectionID, c.section);
+        EXPECT_EQ(PlayState::selectedLevel, c.plays);
+    }
+}
+
+// Progress at a glance after wins in two sections: won levels carry the
+// badge (open and locked ones do not), each open card counts its wins, and
+// the locked section 2 card says what unlocks it.
+TEST_F(MenusTest, BadgesAndCountsShowProgress) {
+    for (int n : {1, 2, 3}) store->setInt(SavedKeys::levelKey(1, n), 1);
+    store->setInt(SavedKeys::levelKey(3, 1), 1);
+    store->setInt("sectionID", 1);
+    open("LevelScene");
+    struct Button {
+        int level;
+        bool won, locked;
+    };
+    for (const Button& b : std::vector<Button>{{1, true, false}, {3, true, false}, {4, false, false},
+                                               {5, false, true}, {30, false, true}}) {
+        SCOPED_TRACE("level " + std::to_string(b.level));
+        EXPECT_EQ(node("grid/level" + std::to_string(b.level) + "/won")->isShown(), b.won);
+        EXPECT_EQ(locked(b.level), b.locked);
+    }
+
+    open("SectionScene");
+    auto won = [this](int s) { return node("list/content/section" + std::to_string(s) + "/progress/won"); };
+    EXPECT_EQ(won(1)->label->text, "3 / 30");
+    EXPECT_EQ(won(3)->label->text, "1 / 30");
+    EXPECT_EQ(won(4)->label->text, "0 / 30");
+    EXPECT_FALSE(node("list/content/section2/progress")->isShown());
+    EXPECT_TRUE(node("list/content/section2/rule")->isShown());
+    EXPECT_EQ(node("list/content/section2/rule/text")->label->text, "Complete level 1-15 to unlock");
+
+    store->setInt("buy_section_2", 1);
+    store->setInt(SavedKeys::levelKey(2, 30), 1);
+    open("SectionScene");
+    EXPECT_FALSE(node("list/content/section2/rule")->isShown());
+    EXPECT_EQ(won(2)->label->text, "1 / 30");
+}
+
+// While the level select slides to the next section, a press on a level
+// button (open in this section, locked in the next) reaches nothing.
+TEST_F(MenusTest, NoPressDuringTheSectionChange) {
+    store->setInt("level1_1", 1);
+    open("LevelScene");
+    settle();
+    tap("next");
+    tap("grid/level2");
+    tap("home");
+    app->advance(0.6);
+    EXPECT_EQ(current(), "LevelScene");
+    EXPECT_EQ(LevelScript::sectionID, 3);
+    EXPECT_TRUE(locked(2));
+    settle();
+    tap("home");
+    EXPECT_EQ(current(), "MenuScene");
 }
 
 // Gives the numbers it is told to and records what it was asked.

@@ -10,6 +10,7 @@
 
 #include "platform/App.h"
 #include "platform/Json.h"
+#include "platform/JsonWriter.h"
 #include "platform/Transform.h"
 
 namespace tw::drive {
@@ -94,42 +95,23 @@ std::string checkArgs(const Command& c) {
 }
 
 
-void jsonVec(std::ostream& out, const Vec3& v) { out << '[' << v.x << ',' << v.y << ',' << v.z << ']'; }
+void writeVec(JsonWriter& out, std::string_view name, const Vec3& v) {
+    out.key(name).beginArray(JsonWriter::Layout::Tight).value(v.x).value(v.y).value(v.z).endArray();
+}
 
-void dumpNode(std::ostream& out, const Node& n, int depth) {
-    const std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
-    out << pad << "{\"name\": ";
-    out << jsonQuote(n.name());
-    out << ", \"active\": " << (n.isShown() ? "true" : "false") << ", \"position\": ";
-    jsonVec(out, n.position);
-    out << ", \"scale\": ";
-    jsonVec(out, n.scale);
-    out << ", \"rotation\": " << n.rotation;
-    if (n.sprite) {
-        out << ", \"sprite\": ";
-        out << jsonQuote(n.sprite->name);
-    }
-    if (n.texture) {
-        out << ", \"texture\": ";
-        out << jsonQuote(n.texture->name);
-    }
-    if (n.label) {
-        out << ", \"text\": ";
-        out << jsonQuote(n.label->text);
-    }
-    if (n.button) out << ", \"hitBox\": " << (n.button->hitBox ? "true" : "false");
-    out << ", \"children\": [";
-    if (!n.children().empty()) {
-        out << '\n';
-        bool first = true;
-        for (const auto& child : n.children()) {
-            if (!first) out << ",\n";
-            first = false;
-            dumpNode(out, *child, depth + 1);
-        }
-        out << '\n' << pad;
-    }
-    out << "]}";
+// A node and, a line each, its children, indented by their depth.
+void dumpNode(JsonWriter& out, const Node& n) {
+    out.beginObject().member("name", n.name()).member("active", n.isShown());
+    writeVec(out, "position", n.position);
+    writeVec(out, "scale", n.scale);
+    out.member("rotation", n.rotation);
+    if (n.sprite) out.member("sprite", n.sprite->name);
+    if (n.texture) out.member("texture", n.texture->name);
+    if (n.label) out.member("text", n.label->text);
+    if (n.button) out.member("hitBox", n.button->hitBox);
+    out.key("children").beginArray(JsonWriter::Layout::Lines);
+    for (const auto& child : n.children()) dumpNode(out, *child);
+    out.endArray().endObject();
 }
 
 // A node's angle in whole degrees, brought into -359..0 so that a tile turned
@@ -297,8 +279,8 @@ bool Runner::run(const std::vector<Command>& commands, std::string& error) {
 }
 
 std::string dumpTree(const Node& root) {
-    std::ostringstream out;
-    dumpNode(out, root, 0);
+    JsonWriter out;
+    dumpNode(out, root);
     return out.str();
 }
 

@@ -58,10 +58,12 @@ struct Options {
 bool parseSize(const std::string& v, int& w, int& h) {
     auto x = v.find('x');
     if (x == std::string::npos) return false;
+    // Named, so `end` never points into a temporary that is gone.
+    const std::string first = v.substr(0, x), second = v.substr(x + 1);
     char* end = nullptr;
-    long a = std::strtol(v.substr(0, x).c_str(), &end, 10);
+    long a = std::strtol(first.c_str(), &end, 10);
     if (*end) return false;
-    long b = std::strtol(v.substr(x + 1).c_str(), &end, 10);
+    long b = std::strtol(second.c_str(), &end, 10);
     if (*end || a < 64 || b < 64 || a > 8192 || b > 8192) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);

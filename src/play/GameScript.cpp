@@ -117,7 +117,6 @@ void GameScript::setUpLimits(int level) {
 void GameScript::update(float /*dt*/) {
     // Without a board there is nothing to rebuild and nothing to win.
     if (!boardBuilt_) return;
-    stopFan = true;
     if (isFinish) {
         if (!isComplete) completeGame();
         return;

@@ -151,7 +151,7 @@ void CheckServerLevel::readAnswer(const std::string& body) {
         }
         const std::string key = SavedKeys::versionKey(s, position);
         const std::string announced = ServerLevel::without(*version, '"');
-        if (announced == ctx_.store.getString(key, SavedKeys::kDefaultVersion)) continue;
+        if (announced == SavedKeys::levelVersion(ctx_.store, s, position)) continue;
         ctx_.needUpdateLevel.emplace_back(*link, *version, *level, levelFileName(s, position), key, std::move(sha256));
     }
     if (ctx_.screen == UpdateScreen::LevelSelect)

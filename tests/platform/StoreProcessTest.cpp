@@ -4,6 +4,7 @@
 
 #include "platform/Services.h"
 #include "platform/Store.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -101,18 +102,10 @@ std::string quickCheck(const std::string& path) {
 
 class StoreProcessTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "tarnwell-copies-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::string dbPath() const { return dir_ + "/store.db"; }
 
-    std::string dir_;
+    testing_support::TempDir temp_{"copies"};
+    const std::string dir_ = temp_.str();
     MemoryLog log_;
 };
 

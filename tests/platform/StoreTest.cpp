@@ -1,6 +1,7 @@
 #include "platform/Store.h"
 
 #include "platform/Services.h"
+#include "support/TempDir.h"
 
 #include "support/SmallDisk.h"
 
@@ -44,20 +45,13 @@ void runSql(const std::string& path, const std::string& sql) {
 // Each test gets a directory of its own, removed afterwards.
 class TempDirTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "tarnwell-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     // In a folder that does not exist yet, so opening has to create it.
     std::string dbPath() const { return dir_ + "/saves/store.db"; }
 
-    std::string dir_;
+    testing_support::TempDir temp_{"store"};
+    const std::string dir_ = temp_.str();
     MemoryLog log_;
 };
 
@@ -372,7 +366,7 @@ TEST_F(SqliteStoreTest, WhatCannotHoldTheStoreIsSetAsideAndNothingOutsideIsWritt
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyPlaceKeepsItsValuesReadableAndSaysItCannotSave) {
-    test::SmallDisk disk(64 * 1024);
+    testing_support::SmallDisk disk(64 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.reason;
     const std::string path = disk.path + "/store.db";
     {
@@ -398,7 +392,7 @@ TEST_F(SqliteStoreTest, ReadOnlyPlaceKeepsItsValuesReadableAndSaysItCannotSave) 
 }
 
 TEST_F(SqliteStoreTest, FullDiskRefusesTheFlushLeavesTheFileSoundAndTheNextFlushSaves) {
-    test::SmallDisk disk(64 * 1024);
+    testing_support::SmallDisk disk(64 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.reason;
     const std::string path = disk.path + "/store.db";
     SqliteStore store(path, log_);

@@ -17,6 +17,8 @@
 #include "platform/JsonWriter.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
+#include "support/NodeAt.h"
+#include "support/TempDir.h"
 #include "support/SmallDisk.h"
 
 namespace tw {
@@ -55,16 +57,12 @@ std::string levelJson(int straightTurns, int turn = 0, int time = 0) {
 class PlayTest : public ::testing::Test {
 protected:
     PlayTest() {
-        char dirTemplate[] = "/tmp/tarnwell-play-XXXXXX";
-        root = mkdtemp(dirTemplate);
         fs::create_directories(root / "data");
         fs::create_directories(root / "assets" / "Level");
         makeApp(nullptr);
     }
     ~PlayTest() override {
         app.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     /// A fresh app on `persistent`, or on a memory store (`store`) when null.
@@ -102,11 +100,7 @@ protected:
         app->openScene("PlayScene");
     }
     GameScript& game() { return *findComponent<GameScript>(app->scene()->root()); }
-    Node& at(const std::string& path) {
-        Node* n = app->scene()->root().findPath(path);
-        if (!n) ADD_FAILURE() << "no node " << path;
-        return *n;
-    }
+    Node& at(const std::string& path) { return testing_support::nodeAt(app->scene()->root(), path); }
     std::string text(const std::string& path) { return at(path).label ? at(path).label->text : "<no label>"; }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app->frame(kFrame);
@@ -118,7 +112,8 @@ protected:
     }
     long played(const std::string& clip) const { return std::count(audio->played.begin(), audio->played.end(), clip); }
 
-    fs::path root;
+    testing_support::TempDir temp{"play"};
+    const fs::path root = temp.path();
     MemoryStore* store = nullptr;  // null when the test brought its own store
     MemoryLog* log = nullptr;
     RecordingAudio* audio = nullptr;
@@ -156,7 +151,7 @@ TEST_F(PlayTest, WinningByTapsSavesAtOnceAndCompletesOnce) {
 // A win that the disk cannot take still completes the level, and the dialog
 // says so; the win is saved by the next flush once there is room.
 TEST_F(PlayTest, WinOnAFullDiskSaysItCouldNotSaveAndIsSavedLater) {
-    test::SmallDisk disk(64 * 1024);
+    testing_support::SmallDisk disk(64 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.reason;
     const std::string path = disk.path + "/store.db";
     MemoryLog storeLog;

@@ -4,34 +4,28 @@
 // allowed, `reason` says why and the test skips.
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-namespace tw::test {
+#include "support/TempDir.h"
+
+namespace tw::testing_support {
 
 class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnwell-disk-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            reason = std::string("cannot make a folder: ") + std::strerror(errno);
-            return;
-        }
-        path = pattern;
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
         if (::mount("tarnwell-test", path.c_str(), "tmpfs", 0, options.c_str()) != 0)
             reason = std::string("cannot mount a small tmpfs here (") + std::strerror(errno) + ")";
         else mounted_ = true;
     }
+    // Unmounted first; the folder goes with `folder_` after.
     ~SmallDisk() {
         if (mounted_) ::umount2(path.c_str(), MNT_DETACH);
-        if (!path.empty()) ::rmdir(path.c_str());
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -55,11 +49,15 @@ public:
         return ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
-    std::string path;
+private:
+    TempDir folder_{"disk"};
+
+public:
+    const std::string path = folder_.str();
     std::string reason;
 
 private:
     bool mounted_ = false;
 };
 
-}  // namespace tw::test
+}  // namespace tw::testing_support

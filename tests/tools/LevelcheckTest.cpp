@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "data/Conversions.h"
 #include "platform/Json.h"
+#include "support/TempDir.h"
 #include "tools/levelcheck/Commands.h"
 
 namespace tw::levelcheck {
@@ -91,7 +91,9 @@ TEST(LevelcheckTemplates, BoardFormGivesPeriodsAndNeighboursBothWays) {
     for (int c = 0; c < 35; ++c)
         for (int side = 0; side < 6; ++side) {
             const int n = num(cells[c]["neighbours"][side]);
-            if (n >= 0) EXPECT_EQ(num(cells[n]["neighbours"][(side + 3) % 6]), c) << c << " side " << side;
+            if (n >= 0) {
+                EXPECT_EQ(num(cells[n]["neighbours"][(side + 3) % 6]), c) << c << " side " << side;
+            }
         }
 }
 
@@ -110,8 +112,8 @@ TEST(LevelcheckValidate, ReportsEveryFileAndFailsWhenAnyFails) {
 // breaks dropped) and as a downloaded body (taken as it is), and anything
 // that is not a plain file of at most 1 MiB is refused without reading it all.
 TEST(LevelcheckValidate, EachFileIsCheckedAsShippedAndAsDownloaded) {
-    std::string dir = (std::filesystem::path(testing::TempDir()) / "levelcheck-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    testing_support::TempDir temp("levelcheck");
+    const std::string dir = temp.str();
     std::ifstream in(kSmall);
     const std::string small((std::istreambuf_iterator<char>(in)), {});
     const std::string turn = "\"turn\": \"12\"";
@@ -143,7 +145,6 @@ TEST(LevelcheckValidate, EachFileIsCheckedAsShippedAndAsDownloaded) {
         EXPECT_EQ(r.out.rfind(path + ": ", 0), 0u) << r.out;
         EXPECT_NE(r.out.find(c.verdict), std::string::npos) << r.out;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(LevelcheckSimulate, TapsThroughTheTilesWithinTheMoveLimit) {

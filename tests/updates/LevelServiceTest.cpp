@@ -15,6 +15,7 @@
 #include "LevelServiceServer.h"
 #include "platform/Digest.h"
 #include "platform/Http.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -59,8 +60,7 @@ TEST(LevelServiceAnswer, CoversEveryLevelUpToTheLastNamedWithEscapedLinks) {
 class LevelServiceServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-service-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "1");
         std::ofstream(dir / "1/versions.txt") << "1 3\n";
         std::ofstream(dir / "1/lv1_1.txt", std::ios::binary) << "LEVEL ONE";
@@ -72,7 +72,6 @@ protected:
     void TearDown() override {
         http.reset();
         server->stop();
-        fs::remove_all(dir);
     }
 
     std::shared_ptr<HttpRequest> get(const std::string& path) {
@@ -85,7 +84,8 @@ protected:
         return request;
     }
 
-    fs::path dir;
+    testing_support::TempDir temp{"service"};
+    const fs::path dir = temp.path();
     std::unique_ptr<LevelServiceServer> server;
     std::unique_ptr<Http> http = std::make_unique<CurlHttp>();
 };
@@ -133,17 +133,16 @@ void writeAll(const fs::path& p, const std::string& bytes) {
 class LevelExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("tw-export-" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        ASSERT_FALSE(root.empty());
         level = readAll(std::string(TARNWELL_FIXTURES) + "/level_small.json");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     bool exportTo(const std::string& base, std::string* why) {
         return exportSite((root / "in").string(), (root / "out").string(), base, why);
     }
 
-    fs::path root;
+    testing_support::TempDir temp{"export"};
+    const fs::path root = temp.path();
     std::string level;
 };
 

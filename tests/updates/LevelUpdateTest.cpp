@@ -30,6 +30,7 @@
 #include "play/PlayScene.h"
 #include "screens/LevelScene.h"
 #include "updates/LevelUpdate.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -204,9 +205,7 @@ std::string element(const std::string& version, const std::string& link, const s
 class LevelUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-updates-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "data");
         SectionState::sectionID = 1;
         SectionState::checkLevelOnlineTime = 0;
@@ -218,7 +217,6 @@ protected:
         ownedServer.reset();
         ownedService.reset();
         LevelService::baseAddress = savedBase;
-        fs::remove_all(dir);
     }
 
     void makeApp() {
@@ -261,7 +259,8 @@ protected:
         return *ownedServer;
     }
 
-    fs::path dir;
+    testing_support::TempDir temp{"updates"};
+    const fs::path dir = temp.path();
     std::unique_ptr<TestServer> ownedServer;
     std::unique_ptr<LevelServiceServer> ownedService;
     std::unique_ptr<App> app;

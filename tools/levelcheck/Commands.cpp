@@ -220,22 +220,9 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (command == "templates") return runTemplates(rest, out, err);
     if (command == "validate") return runValidate(rest, out, err);
     if (command == "simulate") return runSimulate(rest, out, err);
-    if (command == "solve") {
-#ifdef LEVELCHECK_HAS_SOLVE
-        return runSolve(rest, out, err);
-#else
-        err << "levelcheck solve: not part of this build yet\n";
-        return kUsageError;
-#endif
-    }
-    if (command == "lint" || command == "report") {
-#ifdef LEVELCHECK_HAS_LINT
-        return command == "lint" ? runLint(rest, out, err) : runReport(rest, out, err);
-#else
-        err << "levelcheck " << command << ": not part of this build yet\n";
-        return kUsageError;
-#endif
-    }
+    if (command == "solve") return runSolve(rest, out, err);
+    if (command == "lint") return runLint(rest, out, err);
+    if (command == "report") return runReport(rest, out, err);
     err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
     return kUsageError;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "board/Hex.h"
+#include "data/LevelValidation.h"
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
@@ -22,8 +23,6 @@ bool LevelReport::uses(const std::string& rule) const {
 
 namespace {
 
-constexpr int kDoorTemplate = 14;
-constexpr int kStoneTemplate = 13;
 constexpr int kWaterPurifier = 5;
 
 Measure measure(bool applies, bool value) {

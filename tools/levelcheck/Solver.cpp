@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "board/Hex.h"
+#include "data/LevelValidation.h"
 #include "platform/Json.h"
 #include "platform/JsonWriter.h"
 #include "tools/levelcheck/LevelFile.h"
@@ -31,7 +32,7 @@ BoardModel::BoardModel(const BoardFlow& flow) {
         t.source = s.soilID == 0 && !s.isEnd && s.hasWater;
         t.deadEnd = s.soilID == 0 && !s.isEnd && !s.hasWater;
         t.sprout = s.isEnd;
-        t.door = s.soilID == 14;
+        t.door = s.soilID == kDoorTemplate;
         t.pump = s.hasPolution;
         t.purifier = s.hasPurifier;
         t.start = s.turns();

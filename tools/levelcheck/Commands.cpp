@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/JsonWriter.h"
 #include "data/LevelValidation.h"
+#include "solve/SimBoard.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/Solver.h"
@@ -173,7 +174,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "levelcheck simulate: " << why << "\n";
         return kUsageError;
     }
-    SimBoard board;
+    solve::SimBoard board;
     if (!board.build()) {
         err << "levelcheck simulate: " << levelName(req->file) << ": the board could not be built\n";
         return kUsageError;

@@ -13,7 +13,6 @@
 #include "screens/SectionScript.h"
 #include "screens/TextComponents.h"
 #include "ui/ToastMessage.h"
-#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -121,7 +120,7 @@ void buildSectionScene(Scene& scene) {
     script.buttonSound = &addButton(root, "sound", "buuton-sound-1", {280, kTopRow, 0},
                                     clicked(script, &SectionScript::changeSoundState));
 
-    script.toast = &addToast(root);
+    script.toast = &addToast(root, {0, -520, 0});
 }
 
 }  // namespace tw

@@ -16,6 +16,7 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/CommandLine.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Services.h"
@@ -43,7 +44,7 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: tarnwell [--scene NAME] [--section S] [--level N] [--screenshot FILE.png]\n"
+    "Usage: tarnwell [--scene NAME] [--section S] [--level N] [--screenshot FILE.png]\n"
     "                [--frames N] [--tap PATH]... [--size WxH] [--service URL]\n"
     "  --scene NAME        open this screen instead of the start screen\n"
     "  --section S         current section, 1 to 4 (default: the saved one)\n"
@@ -53,53 +54,48 @@ const char* kUsage =
     "  --tap PATH          tap the node at PATH below the screen's root; repeatable,\n"
     "                      taps are 10 frames apart and the frames follow the last\n"
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
-    "  --service URL       ask this level service for level updates (http or https)\n";
+    "  --service URL       ask this level service for level updates (http or https)\n"
+    "  -h, --help          show this text\n";
 
-bool parseInt(const std::string& text, int lo, int hi, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-// Fills `o` from the command line; false (with a message) on a bad one.
+// Fills `o` from the command line; false (with a one-line message naming
+// the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return true;
-        }
-        if (i + 1 >= argc) {
-            std::cerr << "tarnwell: " << arg << (arg.rfind("--", 0) == 0 ? " needs a value\n" : ": unknown argument\n");
-            return false;
-        }
-        std::string value = argv[++i];
-        bool ok = true;
-        if (arg == "--scene") o.scene = value;
-        else if (arg == "--section") ok = parseInt(value, 1, 4, o.section);
-        else if (arg == "--level") ok = parseInt(value, 1, 30, o.level);
-        else if (arg == "--screenshot") o.screenshot = value;
-        else if (arg == "--frames") ok = parseInt(value, 1, 1000000, o.frames);
-        else if (arg == "--tap") o.taps.push_back(value);
-        else if (arg == "--service") ok = tw::LevelService::setBaseAddress(value);
-        else if (arg == "--size") {
-            auto x = value.find('x');
-            ok = x != std::string::npos && parseInt(value.substr(0, x), 100, 8192, o.width) &&
-                 parseInt(value.substr(x + 1), 100, 8192, o.height);
-        } else {
-            std::cerr << "tarnwell: unknown option " << arg << "\n";
-            return false;
-        }
-        if (!ok) {
-            std::cerr << "tarnwell: bad value for " << arg << ": " << value << "\n";
-            return false;
-        }
+    std::string section, level, frames, size;
+    tw::CommandLine line("tarnwell");
+    line.value("--scene", o.scene);
+    line.value("--section", section);
+    line.value("--level", level);
+    line.value("--screenshot", o.screenshot);
+    line.value("--frames", frames);
+    line.values("--tap", o.taps);
+    line.value("--service", o.service);
+    line.value("--size", size);
+    if (!line.parse(argc, argv, std::cerr)) return false;
+    help = line.helpAsked();
+    if (help) return true;
+    auto bad = [](const char* name, const std::string& value) {
+        std::cerr << "tarnwell: bad value for " << name << ": " << value << "\n";
+        return false;
+    };
+    auto number = [&](const char* name, const std::string& value, int lo, int hi, int& to) {
+        if (!line.given(name)) return true;
+        const auto n = tw::intIn(value, lo, hi);
+        if (!n) return bad(name, value);
+        to = *n;
+        return true;
+    };
+    if (!number("--section", section, 1, 4, o.section) || !number("--level", level, 1, 30, o.level) ||
+        !number("--frames", frames, 1, 1000000, o.frames))
+        return false;
+    if (line.given("--size")) {
+        const auto wh = tw::sizeIn(size, 100, 8192);
+        if (!wh) return bad("--size", size);
+        o.width = wh->width;
+        o.height = wh->height;
     }
+    if (line.given("--service") && !tw::LevelService::setBaseAddress(o.service)) return bad("--service", o.service);
     return true;
 }
-
 
 // The private data directory, without a trailing slash.
 std::string findDataDir(tw::Log& log) {
@@ -118,10 +114,7 @@ std::string findDataDir(tw::Log& log) {
 int main(int argc, char* argv[]) {
     Options o;
     bool help = false;
-    if (!parseArgs(argc, argv, o, help)) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (!parseArgs(argc, argv, o, help)) return 2;
     if (help) {
         std::cout << kUsage;
         return 0;

@@ -103,8 +103,8 @@ void buildSectionScene(Scene& scene) {
         addSprite(progress, "leaf", "level-won", {-175, 0, 0}).scale = {1.3f, 1.1f, 1};
         Node& won = addLabel(progress, "won", "", {-45, 0, 0}, 26, kCardText);
         won.scale = {1 / 0.42f, 1 / 0.5f, 1};
-        addSprite(progress, "star", "star-badge", {85, 0, 0}).scale = {1.3f, 1.1f, 1};
-        Node& stars = addLabel(progress, "stars", "", {170, 0, 0}, 26, kCardText);
+        addSprite(progress, "star", "star-badge", {100, 0, 0}).scale = {1.3f, 1.1f, 1};
+        Node& stars = addLabel(progress, "stars", "", {180, 0, 0}, 26, kCardText);
         stars.scale = {1 / 0.42f, 1 / 0.5f, 1};
         state.progress = &progress;
         if (i == 1) {

@@ -66,9 +66,9 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
     return name.c_str();
 }
 
-/// Where the node at `path` is drawn, as "x y drawn" in canvas pixels
-/// (x to the right, y down, from the canvas's top-left corner), or "" when
-/// there is no such node.
+/// Where the node at `path` is drawn, as "x y drawn rotation": canvas
+/// pixels (x to the right, y down, from the canvas's top-left corner), 1 or
+/// 0, and the node's own turn in degrees; "" when there is no such node.
 EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     static std::string answer;
     answer.clear();
@@ -77,7 +77,8 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     if (!node) return answer.c_str();
     const tw::Vec3 logical = tw::worldPosition(*node);
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
-    answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0");
+    answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +
+             std::to_string(node->rotation);
     return answer.c_str();
 }
 

@@ -325,8 +325,9 @@ void GameScript::pauseGame() {
 
 void GameScript::resumeGame() {
     closePopup(dialgoPause);
-    // A clock started behind the completion dialog would tick on for nothing.
-    if (hasTimeRequire && timeRequire > 0 && !isWon()) startCountdown();
+    // A clock started behind the completion dialog, or after the moves ran
+    // out, would tick on for nothing.
+    if (hasTimeRequire && timeRequire > 0 && !isWon() && !isGameOver) startCountdown();
 }
 
 void GameScript::onBack() {

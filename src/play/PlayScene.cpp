@@ -180,6 +180,8 @@ void buildPlayScene(Scene& scene) {
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
     addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
+    // The bloom has already held the dialog back; it grows at once.
+    complete.getComponent<UIScaleAnimation>()->startDelay = 0;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
@@ -218,6 +220,8 @@ void buildPlayScene(Scene& scene) {
     addButton(over, "replay", art::kReplay, {-75, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(over, "levels", art::kLevels, {115, -55, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogGameOver = &over;
+    // It comes a moment after the loss already; it grows at once.
+    over.getComponent<UIScaleAnimation>()->startDelay = 0;
 
     // In place of a board that could not be built.
     Node& problem = root.addChild("loadProblem");

@@ -440,6 +440,8 @@ TEST_F(PlayTest, GameOverPanelPopsInAfterTheLostStateButNeverOnAWin) {
         EXPECT_FALSE(at("dialogs/gameOver").isShown());
         frames(1);
         EXPECT_TRUE(at("dialogs/gameOver").isShown());
+        frames(1);  // it grows at once: the loss was its wait
+        EXPECT_GT(at("dialogs/gameOver").scale.x, 0.0f);
         app->advance(1.0);
         EXPECT_FLOAT_EQ(at("dialogs/gameOver").scale.x, 1.0f);
         // Replay is the way on.
@@ -513,6 +515,7 @@ TEST_F(PlayTest, WinBloomsTheSproutThenOpensTheDialogOverAFullShade) {
     // The dialog opens as the bloom ends, within a frame.
     EXPECT_NEAR(static_cast<float>(bloomFrames) * kFrame, GameScript::kBloomSeconds, 1.5f * kFrame);
     EXPECT_FLOAT_EQ(bloom.scale.x, 1.0f);
+    const Node& dialog = at("dialogs/complete");
     // From its first frame the shade covers the whole screen at full size,
     // dimming more as the panel pops in.
     Node& shade = at("dialogs/completeShade");
@@ -522,6 +525,8 @@ TEST_F(PlayTest, WinBloomsTheSproutThenOpensTheDialogOverAFullShade) {
     EXPECT_GE(shade.button->height, kScreenHeight);
     const float firstAlpha = shade.texture->tint.a;
     EXPECT_GT(firstAlpha, 0.0f);
+    frames(1);  // the panel grows at once: the bloom was its wait
+    EXPECT_GT(dialog.scale.x, 0.0f);
     app->advance(0.5);
     EXPECT_GT(shade.texture->tint.a, firstAlpha);
     EXPECT_FLOAT_EQ(shade.texture->tint.a, 0.5f);
@@ -572,8 +577,9 @@ TEST_F(PlayTest, EscapeAnswersTheDialogOnTop) {
 
 // Once won, the clock and the game-over checks stay still: pausing in the
 // moment before the completion dialog, and a slow frame after a last-move
-// win, change nothing.
-TEST_F(PlayTest, NoClockAndNoGameOverAfterTheWin) {
+// win, change nothing. Once lost, a pause and a resume leave the clock
+// stopped.
+TEST_F(PlayTest, NoClockAndNoGameOverAfterTheEnd) {
     writeLevel(1, 3, levelJson(2, 1, 30));
     open(1, 2);
     tapStraight();  // the last move wins
@@ -595,6 +601,20 @@ TEST_F(PlayTest, NoClockAndNoGameOverAfterTheWin) {
     app->advance(3.0);
     EXPECT_EQ(PlayState::timeRequire, seconds);
     EXPECT_FALSE(app->scene()->scheduler().isScheduled("decreaseTime"));
+
+    // Lost by moves with seconds left: a pause and a resume do not start
+    // the clock again behind the game-over panel.
+    writeLevel(1, 3, levelJson(1, 1, 30));
+    open(1, 2);
+    tapStraight();
+    app->advance(0.5);
+    ASSERT_TRUE(PlayState::isGameOver);
+    const int left = PlayState::timeRequire;
+    game().pauseGame();
+    game().resumeGame();
+    app->advance(3.0);
+    EXPECT_EQ(PlayState::timeRequire, left);
+    EXPECT_EQ(text("hud/counter"), "Moves: 0  Time: " + std::to_string(left) + "s");
 }
 
 TEST_F(PlayTest, SproutsLineCountsCleanSprouts) {

@@ -73,10 +73,10 @@ async function locate(page, nodePath) {
   return page.evaluate((p) => {
     const a = Module.ccall('tarnwell_locate', 'string', ['string'], [p]);
     if (!a) return null;
-    const [x, y, drawn] = a.split(' ').map(Number);
+    const [x, y, drawn, rotation] = a.split(' ').map(Number);
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
-    return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height, drawn: drawn === 1 };
+    return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height, drawn: drawn === 1, rotation };
   }, nodePath);
 }
 
@@ -200,6 +200,23 @@ async function menuToLevels(page) {
     check('level 1 opens', (await scene(page)) === 'PlayScene');
     // The board settles (water runs from the springs) before it is played.
     await sleep(2000);
+    // A click near the right corner of the sprout's hexagon (cell 12), inside
+    // the box around its neighbour (cell 13), turns the sprout alone; five
+    // quick clicks more turn it five sixths more, none lost, back to where
+    // it started.
+    const rotations = async () => [(await locate(page, 'board/cell12')).rotation,
+      (await locate(page, 'board/cell13')).rotation];
+    const [sprout0, neighbour0] = await rotations();
+    const corner = await logicalToCss(page, 72, 108);
+    await click(page, corner);
+    await sleep(400);
+    const [sprout1, neighbour1] = await rotations();
+    for (let i = 0; i < 5; ++i) await click(page, corner);
+    await sleep(600);
+    const [sprout6, neighbour6] = await rotations();
+    check('a click turns the hexagon under the pointer, and quick clicks all count',
+      sprout1 === sprout0 - 60 && neighbour1 === neighbour0 && sprout6 === sprout0 && neighbour6 === neighbour0,
+      `cell 12: ${sprout0} -> ${sprout1} -> ${sprout6}, cell 13: ${neighbour0} -> ${neighbour1} -> ${neighbour6}`);
     for (const cell of cells) {
       const c = cellCentre(cell);
       await click(page, await logicalToCss(page, c.x, c.y));

@@ -1,4 +1,5 @@
 #include "play/GameScript.h"
+#include "play/PlayScene.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,7 @@
 
 namespace tw {
 
-std::string GameScript::storeLink = GameScript::kDefaultStoreLink;
+std::string GameScript::storeLink;
 
 namespace {
 
@@ -95,6 +96,7 @@ void GameScript::start() {
     // Load this section's catalogue ourselves, so the board never reads the
     // levels another screen loaded for some other section.
     MapHandler(static_cast<int>(soilTemplates().size())).load(SectionState::sectionID, app().files(), app().log());
+    if (background && background->texture) background->texture->name = std::string(playBackdrop(SectionState::sectionID));
 
     setBoardNode(node());
     boardBuilt_ = buildLevel(selectedLevel);
@@ -350,7 +352,10 @@ void GameScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSo
 
 void GameScript::changeSoundState() { soundOn = toggleSoundSetting(app(), buttonSound); }
 
-std::string GameScript::shareText() { return "Save the tree, save the world! " + storeLink + "  #tarnwell"; }
+std::string GameScript::shareText() {
+    if (storeLink.empty()) return "Save the tree, save the world! #tarnwell";
+    return "Save the tree, save the world! " + storeLink + "  #tarnwell";
+}
 
 void GameScript::shareScreenShot() {
     App& a = app();

@@ -46,6 +46,7 @@ public:
     Node* dialogComplete = nullptr;         // completion dialog; child label "level"
     Node* dialgoPause = nullptr;            // pause dialog
     Node* dialogTutorial = nullptr;         // tutorial dialog; one child panel per level that has one
+    Node* background = nullptr;             // the backdrop, in the look of the level's section
     Node* currentLevelText = nullptr;       // carries the caption label
     Node* buttonSound = nullptr;            // the sound switch: sprite and button
     Node* dialogNewFunction = nullptr;      // notice of a new rule
@@ -69,9 +70,9 @@ public:
     /// The stored sound setting as last read.
     int soundOn = 1;
 
-    /// The product's store page, put into the share text. A setting: the
-    /// front-end may point it at the real listing.
-    static constexpr const char* kDefaultStoreLink = "https://tarnwell.invalid/store";
+    /// The product's store page, put into the share text. A setting, empty
+    /// until the front-end is given the real listing: the text then goes
+    /// without a link rather than with one that leads nowhere.
     static std::string storeLink;
     /// The screenshot's file name in the private data directory.
     static constexpr const char* kShareFile = "share.png";

@@ -1,5 +1,6 @@
 #include "play/PlayScene.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -17,7 +18,9 @@ namespace {
 // The art of the play screen's layout, in one place. The names are what the
 // atlas must hold; "buuton-sound-1" is spelled as the atlas has it.
 namespace art {
-constexpr std::string_view kBackground = "bg-play";          // texture behind everything
+// Behind everything: the play screen's moss in the season of each section,
+// as the section's menus show it, so a player sees where they are.
+constexpr std::array<std::string_view, 4> kBackdrops = {"bg-play-1", "bg-play-2", "bg-play-3", "bg-play-4"};
 constexpr std::string_view kShade = "shade";                  // dims the board behind a dialog
 constexpr std::string_view kPanel = "panel";                  // the dialogs' frame
 constexpr std::string_view kTallPanel = "panel-medium";       // the tutorial's frame, room for a picture
@@ -44,8 +47,9 @@ constexpr std::string_view kLockPin = "lock-pin";      // on a locked tile
 constexpr std::string_view kStar = "star-badge";       // won in the fewest taps
 }  // namespace art
 
-constexpr std::array<std::string_view, 25> kSprites = {
-    art::kBackground, art::kShade,  art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
+constexpr std::array<std::string_view, 28> kSprites = {
+    art::kBackdrops[0], art::kBackdrops[1], art::kBackdrops[2], art::kBackdrops[3],
+    art::kShade,      art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
     art::kTallPanel,  art::kGotIt, art::kUndo, art::kHint, art::kHintGlow, art::kHintArrow,
@@ -111,17 +115,24 @@ constexpr TutorialPanel kTutorials[] = {
 
 std::span<const std::string_view> playSceneSprites() { return kSprites; }
 
+std::string_view playBackdrop(int section) {
+    return art::kBackdrops[static_cast<std::size_t>(std::clamp(section, 1, 4) - 1)];
+}
+
 void registerPlayScene(App& app) { app.scenes().registerScene("PlayScene", buildPlayScene); }
 
 void buildPlayScene(Scene& scene) {
     Node& root = scene.root();
 
+    // The section's own look is chosen when the level starts, once the
+    // section is known.
     Node& background = root.addChild("background");
-    background.texture = Texture{std::string(art::kBackground), {}};
+    background.texture = Texture{std::string(art::kBackdrops[0]), {}};
 
     // The board: the controller's own node; the tiles become its children.
     Node& board = root.addChild("board");
     GameScript& game = board.addComponent<GameScript>();
+    game.background = &background;
 
     // Over the board: the pins of locked tiles and the hint's glow and
     // arrow, laid out in the board's own frame.
@@ -233,17 +244,8 @@ void buildPlayScene(Scene& scene) {
     game.loadProblem = &problem;
 
     // Short messages from outside the screen (where a shared picture went),
-    // above everything and clear of the bottom buttons. The frame is
-    // stretched on a child of its own so that a file path of two lines fits
-    // without stretching the text.
-    Node& toastNode = root.addChild("toast");
-    toastNode.position = {0, -420, 0};
-    addSprite(toastNode, "frame", art::kToast, {}).scale = {1.45f, 1.5f, 1};
-    toastNode.addComponent<UIScaleAnimation>();
-    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 28);
-    toast.msg->label->wrapWidth = 620;
-    toastNode.setShown(false);
+    // above everything and clear of the bottom buttons.
+    addToast(root, {0, -420, 0});
 }
 
 }  // namespace tw

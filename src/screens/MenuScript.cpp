@@ -29,6 +29,8 @@ void MenuScript::playDemo() {
     app().loadScene("PlayScene");
 }
 
+void MenuScript::quitGame() { app().quit(); }
+
 void MenuScript::playClickSound() { app().audio().play(kClickSound); }
 
 }  // namespace tw

@@ -27,6 +27,8 @@ public:
     /// open level not yet won (the last one when all are won).
     void playDemo();
     void playClickSound();
+    /// Ends the game, where the platform lets it.
+    void quitGame();
 
 private:
     App& app() const;

@@ -14,7 +14,9 @@ cd "$data"
 "$drive" --data-dir "$data/store" --size 360x640 "$scripts/win-level-1-1.drive"
 test -s "$data/store/store.db"
 test -s "$data/win-level-1-1.png"
-"$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive"
+"$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive" 2>"$data/after-win.log" ||
+  { cat "$data/after-win.log" >&2; exit 1; }
+grep -q "the game quit after line" "$data/after-win.log"
 "$drive" --data-dir "$data/store" --size 360x640 "$scripts/progress.drive"
 "$drive" --data-dir "$data/taps" --scene PlayScene --section 1 --level 1 "$scripts/tap-hexagon.drive"
 for script in section-list intro-skip intro-back level-select; do

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -355,14 +356,14 @@ TEST_F(PlayTest, ShareGoesOutOnlyOnceTheCaptureIsWritten) {
     ASSERT_EQ(share->requests.size(), 1u);
     EXPECT_EQ(share->requests[0],
               (ShareRequest{path, "image/png", "Tarnwell",
-                            "Save the tree, save the world! https://tarnwell.invalid/store  #tarnwell"}));
+                            "Save the tree, save the world! #tarnwell"}));
     EXPECT_TRUE(share->fileReadyAtSend[0]);
 
-    // The button does the same, and the link is a setting.
+    // The button does the same, and the link, none until set, is a setting.
     GameScript::storeLink = "https://example.invalid/tarnwell";
     ASSERT_TRUE(app->tapPath("hud/share"));
     frames(1);
-    GameScript::storeLink = GameScript::kDefaultStoreLink;
+    GameScript::storeLink.clear();
     ASSERT_EQ(share->requests.size(), 2u);
     EXPECT_EQ(share->requests[1].text, "Save the tree, save the world! https://example.invalid/tarnwell  #tarnwell");
     EXPECT_TRUE(share->fileReadyAtSend[1]);
@@ -627,6 +628,19 @@ TEST_F(PlayTest, SproutsLineCountsCleanSprouts) {
     EXPECT_EQ(text("hud/sprouts"), "Sprouts 0/1");
     tapStraight();
     EXPECT_EQ(text("hud/sprouts"), "Sprouts 1/1");
+}
+
+TEST_F(PlayTest, EachSectionPlaysOnItsOwnBackdrop) {
+    std::set<std::string> seen;
+    for (int section = 1; section <= 4; ++section) {
+        writeLevel(section, 1, levelJson(1));
+        open(section, 0);
+        ASSERT_TRUE(at("background").texture);
+        const std::string name = at("background").texture->name;
+        EXPECT_EQ(name, "bg-play-" + std::to_string(section));
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(PlayTest, LayoutUsesOnlyListedArtAndEveryButtonHasAHitBox) {

@@ -280,6 +280,24 @@ TEST_F(MenusTest, BadgesAndCountsShowProgress) {
     EXPECT_EQ(won(2)->label->text, "1 / 30");
 }
 
+// The menu offers to quit only where the game can end itself (the
+// desktop, not a web page), and its button asks for the end at once.
+TEST_F(MenusTest, QuitOnlyWhereTheGameCanEnd) {
+    open("MenuScene");
+    EXPECT_EQ(node("menu/quit"), nullptr);
+    app->quit();
+    EXPECT_FALSE(app->quitRequested());
+
+    makeApp();
+    app->allowQuit();
+    store->setInt("terms_accepted", 1);
+    open("MenuScene");
+    ASSERT_NE(node("menu/quit"), nullptr);
+    tap("menu/quit");
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_EQ(current(), "MenuScene");
+}
+
 // While the level select slides to the next section, a press on a level
 // button (open in this section, locked in the next) reaches nothing.
 TEST_F(MenusTest, NoPressDuringTheSectionChange) {

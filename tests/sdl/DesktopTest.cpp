@@ -1,5 +1,8 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,25 @@ TEST(DesktopShare, CaptureLeavesToastsOut) {
     EXPECT_EQ(centre(screen), 0);  // the player sees the toast
     SDL_FreeSurface(screen);
     fs::remove(path);
+}
+
+// A machine without a sound device: the game says so once, in its own
+// words, and the audio libraries' own complaints stay off the terminal.
+TEST(DesktopSound, NoDeviceIsOneLine) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+    MemoryLog log;
+    testing::internal::CaptureStderr();
+    {
+        SdlAudio audio(std::string(TARNWELL_SOURCE_ASSETS) + "/sound", log);
+        audio.play("click");  // stays silent, says nothing more
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(log.lines, std::vector<std::string>{SdlAudio::kNoSound});
+    EXPECT_EQ(err, "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/App.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "support/TempDir.h"
@@ -49,6 +50,9 @@ TEST(DrawnTreeHash, FollowsExactlyWhatIsDrawn) {
         {"tint", [&] { tile.sprite->tint.a = 0.5f; }, [&] { tile.sprite->tint.a = 1; }, true},
         {"text", [&] { text.label->text = "Level 1 - 2"; }, [&] { text.label->text = "Level 1 - 1"; }, true},
         {"wrap width", [&] { text.label->wrapWidth = 200; }, [&] { text.label->wrapWidth = 0; }, true},
+        {"outline", [&] { text.label->outline.width = 2; }, [&] { text.label->outline.width = 0; }, true},
+        {"outline colour", [&] { text.label->outline.color.r = 1; }, [&] { text.label->outline.color.r = 0; }, true},
+        {"shadow", [&] { text.label->outline.shadow = 4; }, [&] { text.label->outline.shadow = 0; }, true},
         {"shown", [&] { tile.setShown(false); }, [&] { tile.setShown(true); }, true},
         {"a hidden node's picture", [&] { hidden.sprite->name = "shade"; }, [&] { hidden.sprite->name = "panel"; },
          false},
@@ -156,6 +160,51 @@ TEST(DesktopSound, NoDeviceIsOneLine) {
     else unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(log.lines, std::vector<std::string>{SdlAudio::kNoSound});
     EXPECT_EQ(err, "");
+}
+
+// The outline is the font's own rim around the letters: dark pixels ring
+// a white number that has one, and none appear without it.
+TEST(LabelOutline, RingsTheLettersWithTheFontsRim) {
+    FrontendOptions fo;
+    fo.headless = true;
+    fo.width = 180;
+    fo.height = 320;
+    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+    if (fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
+    SdlFrontend frontend(fo);
+    ASSERT_NE(frontend.sdlRenderer(), nullptr);
+    App app{Services{}};
+    Node* number = nullptr;
+    app.scenes().registerScene("Number", [&number](Scene& scene) {
+        number = &scene.root().addChild("number");
+        number->label = Label{"8", 400, Color{1, 1, 1, 1}};
+    });
+    app.openScene("Number");
+    ASSERT_NE(number, nullptr);
+
+    auto darkPixels = [&] {
+        frontend.step(app, 1.0f / 60.0f);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(frontend.sdlRenderer(), &w, &h);
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        EXPECT_EQ(SDL_RenderReadPixels(frontend.sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, screen->pixels,
+                                       screen->pitch),
+                  0);
+        int dark = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto* p = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4;
+                if (p[0] + p[1] + p[2] < 60) ++dark;
+            }
+        SDL_FreeSurface(screen);
+        return dark;
+    };
+    const int plain = darkPixels();
+    number->label->outline = TextOutline{12, Color{0, 0, 0, 1}, 0, {}};
+    const int rimmed = darkPixels();
+    EXPECT_EQ(plain, 0);
+    EXPECT_GT(rimmed, 100);
 }
 
 }  // namespace

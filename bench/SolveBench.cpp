@@ -34,11 +34,12 @@ constexpr int kStatesPerLevel = 20;
 struct Timings {
     std::vector<double> solves;  // ms, one per solve
     double worstSlice = 0;       // ms
+    int settled = 0;             // answers given before they were proven the fewest
 };
 
-void timeSolve(const tw::solve::SolveRequest& request, Timings& out) {
+void timeSolve(const tw::solve::SolveRequest& request, Timings& out, const tw::solve::SolveOptions& options = {}) {
     const auto slice = std::chrono::microseconds(tw::GameScript::kSolveSliceMicros);
-    tw::solve::Solver solver(request);
+    tw::solve::Solver solver(request, options);
     double total = 0;
     for (bool done = false; !done;) {
         const auto t0 = Clock::now();
@@ -48,6 +49,7 @@ void timeSolve(const tw::solve::SolveRequest& request, Timings& out) {
         out.worstSlice = std::max(out.worstSlice, ms);
     }
     out.solves.push_back(total);
+    if (solver.result().gaveUp) ++out.settled;
 }
 
 // A board after a few random taps, as the player leaves it between frames;
@@ -85,6 +87,9 @@ void report(benchmark::State& state, const Timings& t) {
     state.counters["median_ms"] = median(t.solves);
     state.counters["worst_slice_ms"] = t.worstSlice;
     state.counters["solves"] = static_cast<double>(t.solves.size());
+    state.counters["settled"] = t.settled;
+    state.counters["over_150ms"] =
+        static_cast<double>(std::count_if(t.solves.begin(), t.solves.end(), [](double ms) { return ms > 150; }));
 }
 
 template <class Each>
@@ -117,11 +122,11 @@ void BM_HintFromStartAndReachableStates(benchmark::State& state) {
         overShippedLevels([&](int level) {
             tw::solve::SolveRequest start;
             start.level = level;
-            timeSolve(start, t);
+            timeSolve(start, t, tw::GameScript::hintOptions());
             for (int k = 0, tries = 0; k < kStatesPerLevel && tries < 200; ++tries) {
                 tw::solve::SolveRequest r;
                 if (!randomState(level, rng, r)) continue;
-                timeSolve(r, t);
+                timeSolve(r, t, tw::GameScript::hintOptions());
                 ++k;
             }
         });

@@ -501,7 +501,16 @@ void GameScript::startHintSolve(bool withLocks) {
     request.movesLeft = hasRotateCount ? rotateCount : -1;
     if (withLocks) request.locked = locked_;
     hintWithLocks_ = withLocks;
-    hint_ = std::make_unique<solve::Solver>(std::move(request));
+    hint_ = std::make_unique<solve::Solver>(std::move(request), hintOptions());
+}
+
+solve::SolveOptions GameScript::hintOptions() {
+    solve::SolveOptions options;
+    options.branchAndBound = true;
+    // Far from any answer the proof that nothing is shorter can take
+    // seconds; the player gets the best continuation found by then.
+    options.settleAfter = std::chrono::milliseconds(kHintSettleMillis);
+    return options;
 }
 
 void GameScript::startFewestTaps() {

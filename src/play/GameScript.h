@@ -21,6 +21,7 @@ class App;
 class Scheduler;
 namespace solve {
 class Solver;
+struct SolveOptions;
 }
 
 // Where GameScript's names come from. It inherits the lower layers so that
@@ -101,6 +102,9 @@ public:
     static constexpr float kLongPressSlop = 30;
     /// The solving done per frame, so the board keeps drawing.
     static constexpr int kSolveSliceMicros = 6000;
+    /// Solving time after which the hint shows the best continuation found
+    /// so far rather than wait for the proof that none is shorter.
+    static constexpr int kHintSettleMillis = 120;
 
     GameScript();
     ~GameScript() override;
@@ -182,6 +186,9 @@ public:
     /// (or when the solver found none).
     int fewestTaps() const { return fewestTaps_; }
     bool fewestTapsKnown() const { return fewestDone_; }
+    /// How the hint solves: one search under the best answer so far, which
+    /// stays quick on boards the player has scrambled far from any answer.
+    static solve::SolveOptions hintOptions();
     /// The text of the completion dialog's taps line.
     static std::string tapsText(int taps, int fewest, bool hinted);
 

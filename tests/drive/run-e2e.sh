@@ -3,7 +3,7 @@
 # own: the first wins level 1-1, the second and third check what it saved
 # and how the menus show it; the next taps the edges of hexagons on level
 # 1-1 and checks which tile turned; the menu scripts after them each start
-# from a fresh install.
+# from a fresh install, the last on a wide window.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -23,3 +23,5 @@ for script in section-list intro-skip intro-back level-select; do
   rm -rf "$data/store"
   "$drive" --data-dir "$data/store" --size 360x640 "$scripts/$script.drive"
 done
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --size 1920x1080 "$scripts/letterbox.drive"

@@ -10,10 +10,15 @@
 #include <SDL_image.h>
 
 #include "platform/App.h"
+#include "platform/Store.h"
+#include "platform/sdl/AppServices.h"
 #include "platform/sdl/DrawMath.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
+#include "platform/Transform.h"
+#include "screens/MenuScene.h"
+#include "ui/Widgets.h"
 #include "support/TempDir.h"
 
 namespace tw {
@@ -160,6 +165,46 @@ TEST(DesktopSound, NoDeviceIsOneLine) {
     else unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(log.lines, std::vector<std::string>{SdlAudio::kNoSound});
     EXPECT_EQ(err, "");
+}
+
+// The layout is 720 x 1280 units letterboxed into whatever window there
+// is, so what it measures its text by is that screen, not the window: at
+// every shape the menu's title hangs above the Play button and the tree
+// behind it, inside the screen.
+TEST(DesktopLayout, TheMenuTitleKeepsItsPlaceAtEveryWindowShape) {
+    const std::string assets = TARNWELL_SOURCE_ASSETS;
+    testing_support::TempDir data("layout");
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {390, 844}, {720, 1280}, {1920, 1080}, {1440, 2560}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FrontendOptions fo;
+        fo.headless = true;
+        fo.width = w;
+        fo.height = h;
+        fo.artDir = assets + "/art";
+        SdlFrontend frontend(fo);
+        ServiceOptions so;
+        so.assets = assets;
+        so.dataDir = data.path().string();
+        so.quietLog = true;
+        App app(assembleServices(frontend, so).services);
+        EXPECT_EQ(app.screen().width(), 720);
+        EXPECT_EQ(app.screen().height(), 1280);
+        app.store().setInt("terms_accepted", 1);
+        registerMenuScene(app);
+        app.openScene("MenuScene");
+        for (int i = 0; i < 3; ++i) app.frame(1.0f / 60.0f);
+
+        Node* title = app.scene()->root().findPath("menu/header/title");
+        Node* play = app.scene()->root().findPath("menu/play");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(play, nullptr);
+        const float titleH = title->getComponent<LayoutRect>()->height;
+        const float titleBottom = worldPosition(*title).y - titleH / 2;
+        const float playTop = worldPosition(*play).y + 260.0f / 2;
+        EXPECT_LE(worldPosition(*title).y + titleH / 2, 640.0f);
+        // The tree's crown reaches some 130 units above the Play button.
+        EXPECT_GT(titleBottom, playTop + 120);
+    }
 }
 
 // The outline is the font's own rim around the letters: dark pixels ring

@@ -281,13 +281,16 @@ void GameScript::completeGame() {
     won_ = true;
     Store& store = app().store();
     store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
+    showTapsOnCompletion();
+    // A refused flush (disk full) keeps the win pending for the next one;
+    // the player is told rather than shown a win that may not last.
+    const bool saved = store.flush();
+    bloomSprouts();
     if (dialogComplete) {
         setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
         timers().schedule("openComplete", kBloomSeconds, [this] { openPopup(dialogComplete); });
     }
-    showTapsOnCompletion();
-    store.flush();
-    bloomSprouts();
+    if (lblNotSaved) lblNotSaved->setShown(!saved);
     isFinish = false;
     cancelCountdown();
 }
@@ -532,7 +535,8 @@ void GameScript::stepSolvers() {
         fewest_.reset();
         if (won_) {
             showTapsOnCompletion();
-            app().store().flush();
+            // The star is saved as the win was; a refused write is told the same way.
+            if (!app().store().flush() && lblNotSaved) lblNotSaved->setShown(true);
         }
     }
 }

@@ -45,6 +45,7 @@ class GameScript : public Component, public BoardFlow {
 public:
     // Screen objects, set by the screen layout.
     Node* dialogComplete = nullptr;         // completion dialog; child label "level"
+    Node* lblNotSaved = nullptr;            // the completion dialog's line when the win could not be saved
     Node* dialgoPause = nullptr;            // pause dialog
     Node* dialogTutorial = nullptr;         // tutorial dialog; one child panel per level that has one
     Node* background = nullptr;             // the backdrop, in the look of the level's section
@@ -77,6 +78,7 @@ public:
     static std::string storeLink;
     /// The screenshot's file name in the private data directory.
     static constexpr const char* kShareFile = "share.png";
+    static constexpr const char* kNotSavedText = "Couldn't save your progress \u2014 free some space";
 
     // Clip names of the controller's three sounds.
     static constexpr const char* kClickSound = "click";

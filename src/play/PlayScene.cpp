@@ -193,6 +193,12 @@ void buildPlayScene(Scene& scene) {
     game.dialogComplete = &complete;
     // The bloom has already held the dialog back; it grows at once.
     complete.getComponent<UIScaleAnimation>()->startDelay = 0;
+    // Under the panel, on the shade: the panel has no room left.
+    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -275, 0}, 34);
+    notSaved.label->color = Color{1, 1, 1, 1};
+    notSaved.label->wrapWidth = 520;
+    notSaved.setShown(false);
+    game.lblNotSaved = &notSaved;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;

@@ -7,6 +7,7 @@
 #include "ui/Widgets.h"
 #include "screens/TermsController.h"
 #include "screens/TextComponents.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 
@@ -107,6 +108,8 @@ void buildMenuScene(Scene& scene) {
 
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);
+    // Below the terms panel, which a fresh install shows.
+    menu.toast = &addToast(root, {0, -580, 0});
 }
 
 }  // namespace tw

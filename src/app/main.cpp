@@ -24,6 +24,8 @@
 #include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
+#include "play/GameScript.h"
+#include "screens/TermsController.h"
 #include "updates/LevelUpdate.h"
 
 #ifndef TARNWELL_SOURCE_ASSETS
@@ -41,11 +43,15 @@ struct Options {
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
     std::string service;        // the level service's base address; "" keeps the default
+    std::string dataDir;        // "": the platform's own place for the player's data
 };
 
 const char* kUsage =
-    "Usage: tarnwell [--scene NAME] [--section S] [--level N] [--screenshot FILE.png]\n"
-    "                [--frames N] [--tap PATH]... [--size WxH] [--service URL]\n"
+    "Usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
+    "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
+    "                [--service URL] [--store-link URL]\n"
+    "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
+    "                      (default: ~/.local/share/tarnwell/tarnwell)\n"
     "  --scene NAME        open this screen instead of the start screen\n"
     "  --section S         current section, 1 to 4 (default: the saved one)\n"
     "  --level N           level number to play, 1 to 30\n"
@@ -55,7 +61,9 @@ const char* kUsage =
     "                      taps are 10 frames apart and the frames follow the last\n"
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
     "  --service URL       ask this level service for level updates (http or https)\n"
-    "  -h, --help          show this text\n";
+    "  --store-link URL    the store page the share text links to (default: none)\n"
+    "  -h, --help          show this text\n"
+    "Without a display, use tools/drive to play the screens from a script.\n";
 
 // Fills `o` from the command line; false (with a one-line message naming
 // the word at fault) on a bad one.
@@ -70,6 +78,8 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     line.values("--tap", o.taps);
     line.value("--service", o.service);
     line.value("--size", size);
+    line.value("--data-dir", o.dataDir, "a folder");
+    line.value("--store-link", tw::GameScript::storeLink, "an address");
     if (!line.parse(argc, argv, std::cerr)) return false;
     help = line.helpAsked();
     if (help) return true;
@@ -94,11 +104,18 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
         o.height = wh->height;
     }
     if (line.given("--service") && !tw::LevelService::setBaseAddress(o.service)) return bad("--service", o.service);
+    if (line.given("--data-dir") && o.dataDir.empty()) return bad("--data-dir", o.dataDir);
     return true;
 }
 
-// The private data directory, without a trailing slash.
-std::string findDataDir(tw::Log& log) {
+// The private data directory, without a trailing slash: `chosen` when
+// given (made if missing), else the platform's own place.
+std::string findDataDir(const std::string& chosen, tw::Log& log) {
+    if (!chosen.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(chosen, ec);
+        return std::filesystem::absolute(chosen, ec).string();
+    }
     if (char* pref = SDL_GetPrefPath("tarnwell", "tarnwell")) {
         std::string dir = pref;
         SDL_free(pref);
@@ -107,6 +124,17 @@ std::string findDataDir(tw::Log& log) {
     }
     log.line(std::string("no private data directory (") + SDL_GetError() + "), using the working directory");
     return ".";
+}
+
+// A window needs a display. Without one, and without a video driver chosen
+// on purpose, SDL may still open a window nobody can see; the player is
+// better told at once.
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -120,6 +148,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const bool headless = !o.screenshot.empty();
+    if (!headless && !haveDisplay()) {
+        std::cerr << "no display: set DISPLAY, or use tools/drive for headless runs\n";
+        return 1;
+    }
     const std::string assets = tw::findAssets(TARNWELL_SOURCE_ASSETS);
 
     tw::FrontendOptions fo;
@@ -135,7 +167,7 @@ int main(int argc, char* argv[]) {
     tw::StderrLog startLog;
     tw::ServiceOptions so;
     so.assets = assets;
-    so.dataDir = findDataDir(startLog);
+    so.dataDir = findDataDir(o.dataDir, startLog);
     // A screenshot starts from a fresh, unsaved store, so it shows the same
     // screen on every machine and never touches the player's progress; it
     // stays silent and offline, so it shows the same levels everywhere.
@@ -147,7 +179,12 @@ int main(int argc, char* argv[]) {
     tw::AssembledServices assembled = tw::assembleServices(frontend, so);
     auto* shareNotice = assembled.shareNotice;
 
+    // The terms page ships among the assets.
+    tw::TermsController::termsPage = "file://" + assets + "/" + tw::TermsController::kDefaultTermsPage;
+
     tw::App app(std::move(assembled.services));
+    // A desktop game ends when the player says so.
+    if (!headless) app.allowQuit();
     tw::registerGameScenes(app);
 
     std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;

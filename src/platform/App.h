@@ -105,6 +105,16 @@ public:
     /// True when `key` went down before this frame.
     bool wasPressed(Key key) const;
 
+    /// The front-end can end the game (the desktop; a web page cannot close
+    /// itself): screens then offer a way to quit.
+    void allowQuit() { canQuit_ = true; }
+    bool canQuit() const { return canQuit_; }
+    /// Asks the front-end to end the game after this frame, where it can.
+    void quit() {
+        if (canQuit_) quitRequested_ = true;
+    }
+    bool quitRequested() const { return quitRequested_; }
+
     /// The app goes to the background or loses focus. A phone often kills an
     /// app there instead of ending it, so every write so far is made durable.
     void onBackground();
@@ -132,6 +142,7 @@ private:
     std::vector<Key> keys_;
     double time_ = 0;
     std::uint64_t frames_ = 0;
+    bool canQuit_ = false, quitRequested_ = false;
 };
 
 /// Runs a button's click as a tap would: only when the node is drawn and its

@@ -13,7 +13,7 @@
 
 namespace tw {
 
-std::string GameScript::storeLink = GameScript::kDefaultStoreLink;
+std::string GameScript::storeLink;
 
 namespace {
 
@@ -269,12 +269,15 @@ void GameScript::completeGame() {
     // Progress is flushed at once: a win must survive the app being killed.
     Store& store = app().store();
     store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
-    store.flush();
+    // A refused flush (disk full) keeps the win pending for the next one;
+    // the player is told rather than shown a win that may not last.
+    const bool saved = store.flush();
     bloomSprouts();
     if (dialogComplete) {
         setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
         timers().schedule("openComplete", kBloomSeconds, [this] { openPopup(dialogComplete); });
     }
+    if (lblNotSaved) lblNotSaved->setShown(!saved);
     isFinish = false;
     cancelCountdown();
 }
@@ -339,7 +342,10 @@ void GameScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSo
 
 void GameScript::changeSoundState() { soundOn = toggleSoundSetting(app(), buttonSound); }
 
-std::string GameScript::shareText() { return "Save the tree, save the world! " + storeLink + "  #tarnwell"; }
+std::string GameScript::shareText() {
+    if (storeLink.empty()) return "Save the tree, save the world! #tarnwell";
+    return "Save the tree, save the world! " + storeLink + "  #tarnwell";
+}
 
 void GameScript::shareScreenShot() {
     App& a = app();

@@ -37,6 +37,7 @@ class GameScript : public Component, public BoardFlow {
 public:
     // Screen objects, set by the screen layout.
     Node* dialogComplete = nullptr;         // completion dialog; child label "level"
+    Node* lblNotSaved = nullptr;            // the completion dialog's line when the win could not be saved
     Node* dialgoPause = nullptr;            // pause dialog
     Node* dialogTutorial = nullptr;         // tutorial dialog; one child panel per level that has one
     Node* background = nullptr;             // the backdrop, in the look of the level's section
@@ -57,12 +58,13 @@ public:
     /// The stored sound setting as last read.
     int soundOn = 1;
 
-    /// The product's store page, put into the share text. A setting: the
-    /// front-end may point it at the real listing.
-    static constexpr const char* kDefaultStoreLink = "https://tarnwell.invalid/store";
+    /// The product's store page, put into the share text. A setting, empty
+    /// until the front-end is given the real listing: the text then goes
+    /// without a link rather than with one that leads nowhere.
     static std::string storeLink;
     /// The screenshot's file name in the private data directory.
     static constexpr const char* kShareFile = "share.png";
+    static constexpr const char* kNotSavedText = "Couldn't save your progress \u2014 free some space";
 
     // Clip names of the controller's three sounds.
     static constexpr const char* kClickSound = "click";

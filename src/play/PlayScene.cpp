@@ -154,6 +154,12 @@ void buildPlayScene(Scene& scene) {
     game.dialogComplete = &complete;
     // The bloom has already held the dialog back; it grows at once.
     complete.getComponent<UIScaleAnimation>()->startDelay = 0;
+    // Under the panel, on the shade: the panel has no room left.
+    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -275, 0}, 34);
+    notSaved.label->color = Color{1, 1, 1, 1};
+    notSaved.label->wrapWidth = 520;
+    notSaved.setShown(false);
+    game.lblNotSaved = &notSaved;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
@@ -205,17 +211,8 @@ void buildPlayScene(Scene& scene) {
     game.loadProblem = &problem;
 
     // Short messages from outside the screen (where a shared picture went),
-    // above everything and clear of the bottom buttons. The frame is
-    // stretched on a child of its own so that a file path of two lines fits
-    // without stretching the text.
-    Node& toastNode = root.addChild("toast");
-    toastNode.position = {0, -420, 0};
-    addSprite(toastNode, "frame", art::kToast, {}).scale = {1.45f, 1.5f, 1};
-    toastNode.addComponent<UIScaleAnimation>();
-    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 28);
-    toast.msg->label->wrapWidth = 620;
-    toastNode.setShown(false);
+    // above everything and clear of the bottom buttons.
+    addToast(root, {0, -420, 0});
 }
 
 }  // namespace tw

@@ -13,7 +13,6 @@
 #include "screens/SectionScript.h"
 #include "screens/TextComponents.h"
 #include "ui/ToastMessage.h"
-#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -121,12 +120,7 @@ void buildSectionScene(Scene& scene) {
     script.buttonSound = &addButton(root, "sound", "buuton-sound-1", {280, kTopRow, 0},
                                     clicked(script, &SectionScript::changeSoundState));
 
-    Node& toastNode = addSprite(root, "toast", "toast", {0, -520, 0});
-    toastNode.addComponent<UIScaleAnimation>();
-    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 36, Color{1, 1, 1, 1});
-    toastNode.setShown(false);
-    script.toast = &toast;
+    script.toast = &addToast(root, {0, -520, 0});
 }
 
 }  // namespace tw

@@ -21,6 +21,7 @@
 #include "play/PlayScene.h"
 #include "support/NodeAt.h"
 #include "support/TempDir.h"
+#include "support/SmallDisk.h"
 #include "ui/Widgets.h"
 
 namespace tw {
@@ -61,17 +62,26 @@ protected:
     PlayTest() {
         fs::create_directories(root / "data");
         fs::create_directories(root / "assets" / "Level");
+        makeApp(nullptr);
+    }
+    ~PlayTest() override {
+        app.reset();
+    }
+
+    /// A fresh app on `persistent`, or on a memory store (`store`) when null.
+    void makeApp(std::unique_ptr<Store> persistent) {
+        app.reset();
         Services sv;
         sv.files = std::make_unique<DiskFiles>((root / "data").string(), (root / "assets").string());
         auto st = std::make_unique<MemoryStore>();
         auto lg = std::make_unique<MemoryLog>();
         auto au = std::make_unique<RecordingAudio>();
         auto sh = std::make_unique<RecordingShare>();
-        store = st.get();
+        store = persistent ? nullptr : st.get();
         log = lg.get();
         audio = au.get();
         share = sh.get();
-        sv.store = std::move(st);
+        sv.store = persistent ? std::move(persistent) : std::move(st);
         sv.log = std::move(lg);
         sv.audio = std::move(au);
         sv.share = std::move(sh);
@@ -80,9 +90,6 @@ protected:
         app->scenes().registerScene("LevelScene", [](Scene&) {});
         app->scenes().registerScene("MenuScene", [](Scene&) {});
         SectionState::checkLevelOnlineTime = 0;
-    }
-    ~PlayTest() override {
-        app.reset();
     }
 
     void writeLevel(int section, int number, const std::string& text) {
@@ -110,7 +117,7 @@ protected:
 
     testing_support::TempDir temp{"play"};
     const fs::path root = temp.path();
-    MemoryStore* store = nullptr;
+    MemoryStore* store = nullptr;  // null when the test brought its own store
     MemoryLog* log = nullptr;
     RecordingAudio* audio = nullptr;
     RecordingShare* share = nullptr;
@@ -143,6 +150,37 @@ TEST_F(PlayTest, WinningByTapsSavesAtOnceAndCompletesOnce) {
     EXPECT_TRUE(game().soilList[12]->hasWater);
     EXPECT_EQ(played("win"), 1);
     EXPECT_EQ(store->flushes, flushesBefore + 1);
+}
+
+// A win that the disk cannot take still completes the level, and the dialog
+// says so; the win is saved by the next flush once there is room.
+TEST_F(PlayTest, WinOnAFullDiskSaysItCouldNotSaveAndIsSavedLater) {
+    testing_support::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason;
+    const std::string path = disk.path + "/store.db";
+    MemoryLog storeLog;
+    writeLevel(1, 1, levelJson(2));
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full disk" : "room on the disk");
+        makeApp(std::make_unique<SqliteStore>(path, storeLog));
+        if (full) disk.fill();
+        open(1, 0);
+        frames(2);
+        tapStraight();
+        app->advance(GameScript::kBloomSeconds);  // the sprout blooms first
+        ASSERT_TRUE(at("dialogs/complete").isShown());
+        EXPECT_EQ(at("dialogs/complete/notSaved").isShown(), full);
+        EXPECT_EQ(text("dialogs/complete/notSaved"), "Couldn't save your progress \u2014 free some space");
+        EXPECT_EQ(app->store().getInt("level1_1", 0), 1);
+        if (full) {
+            EXPECT_EQ(SqliteStore(path, storeLog).getInt("level1_1", 0), 0);
+            disk.makeRoom();
+            EXPECT_TRUE(app->store().flush());
+        }
+        EXPECT_EQ(SqliteStore(path, storeLog).getInt("level1_1", 0), 1);
+        app.reset();
+        fs::remove(path);
+    }
 }
 
 TEST_F(PlayTest, MoveLimitEndsTheGameUnlessTheLastMoveWins) {
@@ -335,14 +373,14 @@ TEST_F(PlayTest, ShareGoesOutOnlyOnceTheCaptureIsWritten) {
     ASSERT_EQ(share->requests.size(), 1u);
     EXPECT_EQ(share->requests[0],
               (ShareRequest{path, "image/png", "Tarnwell",
-                            "Save the tree, save the world! https://tarnwell.invalid/store  #tarnwell"}));
+                            "Save the tree, save the world! #tarnwell"}));
     EXPECT_TRUE(share->fileReadyAtSend[0]);
 
-    // The button does the same, and the link is a setting.
+    // The button does the same, and the link, none until set, is a setting.
     GameScript::storeLink = "https://example.invalid/tarnwell";
     ASSERT_TRUE(app->tapPath("hud/share"));
     frames(1);
-    GameScript::storeLink = GameScript::kDefaultStoreLink;
+    GameScript::storeLink.clear();
     ASSERT_EQ(share->requests.size(), 2u);
     EXPECT_EQ(share->requests[1].text, "Save the tree, save the world! https://example.invalid/tarnwell  #tarnwell");
     EXPECT_TRUE(share->fileReadyAtSend[1]);

@@ -188,6 +188,15 @@ async function menuToLevels(page) {
     check('the canvas fills the window at the screen density',
       dims.cw === 450 && dims.ch === 800 && dims.w === Math.round(dims.cw * dims.dpr) &&
       dims.h === Math.round(dims.ch * dims.dpr), JSON.stringify(dims));
+    // A web page cannot close itself: the menu offers no quit. The terms
+    // the menu links to are a page of the game's own, beside it.
+    check('the menu has no quit button on the web', (await locate(page, 'menu/quit')) === null);
+    const terms = await page.evaluate(async () => {
+      const r = await fetch('terms.html');
+      return { status: r.status, text: await r.text() };
+    });
+    check('the terms page ships beside the game', terms.status === 200 && terms.text.includes('terms of use'),
+      `status ${terms.status}`);
 
     const reached = await menuToLevels(page);
     check('play leads to the level select', reached, `screen "${await scene(page)}"`);

@@ -274,6 +274,11 @@ bool Runner::run(const std::vector<Command>& commands, std::string& error) {
             error = std::to_string(c.line) + ": " + why;
             return false;
         }
+        // The game ended itself (quit on the menu): nothing is left to drive.
+        if (app_.quitRequested()) {
+            quitAt_ = c.line;
+            return true;
+        }
     }
     return true;
 }

@@ -55,9 +55,11 @@ public:
 
     Runner(App& app, Host& host) : app_(app), host_(host) {}
 
-    /// Runs `commands` in order. Returns false at the first one that fails,
-    /// with "LINE: why" in `error`.
+    /// Runs `commands` in order, until the game quits. Returns false at the
+    /// first one that fails, with "LINE: why" in `error`.
     bool run(const std::vector<Command>& commands, std::string& error);
+    /// The line after which the game quit; 0 when it did not.
+    int quitAt() const { return quitAt_; }
 
 private:
     // Each returns an empty string on success, else why it failed.
@@ -70,6 +72,7 @@ private:
 
     App& app_;
     Host& host_;
+    int quitAt_ = 0;
 };
 
 /// The drawn screen's node tree as JSON: each node's name, own shown flag

@@ -231,6 +231,8 @@ int main(int argc, char* argv[]) {
     auto* shareNotice = assembled.shareNotice;
 
     tw::App app(std::move(assembled.services));
+    // As on the desktop: the menu can end the game, which ends the run.
+    app.allowQuit();
     tw::registerGameScenes(app);
     frontend.onBack = [&app] { tw::goBack(app); };
     *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
@@ -252,6 +254,7 @@ int main(int argc, char* argv[]) {
         std::cerr << o.script << ":" << error << "\n";
         return 1;
     }
+    if (runner.quitAt() > 0) std::cerr << "drive: the game quit after line " << runner.quitAt() << "\n";
     std::cerr << "drive: " << o.script << " ran to its end (" << frontend.framesDrawn() << " frames drawn, "
               << frontend.framesSkipped() << " unchanged)\n";
     return 0;

@@ -255,6 +255,7 @@ void SdlFrontend::run(App& app) {
         dt = std::clamp(dt, 0.0f, kMaxFrameSeconds);
         deliverScriptedTap(app, frame++);
         app.frame(dt);
+        if (app.quitRequested()) break;
         const bool drew = drawAndPresent(app, true);
         if (!vsync_ || !drew) {
             // Without vsync (or without a present to wait for), keep to

@@ -44,6 +44,7 @@ public:
     /// Makes the writes durable in the page's file system, then starts the
     /// write-back to IndexedDB.
     bool flush() override;
+    bool savesProgress() const override { return inner_->savesProgress(); }
 
 private:
     std::unique_ptr<Store> inner_;

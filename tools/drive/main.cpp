@@ -48,7 +48,8 @@ const char* kUsage =
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
     "  -h, --help       show this text\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
-    "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back|left|right\n"
+    "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N\n"
+    "  key escape|back|left|right|backspace|ctrl+z\n"
     "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
     "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
 
@@ -113,11 +114,14 @@ public:
                            : name == "back" ? SDLK_AC_BACK
                            : name == "left" ? SDLK_LEFT
                            : name == "right" ? SDLK_RIGHT
+                           : name == "backspace" ? SDLK_BACKSPACE
+                           : name == "ctrl+z" ? SDLK_z
                                              : SDLK_UNKNOWN;
         if (code == SDLK_UNKNOWN) return false;
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = code;
+        if (name == "ctrl+z") e.key.keysym.mod = KMOD_LCTRL;
         e.key.state = SDL_PRESSED;
         return SDL_PushEvent(&e) >= 0;
     }

@@ -48,7 +48,7 @@ struct Pointer {
 };
 
 /// Keys that screens read themselves; Escape goes to the front-end's back.
-enum class Key { Left, Right };
+enum class Key { Left, Right, Undo };
 
 class App {
 public:
@@ -81,6 +81,10 @@ public:
     /// Queues a tap on the node at `path` below the screen's root. Returns
     /// false when there is no such node.
     bool tapPath(const std::string& path);
+    /// Queues the other click (a right click) on a node; it reaches the
+    /// button's onSecondaryClick like a tap reaches its onClick.
+    void secondaryTap(Node& node);
+    bool secondaryTapPath(const std::string& path);
 
     /// The pointer as seen in this frame; components read it in update().
     const Pointer& pointer() const { return pointer_; }
@@ -124,6 +128,12 @@ public:
     void frame(float dt);
     /// Runs frames of `frameDt` until `seconds` of play time have passed.
     void advance(double seconds, float frameDt = 1.0f / 60.0f);
+    /// How long the app may be left alone before something on screen
+    /// changes by itself: 0 while anything moves (a spin, a tween, a routine,
+    /// a queued tap or screen switch), else the play time until the next
+    /// delayed or repeating call falls due; infinity when none is pending.
+    /// A front-end waits that long for input instead of running frames.
+    double idleFor();
     /// Play time since the App started.
     double time() const { return time_; }
     std::uint64_t frameCount() const { return frames_; }
@@ -136,7 +146,11 @@ private:
     Services services_;
     SceneManager scenes_;
     std::vector<std::function<void()>> pollers_;
-    std::deque<std::string> taps_;  // paths, resolved when delivered
+    struct QueuedTap {
+        std::string path;  // resolved when delivered
+        bool secondary = false;
+    };
+    std::deque<QueuedTap> taps_;
     Pointer pointer_;  // press, release and wheel last one frame; the position stays
     std::string pressedPath_;
     std::vector<Key> keys_;
@@ -148,5 +162,7 @@ private:
 /// Runs a button's click as a tap would: only when the node is drawn and its
 /// hit box is on.
 bool clickButton(Node& node);
+/// The same for the other click; false also when the button has none.
+bool secondaryClickButton(Node& node);
 
 }  // namespace tw

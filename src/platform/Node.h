@@ -62,6 +62,9 @@ struct Label {
 /// A tappable area with a click binding.
 struct Button {
     std::function<void()> onClick;
+    /// The other click: a right click on the desktop (a long press is the
+    /// screen's own to watch). None: the other click does nothing here.
+    std::function<void()> onSecondaryClick;
     Color defaultColor;
     Color pressedColor{0.85f, 0.85f, 0.85f, 1};
     bool hitBox = true;         // false: taps pass through as if it were not there

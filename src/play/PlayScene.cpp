@@ -39,20 +39,30 @@ constexpr std::string_view kTutorialPumps = "tutorial-pumps";
 constexpr std::string_view kTutorialDoors = "tutorial-doors";
 constexpr std::string_view kTutorialWaterPurifier = "tutorial-water-purifier";
 constexpr std::string_view kToast = "toast";
+constexpr std::string_view kUndo = "button-undo";
+constexpr std::string_view kHint = "button-hint";
+constexpr std::string_view kHintGlow = "hint-glow";    // around the hinted tile
+constexpr std::string_view kHintArrow = "hint-arrow";  // the turn to make, clockwise
+constexpr std::string_view kLockPin = "lock-pin";      // on a locked tile
+constexpr std::string_view kStar = "star-badge";       // won in the fewest taps
 }  // namespace art
 
-constexpr std::array<std::string_view, 22> kSprites = {
+constexpr std::array<std::string_view, 28> kSprites = {
     art::kBackdrops[0], art::kBackdrops[1], art::kBackdrops[2], art::kBackdrops[3],
     art::kShade,      art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
-    art::kTallPanel,  art::kGotIt,
+    art::kTallPanel,  art::kGotIt, art::kUndo, art::kHint, art::kHintGlow, art::kHintArrow,
+    art::kLockPin,    art::kStar,
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
 // cells span x -306..306 and y -492..446, which leaves a band for the
 // caption and the top buttons and one for the bottom buttons.
 constexpr float kTopRow = 585, kSproutsRow = 532, kCounterRow = 484, kBottomRow = -570;
+// Undo and the hint stand in the lower corners beside the board, where its
+// outer columns end higher than its middle, just above the bottom row.
+constexpr float kHelperRow = -440, kHelperX = 292, kHelperScale = 0.9f;
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -124,6 +134,16 @@ void buildPlayScene(Scene& scene) {
     GameScript& game = board.addComponent<GameScript>();
     game.background = &background;
 
+    // Over the board: the pins of locked tiles and the hint's glow and
+    // arrow, laid out in the board's own frame.
+    Node& marks = root.addChild("marks");
+    game.lockPins = &marks.addChild("pins");
+    Node& hint = marks.addChild("hint");
+    addSprite(hint, "glow", art::kHintGlow, {});
+    addSprite(hint, "arrow", art::kHintArrow, {});
+    hint.setShown(false);
+    game.hintMark = &hint;
+
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
     game.currentLevelText->label->color = kHudText;
@@ -141,12 +161,31 @@ void buildPlayScene(Scene& scene) {
     addButton(hud, "levels", art::kLevels, {-80, kBottomRow, 0}, clicked(game, &GameScript::toLevelScreen));
     addButton(hud, "home", art::kHome, {80, kBottomRow, 0}, clicked(game, &GameScript::toHome));
     addButton(hud, "share", art::kShare, {240, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
+    addButton(hud, "undo", art::kUndo, {-kHelperX, kHelperRow, 0}, [&game] {
+        game.playClickSound();
+        game.undo();
+    }).scale = {kHelperScale, kHelperScale, 1};
+    addButton(hud, "hint", art::kHint, {kHelperX, kHelperRow, 0}, clicked(game, &GameScript::askHint)).scale = {
+        kHelperScale, kHelperScale, 1};
+    // Why there is no hint, on a cream tag over the top of the board.
+    Node& noHint = addSprite(hud, "noHint", art::kToast, {0, 400, 0});
+    noHint.scale = {1.3f, 1.45f, 1};
+    Node& noHintText = addLabel(noHint, "text", "", {}, 30, kPanelText);
+    noHintText.scale = {1 / 1.3f, 1 / 1.45f, 1};
+    noHintText.label->wrapWidth = 560;
+    noHint.setShown(false);
+    game.hintMessage = &noHint;
 
     Node& dialogs = root.addChild("dialogs");
 
     Node& complete = addDialog(dialogs, "complete", true);
     addLabel(complete, "title", "Level complete!", {0, 120, 0}, 56).label->color = kPanelTitle;
-    addLabel(complete, "level", "", {0, 45, 0}, 40).label->color = kPanelText;
+    addLabel(complete, "level", "", {0, 55, 0}, 40).label->color = kPanelText;
+    // The taps it took, and the star for the fewest, on the panel's crest.
+    game.completeTaps = &addLabel(complete, "taps", "", {0, 5, 0}, 30, kPanelText);
+    game.completeStar = &addSprite(complete, "star", art::kStar, {0, 205, 0});
+    game.completeStar->scale = {1.8f, 1.8f, 1};
+    game.completeStar->setShown(false);
     // The way on is the big button in the middle, the others at its sides.
     addButton(complete, "next", art::kNext, {0, -85, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));

@@ -68,6 +68,12 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         won.scale = {0.8f, 0.8f, 1};
         won.sprite = Sprite{"level-won", {}};
         won.setShown(false);
+        // Won in the fewest taps: a star in the other corner.
+        Node& star = b->addChild("star");
+        star.position = {38, 38, 0};
+        star.scale = {0.8f, 0.8f, 1};
+        star.sprite = Sprite{"star-badge", {}};
+        star.setShown(false);
         Node& lock = b->addChild("disable");
         lock.position = {36, -34, 0};
         lock.scale = {0.62f, 0.62f, 1};

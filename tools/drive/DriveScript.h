@@ -65,6 +65,8 @@ private:
     // Each returns an empty string on success, else why it failed.
     std::string runOne(const Command& c);
     std::string tapPath(const std::string& path);
+    /// The other click (a right click) on the node at `path`.
+    std::string rightClick(const std::string& path);
     std::string tapAt(float x, float y);
     std::string drag(const Command& c);
     std::string expect(const Command& c);

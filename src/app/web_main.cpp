@@ -35,11 +35,14 @@ constexpr const char* kAssets = "/assets";
 tw::SdlFrontend* gFrontend = nullptr;
 tw::App* gApp = nullptr;
 
-// The page's ?service=ADDRESS, for pointing a test page at a local level
-// service; "" when absent.
+// The level service the page names, "" for the maker's own. It is a
+// setting of the build (scripts/build-web --service URL), written into the
+// page; only a development build's page (--dev) takes it from its own
+// address (?service=URL), since on a shipped page any link could otherwise
+// swap in another server's levels for good.
 std::string serviceFromPage() {
     char* text = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT({
-        var s = new URLSearchParams(location.search).get("service") || "";
+        var s = Module.tarnwellService || "";
         var n = lengthBytesUTF8(s) + 1;
         var p = _malloc(n);
         stringToUTF8(s, p, n);
@@ -65,21 +68,31 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
     return name.c_str();
 }
 
-/// Where the node at `path` is drawn, as "x y drawn" in canvas pixels
-/// (x to the right, y down, from the canvas's top-left corner), or "" when
-/// there is no such node.
+/// Where the node at `path` is drawn, as "x y drawn hit scale": x and y in
+/// canvas pixels (to the right and down from the canvas's top-left corner),
+/// drawn 1 when it is shown, hit 1 when a tap there reaches this node (no
+/// other button lies over it and its own hit box is on), scale its world
+/// scale (still changing while it pops in). "" when there is no such node.
 EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     static std::string answer;
     answer.clear();
     if (!gApp || !gApp->scene()) return answer.c_str();
-    tw::Node* node = gApp->scene()->root().findPath(path);
+    tw::Node& root = gApp->scene()->root();
+    tw::Node* node = root.findPath(path);
     if (!node) return answer.c_str();
     tw::Affine2 world;
     for (tw::Node* n = node; n; n = n->parent()) world = tw::localTransform(*n) * world;
     tw::Vec3 logical = world.apply(0, 0);
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
-    answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0");
+    const bool hit = tw::findTapTarget(root, logical.x, logical.y) == node;
+    answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +
+             (hit ? "1" : "0") + " " + std::to_string(tw::decompose(world).scaleX);
     return answer.c_str();
+}
+
+/// The stored integer under `key`, or `fallback`: what a reload will read.
+EMSCRIPTEN_KEEPALIVE int tarnwell_store_int(const char* key, int fallback) {
+    return gApp ? gApp->store().getInt(key, fallback) : fallback;
 }
 
 /// The page is hidden or closing: every write so far is made durable.
@@ -103,14 +116,16 @@ int main() {
 
     const std::string service = serviceFromPage();
     if (!service.empty() && !tw::LevelService::setBaseAddress(service))
-        gFrontend->log().line("ignoring the page's service address " + service);
+        gFrontend->log().line("ignoring the level service address " + service);
 
     auto log = std::make_unique<tw::StderrLog>();
     tw::Log& logRef = *log;
     const std::string dataDir = tw::kWebDataDir;
     tw::Services services;
     services.log = std::move(log);
-    services.store = std::make_unique<tw::WebStore>(std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef));
+    auto store = std::make_unique<tw::WebStore>(std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef));
+    tw::WebStore& storeRef = *store;
+    services.store = std::move(store);
     services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
     services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
     services.random = std::make_unique<tw::MersenneRandom>();
@@ -133,6 +148,6 @@ int main() {
     // The player hears where a shared picture went on the screen they are on.
     shareRef.onNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
-    tw::runInBrowser(*gFrontend, *gApp);
+    tw::runInBrowser(*gFrontend, *gApp, [store = &storeRef] { store->flushWritten(); });
     return 0;
 }

@@ -164,7 +164,7 @@ std::string SdlRenderer::findFont(const std::string& assetsDir) {
 Letterbox SdlRenderer::letterbox() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return tw::letterbox(w, h);
+    return tw::letterbox(w, h, safe_);
 }
 
 void SdlRenderer::dropCaches() {
@@ -439,17 +439,51 @@ void SdlRenderer::paintArea(const SDL_Rect& area, bool intoBase) {
 }
 
 void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
+    // Every screen starts with its backdrop over the whole logical area; on
+    // a window of another shape (most phones are taller than the logical
+    // screen) it runs on to the window's edges, and so does a shade laid
+    // over the whole screen behind a dialog: no bars show.
+    auto wholeScreen = [&area](const DrawOp& op) {
+        return op.angle == 0 && op.flip == SDL_FLIP_NONE && op.dst.x <= static_cast<float>(area.x) &&
+               op.dst.y <= static_cast<float>(area.y) && op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) &&
+               op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h);
+    };
     // Only the bars: the area is painted over in any case, and clearing the
     // whole window first would touch every pixel twice.
-    const SDL_Rect bars[4] = {
-        {0, 0, outW, area.y},
-        {0, area.y + area.h, outW, outH - area.y - area.h},
-        {0, area.y, area.x, area.h},
-        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
-    };
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    if (ops_.empty() || !wholeScreen(ops_.front()) || ops_.front().blend != SDL_BLENDMODE_NONE) {
+        const SDL_Rect bars[4] = {
+            {0, 0, outW, area.y},
+            {0, area.y + area.h, outW, outH - area.y - area.h},
+            {0, area.y, area.x, area.h},
+            {area.x + area.w, area.y, outW - area.x - area.w, area.h},
+        };
+        SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
+    if (area.x <= 0 && area.y <= 0 && area.x + area.w >= outW && area.y + area.h >= outH) return;
+    for (const DrawOp& op : ops_) {
+        int tw = 0, th = 0;
+        if (!wholeScreen(op) || SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) != 0) continue;
+        // The copy's own rectangle, which may hang over the area a little.
+        Letterbox picture;
+        picture.x = op.dst.x;
+        picture.y = op.dst.y;
+        picture.width = op.dst.w;
+        picture.height = op.dst.h;
+        SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+        SDL_SetTextureAlphaMod(op.texture, op.a);
+        SDL_SetTextureBlendMode(op.texture, op.blend);
+        for (const MirrorPiece& p : mirrorAround(picture, outW, outH)) {
+            const SDL_Rect src{static_cast<int>(std::lround(p.srcX * static_cast<float>(tw))),
+                               static_cast<int>(std::lround(p.srcY * static_cast<float>(th))),
+                               std::max(1, static_cast<int>(std::lround(p.srcW * static_cast<float>(tw)))),
+                               std::max(1, static_cast<int>(std::lround(p.srcH * static_cast<float>(th))))};
+            const SDL_FRect dst{p.dstX, p.dstY, p.dstW, p.dstH};
+            const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(renderer_, op.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
 }
 
 bool SdlRenderer::rebuildBase(const SDL_Rect& area, std::size_t count) {

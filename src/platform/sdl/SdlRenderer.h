@@ -34,8 +34,13 @@ public:
     /// empty play area when `scene` is null). The caller presents.
     void draw(Scene* scene);
 
-    /// The letterbox for the renderer's current output size.
+    /// The letterbox for the renderer's current output size and insets.
     Letterbox letterbox() const;
+
+    /// The window's edges the game keeps clear of, in pixels (none by
+    /// default); the backdrop still reaches into them.
+    void setSafeInsets(const Insets& insets) { safe_ = insets; }
+    const Insets& safeInsets() const { return safe_; }
 
     /// The button drawn in its pressed colour in the next frames, or null.
     void setPressed(Node* node) { pressed_ = node; }
@@ -96,6 +101,8 @@ private:
     // Fills the logical area (a target of its size when `intoBase`) unless
     // the first copy is opaque and covers it anyway.
     void paintArea(const SDL_Rect& area, bool intoBase);
+    // Fills the window around the logical area: with the backdrop's mirror
+    // images when the frame starts with one, else with the bar colour.
     void fillBars(const SDL_Rect& area, int outW, int outH);
     bool coversArea(const SDL_Rect& area) const;
     // Redraws the base texture with the first `count` copies of this frame.
@@ -109,6 +116,7 @@ private:
     TTF_Font* font_ = nullptr;
     int fontSize_ = 0;
     Letterbox box_;
+    Insets safe_;
     Node* pressed_ = nullptr;
     std::uint64_t frame_ = 0;
     std::map<std::string, Art> art_;

@@ -5,13 +5,14 @@
 #include "platform/App.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
+#include "screens/IntroControl.h"
 #include "screens/IntroScene.h"
 #include "screens/LevelScene.h"
 #include "screens/LevelScript.h"
 #include "screens/MenuScene.h"
 #include "screens/SectionScene.h"
 #include "screens/SectionScript.h"
-#include "screens/ToastMessage.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 
@@ -62,8 +63,11 @@ void goBack(App& app) {
         if (auto* levels = findComponent<LevelScript>(scene->root())) levels->backToSection();
     } else if (name == "SectionScene") {
         if (auto* sections = findComponent<SectionScript>(scene->root())) sections->goToHome();
+    } else if (name == "IntroScene") {
+        // The player wants out of the story: it ends as if it had played.
+        if (auto* intro = findComponent<IntroControl>(scene->root())) intro->skip();
     }
-    // The menu and the intro have nothing behind them.
+    // The menu has nothing behind it.
 }
 
 void showToast(App& app, const std::string& text) {

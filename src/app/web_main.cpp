@@ -80,9 +80,8 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     tw::Node& root = gApp->scene()->root();
     tw::Node* node = root.findPath(path);
     if (!node) return answer.c_str();
-    tw::Affine2 world;
-    for (tw::Node* n = node; n; n = n->parent()) world = tw::localTransform(*n) * world;
-    tw::Vec3 logical = world.apply(0, 0);
+    const tw::Affine2 world = tw::worldTransform(*node);
+    const tw::Vec3 logical = world.apply(0, 0);
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
     const bool hit = tw::findTapTarget(root, logical.x, logical.y) == node;
     answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +

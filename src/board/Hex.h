@@ -13,14 +13,27 @@ namespace tw {
 constexpr int kColumns = 5;
 constexpr int kRows = 7;
 
+/// Centre to centre across a column and down a row, and how much lower an
+/// odd column stands, in board units.
+constexpr float kColumnStep = 115.0f;
+constexpr float kRowStep = 131.0f;
+constexpr float kOddColumnDrop = 65.0f;
+/// The flat-topped hexagon of one cell, width x height around its centre.
+/// Its left and right corners reach two thirds of a column step out, its
+/// flat sides the odd columns' drop up and down: it meets the neighbours to
+/// its lower left and right edge to edge, leaves a hairline of one unit to
+/// the others (the drop is a little under half a row), and overlaps none.
+constexpr float kCellWidth = 4.0f * kColumnStep / 3.0f;
+constexpr float kCellHeight = 2.0f * kOddColumnDrop;
+
 constexpr int getI(int i) { return i / kColumns; }
 constexpr int getJ(int i) { return i % kColumns; }
 
 /// The centre of cell i in the board's own units (y grows upwards).
 constexpr Vec3 cellCentre(int i) {
     const int c = getJ(i), r = getI(i);
-    const float x = -230.0f + 115.0f * static_cast<float>(c);
-    const float y = (c % 2 == 0 ? 370.0f : 305.0f) - 131.0f * static_cast<float>(r);
+    const float x = -2 * kColumnStep + kColumnStep * static_cast<float>(c);
+    const float y = (c % 2 == 0 ? 370.0f : 370.0f - kOddColumnDrop) - kRowStep * static_cast<float>(r);
     return Vec3{x, y, 0};
 }
 

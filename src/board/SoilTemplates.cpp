@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/Hex.h"
 #include "board/Soil.h"
+#include "data/LevelValidation.h"
+#include "platform/JsonWriter.h"
 
 namespace tw {
 
@@ -70,10 +73,12 @@ std::unique_ptr<Node> SoilTemplate::build() const {
     soil.isEnd = isEnd;
     soil.templateIndex = index;
 
-    // The tap target is the whole hexagon.
+    // The tap target is the cell's hexagon, so a tap near a corner turns
+    // the tile under the finger and never its neighbour.
     root->button = Button{};
-    root->button->width = 2 * kRadius;
-    root->button->height = 2 * kRadius;
+    root->button->width = kCellWidth;
+    root->button->height = kCellHeight;
+    root->button->hexagon = true;
     root->button->onClick = [&soil] { soil.rotate(); };
 
     if (index == 0) return root;  // an empty cell has no parts
@@ -125,20 +130,44 @@ std::unique_ptr<Node> SoilTemplate::build() const {
     return root;
 }
 
-std::string soilTemplatesJson() {
-    std::string out = "[\n";
-    const auto& list = soilTemplates();
-    for (std::size_t t = 0; t < list.size(); ++t) {
-        const SoilTemplate& s = list[t];
-        out += "  {\"index\": " + std::to_string(s.index) + ", \"soilID\": " + std::to_string(s.soilID) +
-               ", \"openings\": [";
-        for (std::size_t k = 0; k < s.openings.size(); ++k)
-            out += (k ? ", " : "") + std::to_string(s.openings[k]);
-        out += std::string("], \"isEnd\": ") + (s.isEnd ? "true" : "false") +
-               ", \"overlay\": " + (s.overlay ? "true" : "false") + ", \"name\": \"" + s.name + "\"}";
-        out += t + 1 < list.size() ? ",\n" : "\n";
+namespace {
+
+// The templates as one array, a template to a line; the turning period only
+// in the board form, so the plain table reads as it always has.
+void writeTemplates(JsonWriter& out, bool withPeriod) {
+    out.beginArray(JsonWriter::Layout::Lines);
+    for (const SoilTemplate& s : soilTemplates()) {
+        out.beginObject().member("index", s.index).member("soilID", s.soilID).list("openings", s.openings);
+        out.member("isEnd", s.isEnd).member("overlay", s.overlay).member("name", s.name);
+        if (withPeriod) out.member("period", s.period());
+        out.endObject();
     }
-    return out + "]\n";
+    out.endArray();
+}
+
+}  // namespace
+
+std::string soilTemplatesJson() {
+    JsonWriter out;
+    writeTemplates(out, false);
+    return out.str() + "\n";
+}
+
+std::string boardGeometryJson() {
+    JsonWriter out;
+    out.beginObject().key("templates");
+    writeTemplates(out, true);
+    out.key("board").beginObject().member("columns", kColumns).member("rows", kRows).key("cells").beginArray(JsonWriter::Layout::Lines);
+    for (int i = 0; i < kCellCount; ++i) {
+        const Vec3 c = cellCentre(i);
+        std::vector<int> across;
+        for (int side = 0; side < 6; ++side) across.push_back(neighbourAcross(i, side));
+        out.beginObject().member("cell", i).member("unused", isUnusedCell(i));
+        out.key("centre").beginArray().value(c.x).value(c.y).endArray();
+        out.list("neighbours", across).endObject();
+    }
+    out.endArray().endObject().endObject();
+    return out.str() + "\n";
 }
 
 }  // namespace tw

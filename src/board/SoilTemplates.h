@@ -30,7 +30,13 @@ struct SoilTemplate {
 /// The catalogue of templates, indexed by the document's "soilID".
 const std::vector<SoilTemplate>& soilTemplates();
 
-/// The table as JSON for level makers.
+/// The table as JSON for level makers: an array, a template to a line.
 std::string soilTemplatesJson();
+
+/// The templates (with their turning periods) and the board's geometry as
+/// one JSON object for level-making tools: {"templates": [...], "board":
+/// {"columns", "rows", "cells": [{"cell", "unused", "centre": [x, y],
+/// "neighbours": [the cell across each side 0 to 5, -1 at the edge]}]}}.
+std::string boardGeometryJson();
 
 }  // namespace tw

@@ -1,5 +1,6 @@
 #include "data/Constant.h"
 
+#include "data/LevelValidation.h"
 #include "platform/Store.h"
 
 namespace tw {
@@ -21,6 +22,22 @@ int SavedKeys::sectionID(Store& store) { return store.getInt(Constant::SECTION_I
 
 bool SavedKeys::levelWon(Store& store, int section, int level) {
     return store.getInt(levelKey(section, level), 0) != 0;
+}
+
+bool SavedKeys::levelOpen(Store& store, int section, int index) {
+    return index == 0 || levelWon(store, section, index);
+}
+
+int SavedKeys::levelsWon(Store& store, int section) {
+    int won = 0;
+    for (int n = 1; n <= kLevelsPerSection; ++n) won += levelWon(store, section, n) ? 1 : 0;
+    return won;
+}
+
+int SavedKeys::levelToPlay(Store& store, int section) {
+    for (int a = 0; a < kLevelsPerSection; ++a)
+        if (levelOpen(store, section, a) && !levelWon(store, section, a + 1)) return a;
+    return kLevelsPerSection - 1;
 }
 
 int SavedKeys::buySection2(Store& store) { return store.getInt(Constant::BUY_SECTION_2, 0); }

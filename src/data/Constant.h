@@ -32,6 +32,14 @@ struct SavedKeys {
 
     static int sectionID(Store& store);
     static bool levelWon(Store& store, int section, int level);
+    /// Level index `index` (0..29) can be played: it is the first, or the
+    /// level before it is won.
+    static bool levelOpen(Store& store, int section, int index);
+    /// How many of the section's levels are won.
+    static int levelsWon(Store& store, int section);
+    /// The level index a player picking up the section goes on with: the
+    /// first open level not yet won, the last one when all are won.
+    static int levelToPlay(Store& store, int section);
     static int buySection2(Store& store);
     static int introPlayed(Store& store);
     static std::string levelVersion(Store& store, int section, int position);

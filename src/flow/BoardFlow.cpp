@@ -16,10 +16,11 @@ bool boxShown(const Soil& tile, std::size_t k) {
 }
 
 // The candidates of every position, in the fixed order in which water tries
-// them: by raw index offset, with the side of the position each lies across
-// when it is a true neighbour. An offset outside 0 to 34 has no cell and side
-// 6, which no opening faces; one that wraps to the far side of the board is
-// filtered by the touching test.
+// them (by raw index offset: -6 or +6, -4 or +4, -5, -1, +1, +5 as the
+// column is even or odd), each with the side of the position it lies across.
+// The sides come from the board's geometry: an offset that leaves the board
+// or wraps to the far side of a row is no neighbour, gets no cell and side
+// 6, which no opening faces.
 struct Candidate {
     int cell;
     int side;
@@ -32,15 +33,30 @@ constexpr CandidateTable makeCandidates() {
     for (int i = 0; i <= kLast; ++i) {
         const bool odd = getJ(i) % 2 == 1;
         const int cells[6] = {odd ? i + 6 : i - 6, odd ? i + 4 : i - 4, i - 5, i - 1, i + 1, i + 5};
-        const int sides[6] = {odd ? 2 : 5, odd ? 4 : 1, 0, odd ? 5 : 4, odd ? 1 : 2, 3};
         for (int c = 0; c < 6; ++c) {
-            const bool onBoard = cells[c] >= 0 && cells[c] <= kLast;
-            t.of[i][c] = {onBoard ? cells[c] : -1, onBoard ? sides[c] : 6};
+            t.of[i][c] = {-1, 6};
+            for (int side = 0; side < 6; ++side)
+                if (cells[c] >= 0 && neighbourAcross(i, side) == cells[c]) t.of[i][c] = {cells[c], side};
         }
     }
     return t;
 }
 constexpr CandidateTable kCandidates = makeCandidates();
+
+constexpr bool isCandidate(int i, int cell, int side) {
+    for (const Candidate& c : kCandidates.of[i])
+        if (c.cell == cell && c.side == side) return true;
+    return false;
+}
+// Cell 7 (column 2, even) touches 2 above it, 3 and 8 to its right, 12 below
+// and 6 and 1 to its left; cell 8 (odd, half a row lower) touches 3, 9, 14,
+// 13, 12 and 7. Cell 4 at the right edge has nothing to its right, though
+// its raw offset +1 is cell 5 on the next row.
+static_assert(isCandidate(7, 2, 0) && isCandidate(7, 3, 1) && isCandidate(7, 8, 2) && isCandidate(7, 12, 3) &&
+              isCandidate(7, 6, 4) && isCandidate(7, 1, 5));
+static_assert(isCandidate(8, 3, 0) && isCandidate(8, 9, 1) && isCandidate(8, 14, 2) && isCandidate(8, 13, 3) &&
+              isCandidate(8, 12, 4) && isCandidate(8, 7, 5));
+static_assert(!isCandidate(4, 5, 2) && kCandidates.of[4][4].cell == -1 && kCandidates.of[0][0].cell == -1);
 
 // The sides that the tile's openings face now, one bit each: the sides of the
 // unturned tile turned by its sixth turns, as openingFacing() gives them.

@@ -1,5 +1,7 @@
 #include "platform/App.h"
 
+#include <algorithm>
+
 namespace tw {
 
 App::App(Services services) : services_(std::move(services)), scenes_(*this) {
@@ -27,17 +29,35 @@ void App::openScene(const std::string& name) {
     scenes_.applyPending();
 }
 
-void App::pointerPressed(float x, float y) {
+void App::pointerPressed(float x, float y, Node* target) {
     pointer_.pressed = true;
-    pointer_.x = x;
-    pointer_.y = y;
+    pointer_.down = true;
+    pointer_.claimed = false;
+    pointer_.x = pointer_.pressX = x;
+    pointer_.y = pointer_.pressY = y;
+    pressedPath_ = target ? target->path() : std::string{};
 }
 
-void App::pointerReleased(float x, float y) {
+void App::pointerReleased(float x, float y, Node* target) {
+    const bool wasDown = pointer_.down;
     pointer_.released = true;
+    pointer_.down = false;
     pointer_.x = x;
     pointer_.y = y;
+    std::string pressed = std::move(pressedPath_);
+    pressedPath_.clear();
+    // Sliding off the button cancels the tap, and so does dragging a list.
+    if (wasDown && target && !pointer_.claimed && target->path() == pressed) tap(*target);
 }
+
+void App::pointerWheel(float steps) { pointer_.wheel += steps; }
+
+const std::string& App::pressedPath() const {
+    static const std::string none;
+    return pointer_.claimed ? none : pressedPath_;
+}
+
+bool App::wasPressed(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
 
 void App::pointerMoved(float x, float y) {
     pointer_.x = x;
@@ -73,6 +93,9 @@ void App::deliverTaps() {
         taps_.pop_front();
         Scene* s = scene();
         if (!s) continue;
+        // While a screen slides in or away, what is under the finger is
+        // about to change: a press then would open the wrong thing.
+        if (s->inTransition()) continue;
         // Paths start with the screen root's name; a tap queued on another
         // screen finds nothing here.
         const std::string& rootName = s->root().name();
@@ -149,6 +172,8 @@ void App::frame(float dt) {
     // A press or release belongs to the frame that saw it.
     pointer_.pressed = false;
     pointer_.released = false;
+    pointer_.wheel = 0;
+    keys_.clear();
     scenes_.applyPending();
 }
 

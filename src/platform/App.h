@@ -38,8 +38,17 @@ struct Services {
 struct Pointer {
     bool pressed = false;   // went down in this frame
     bool released = false;  // came up in this frame
+    bool down = false;      // held now
     float x = 0, y = 0;     // where it was last seen
+    float pressX = 0, pressY = 0;  // where it last went down
+    /// Wheel steps in this frame; positive moves on (down or right).
+    float wheel = 0;
+    /// A drag has taken this press: its release is no tap.
+    bool claimed = false;
 };
+
+/// Keys that screens read themselves; Escape goes to the front-end's back.
+enum class Key { Left, Right };
 
 class App {
 public:
@@ -75,12 +84,26 @@ public:
 
     /// The pointer as seen in this frame; components read it in update().
     const Pointer& pointer() const { return pointer_; }
-    /// The front-end reports the primary button going down at (x, y).
-    void pointerPressed(float x, float y);
-    /// The front-end reports the primary button coming up at (x, y).
-    void pointerReleased(float x, float y);
+    /// The front-end reports the primary button going down at (x, y), on
+    /// `target`, the button under it (null: none).
+    void pointerPressed(float x, float y, Node* target = nullptr);
+    /// The front-end reports the primary button coming up at (x, y) over
+    /// `target`. As buttons do everywhere, the tap counts when the pointer
+    /// comes up on the button it went down on and no drag took the press.
+    void pointerReleased(float x, float y, Node* target = nullptr);
     /// The front-end reports the pointer moving to (x, y).
     void pointerMoved(float x, float y);
+    /// The front-end reports the wheel turning by `steps` (positive: on).
+    void pointerWheel(float steps);
+    /// A dragged list takes the press it moves with, so it opens nothing.
+    void claimPointer() { pointer_.claimed = true; }
+    /// The button the held pointer went down on; empty when none, or when
+    /// a drag has taken the press.
+    const std::string& pressedPath() const;
+    /// The front-end reports a key going down; it lasts for the next frame.
+    void keyPressed(Key key) { keys_.push_back(key); }
+    /// True when `key` went down before this frame.
+    bool wasPressed(Key key) const;
 
     /// The app goes to the background or loses focus. A phone often kills an
     /// app there instead of ending it, so every write so far is made durable.
@@ -104,7 +127,9 @@ private:
     SceneManager scenes_;
     std::vector<std::function<void()>> pollers_;
     std::deque<std::string> taps_;  // paths, resolved when delivered
-    Pointer pointer_;  // press and release last one frame; the position stays
+    Pointer pointer_;  // press, release and wheel last one frame; the position stays
+    std::string pressedPath_;
+    std::vector<Key> keys_;
     double time_ = 0;
     std::uint64_t frames_ = 0;
 };

@@ -55,10 +55,6 @@ private:
     const RapidValue* value_ = nullptr;
 };
 
-/// `text` as a JSON string literal, quotes included, with quotes,
-/// backslashes and control characters escaped.
-std::string jsonQuote(std::string_view text);
-
 struct JsonLimits {
     std::size_t maxBytes = 1u << 20;  // 1 MiB: far above any level document
     int maxDepth = 64;                // a level needs 3

@@ -57,6 +57,9 @@ struct Button {
     bool hitBox = true;         // false: taps pass through as if it were not there
     std::string normalSprite;   // picture of the unpressed state
     float width = 100, height = 100;  // hit box size around the node's position
+    /// The hit area is the flat-topped hexagon inscribed in the box (corners
+    /// at the middle of its left and right sides) instead of the whole box.
+    bool hexagon = false;
 };
 
 /// A clickable span of a text: the address (or other identifier) it stands

@@ -33,11 +33,20 @@ public:
     void bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
     void emptyGraveyard() { graveyard_.clear(); }
 
+    /// A transition of the screen starts or ends; taps are dropped while
+    /// one runs.
+    void beginTransition() { ++transitions_; }
+    void endTransition() {
+        if (transitions_ > 0) --transitions_;
+    }
+    bool inTransition() const { return transitions_ > 0; }
+
 private:
     std::string name_;
     App& app_;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<Node>> graveyard_;
+    int transitions_ = 0;
     // Declared after the tree so they are destroyed first: they may hold
     // pointers into it.
     Scheduler scheduler_;

@@ -7,8 +7,8 @@
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
-#include "screens/SoundSwitch.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/SoundSwitch.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 
 #include "platform/App.h"
 #include "play/GameScript.h"
-#include "screens/ToastMessage.h"
-#include "screens/ScreensLayout.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/ToastMessage.h"
+#include "ui/Widgets.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -53,8 +53,6 @@ constexpr float kTopRow = 585, kCounterRow = 505, kBottomRow = -570;
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
 // Text on a dialog's parchment: warm browns, the title darker.
-constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
-constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 // Where the text inside a dialog wraps: the parchment less a margin.
 constexpr float kPanelTextWidth = 470;
 constexpr float kTallTextWidth = 510;
@@ -64,23 +62,11 @@ constexpr float kTallTextWidth = 510;
 // taps meant for the board, and a panel behind its contents.
 Node& addDialog(Node& parent, const std::string& name, bool popsIn, std::string_view panel = art::kPanel) {
     Node& d = parent.addChild(name);
-    Node& shade = d.addChild("shade");
-    shade.texture = Texture{std::string(art::kShade), Color{0, 0, 0, 0.5f}};
-    shade.button = Button{};
-    shade.button->width = kScreenWidth;
-    shade.button->height = kScreenHeight;
+    addShade(d, art::kShade);
     addSprite(d, "panel", panel, {});
     if (popsIn) d.addComponent<UIScaleAnimation>();
     d.setShown(false);
     return d;
-}
-
-// A button that clicks before it acts.
-std::function<void()> clicked(GameScript& game, void (GameScript::*op)()) {
-    return [&game, op] {
-        game.playClickSound();
-        (game.*op)();
-    };
 }
 
 struct TutorialPanel {

@@ -3,7 +3,7 @@
 #include "data/Constant.h"
 #include "platform/App.h"
 #include "platform/SceneManager.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -22,6 +22,10 @@ void IntroControl::start() {
     timers.scheduleRepeating("AnimKhoiNho", kFrameSeconds, kFrameSeconds, [this] { AnimKhoiNho(); });
     timers.scheduleRepeating("AnimKhoiTo", kFrameSeconds, kFrameSeconds, [this] { AnimKhoiTo(); });
     timers.schedule("NextText", kPageSeconds, [this] { NextText(); });
+    // Taps count towards a skip once the first page has popped in, so a
+    // tap that opened the story does not count.
+    const double popIn = otext ? static_cast<double>(otext->startDelay + otext->duration) : 0.0;
+    timers.schedule("firstPageUp", popIn, [this] { firstPageUp_ = true; });
 }
 
 void IntroControl::AnimKhoiNho() {
@@ -103,10 +107,21 @@ void IntroControl::FloatNhanVat() {
 }
 
 void IntroControl::toLevelScene() {
+    // The story's own end and a skip may both arrive; the record is made
+    // and the screen asked for once.
+    if (handedOver_) return;
+    handedOver_ = true;
     App& app = scene().app();
     app.store().setInt(Constant::INTRO_SCENE_PLAYED, 1);
     app.store().flush();
     app.loadScene("LevelScene");
+}
+
+void IntroControl::skip() { toLevelScene(); }
+
+void IntroControl::tapAnywhere() {
+    if (!firstPageUp_) return;
+    if (++tapsSinceFirstPage_ >= 2) skip();
 }
 
 void IntroControl::playNhanVat(int index) {

@@ -66,14 +66,25 @@ public:
     void showLastText();
     /// Floats the character up and starts the effect burst.
     void FloatNhanVat();
-    /// Records that the intro has been seen and opens the level select.
+    /// Records that the intro has been seen and opens the level select;
+    /// only the first call of a showing does anything.
     void toLevelScene();
+    /// Jumps to the end of the story, as the player asks with the skip
+    /// button or the back key.
+    void skip();
+    /// A tap anywhere on the story: once the first page is up, the second
+    /// such tap skips.
+    void tapAnywhere();
 
     /// Plays the character's move `index` (0 to 2) forward from its start.
     void playNhanVat(int index);
 
 private:
     void showPage(int index);
+
+    bool firstPageUp_ = false;
+    int tapsSinceFirstPage_ = 0;
+    bool handedOver_ = false;
 };
 
 }  // namespace tw

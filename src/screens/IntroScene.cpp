@@ -9,7 +9,7 @@
 
 #include "platform/App.h"
 #include "screens/IntroControl.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -24,10 +24,11 @@ constexpr std::string_view kTreeBare = "tree-bare";
 constexpr std::string_view kTreeGreen = "tree-green";
 constexpr std::string_view kSpringRim = "spring-rim";
 constexpr std::string_view kSprout = "sprout-fresh";
+constexpr std::string_view kSkip = "button-skip";
 }  // namespace art
 
-constexpr std::array<std::string_view, 29> kSprites = {
-    art::kBackground, art::kCover, art::kCharacter, art::kTextFrame,
+constexpr std::array<std::string_view, 30> kSprites = {
+    art::kBackground, art::kCover, art::kCharacter, art::kTextFrame, art::kSkip,
     art::kTreeBare, art::kTreeGreen, art::kSpringRim, art::kSprout,
     "khoi1", "khoi2", "khoi3", "khoito1", "khoito2",
     "effect1", "effect2", "effect3", "effect4",
@@ -46,8 +47,10 @@ constexpr std::array<const char*, 4> kPages = {
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up.
-constexpr float kHeight = 1280;
+constexpr float kWidth = 720, kHeight = 1280;
 constexpr Vec3 kTextFramePos{0, 360, 0};
+// The top right corner, clear of the text frame.
+constexpr Vec3 kSkipPos{255, 590, 0};
 // The old spring sits at the head of the backdrop's dry riverbed, at the
 // foot of the tree, so the water it gives reads as running down from it.
 constexpr Vec3 kSpringPos{100, -128, 0};
@@ -246,6 +249,25 @@ void buildIntroScene(Scene& scene) {
         page.setShown(i == 0);
         intro.textArray.push_back(&page);
     }
+
+    // A tap anywhere counts towards a skip; the skip button in the corner,
+    // above it, skips at once.
+    Node& anywhere = root.addChild("anywhere");
+    anywhere.button = Button{};
+    anywhere.button->onClick = [&intro] { intro.tapAnywhere(); };
+    anywhere.button->width = kWidth;
+    anywhere.button->height = kHeight;
+    Node& skip = root.addChild("skip");
+    skip.position = kSkipPos;
+    skip.sprite = Sprite{std::string(art::kSkip), {}};
+    skip.button = Button{};
+    skip.button->onClick = [&intro] { intro.skip(); };
+    skip.button->normalSprite = skip.sprite->name;
+    skip.button->width = 170;
+    skip.button->height = 76;
+    Node& caption = skip.addChild("caption");
+    caption.position = {-14, 0, 0};
+    caption.label = Label{"Skip", 32, Color{1, 1, 1, 1}};
 
     // Last, so that it covers everything.
     Node& cover = root.addChild("changeScene");

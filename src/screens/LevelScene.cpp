@@ -10,7 +10,7 @@
 #include "data/MapHandler.h"
 #include "platform/App.h"
 #include "screens/LevelScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 
@@ -20,13 +20,6 @@ constexpr float kButtonSize = 120;
 constexpr float kTopRow = 570, kBottomRow = -560;
 // Seconds of the two transitions.
 constexpr float kCoverSeconds = 0.45f, kChangeSeconds = 0.4f;
-
-std::function<void()> clicked(LevelScript& s, void (LevelScript::*op)()) {
-    return [&s, op] {
-        s.playClickSound();
-        (s.*op)();
-    };
-}
 
 // The section names, shown under the level select's title.
 constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};
@@ -85,6 +78,12 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         Node& number = b->addChild("number");
         number.position = {0, 4, 0};
         number.label = Label{"", 50, kNumberColor};
+        // A won level carries a leaf in the corner beside its number.
+        Node& won = b->addChild("won");
+        won.position = {-38, 38, 0};
+        won.scale = {0.8f, 0.8f, 1};
+        won.sprite = Sprite{"level-won", {}};
+        won.setShown(false);
         Node& lock = b->addChild("disable");
         lock.position = {36, -34, 0};
         lock.scale = {0.62f, 0.62f, 1};
@@ -143,7 +142,8 @@ void buildLevelScene(Scene& scene) {
 
     addButton(root, "back", "button-back", {-280, kTopRow, 0}, clicked(script, &LevelScript::backToSection));
     addButton(root, "home", "button-home", {280, kTopRow, 0}, clicked(script, &LevelScript::goToHome));
-    addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
+    script.nextButton =
+        &addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
 
     // Slides in from the right over the screen; the new section opens under it.
     Node& change = root.addChild("changeScene");

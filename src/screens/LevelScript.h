@@ -23,7 +23,8 @@ class LevelScript : public Component, public SectionState {
 public:
     static constexpr const char* kClickSound = "click";
     /// Makes a level button named `name`, with the children "number" (a
-    /// label) and "disable" (the lock) and a button hit box.
+    /// label), "disable" (the lock) and "won" (the won badge, optional) and
+    /// a button hit box.
     using ButtonTemplate = std::function<std::unique_ptr<Node>(const std::string& name)>;
 
     // Set by the screen layout.
@@ -33,6 +34,7 @@ public:
     std::vector<std::string> bgList;    // one background per section, in order
     Node* changeScene = nullptr;        // carries a Transition ending in changeSection()
     Node* showScene = nullptr;          // carries a Transition ending in disableShowScene()
+    Node* nextButton = nullptr;         // hidden where no section follows
 
     /// Levels the level update check found newer on the service.
     std::vector<ServerLevel> needUpdateLevel;
@@ -62,6 +64,8 @@ public:
 
 private:
     App& app() const;
+    /// The section the next-section button leads to; 0 after the last.
+    int followingSection() const;
     /// Starts the level select's level update check.
     void startLevelUpdateCheck();
 };

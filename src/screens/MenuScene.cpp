@@ -4,7 +4,7 @@
 
 #include "platform/App.h"
 #include "screens/MenuScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/TermsController.h"
 #include "screens/TextComponents.h"
 
@@ -39,17 +39,11 @@ Node& addCaptioned(Node& parent, const std::string& name, std::string_view sprit
 // contents are placed from the panel's centre.
 constexpr float kPanelY = -110;
 constexpr float kPanelTextWidth = 500;
-constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
-constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 
 void buildTermsPanel(Node& root, Node& controlNode) {
     Node& terms = root.addChild("terms");
     // The shade takes every tap meant for the menu below until accepted.
-    Node& shade = terms.addChild("shade");
-    shade.texture = Texture{"shade", Color{0, 0, 0, 0.5f}};
-    shade.button = Button{};
-    shade.button->width = kScreenWidth;
-    shade.button->height = kScreenHeight;
+    addShade(terms);
     addSprite(terms, "panel", "panel-tall", {0, kPanelY, 0});
     addLabel(terms, "title", "Before you play", {0, kPanelY + 330, 0}, 52, kPanelTitle);
     addSprite(terms, "rule", "divider", {0, kPanelY + 285, 0});

@@ -1,9 +1,10 @@
 #include "screens/MenuScript.h"
 
+#include "board/PlayState.h"
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
-#include "screens/SoundSwitch.h"
+#include "ui/SoundSwitch.h"
 
 namespace tw {
 
@@ -21,9 +22,10 @@ void MenuScript::playLastLevel() {
 void MenuScript::openSectionScene() { app().loadScene("SectionScene"); }
 
 void MenuScript::playDemo() {
-    // Nothing chose a section yet in this run: play the one played last, as
-    // the level select would, so the play screen has levels to load.
-    if (SectionState::sectionID == 0) SectionState::sectionID = SectionState::getSectionID(app().store());
+    // Picks up where the player is: the section played last, at its first
+    // open level not yet won.
+    SectionState::sectionID = SectionState::getSectionID(app().store());
+    PlayState::selectedLevel = SavedKeys::levelToPlay(app().store(), SectionState::sectionID);
     app().loadScene("PlayScene");
 }
 

@@ -23,7 +23,8 @@ public:
     /// The intro until it has been seen once, the level select afterwards.
     void playLastLevel();
     void openSectionScene();
-    /// Straight into the play screen on the current section and level.
+    /// Straight into the play screen on the stored section, at its first
+    /// open level not yet won (the last one when all are won).
     void playDemo();
     void playClickSound();
 

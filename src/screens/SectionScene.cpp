@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "data/Constant.h"
+#include "data/LevelValidation.h"
+#include "platform/Store.h"
 
 #include "platform/App.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/SectionScript.h"
 #include "screens/TextComponents.h"
-#include "screens/ToastMessage.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/ToastMessage.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -27,29 +29,34 @@ constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Aut
 constexpr Color kCardText{0.33f, 0.2f, 0.09f, 1};
 constexpr Color kCardNumber{0.55f, 0.38f, 0.2f, 1};
 
-// Shows the padlock on the section-2 card and greys its writing while that
-// section is still locked; the section select itself greys the card.
-class SectionLockBadge : public Component {
+// What a card says of its section when the screen opens: how many of its
+// levels are won, or, while section 2 is still locked, its padlock, greyed
+// writing and what unlocks it. The section select itself greys the card.
+class SectionCardState : public Component {
 public:
-    Node* lock = nullptr;
+    int section = 1;
+    Node* progress = nullptr;  // holds the "won" label
+    Node* lock = nullptr;      // section 2 only
+    Node* rule = nullptr;      // section 2 only
     std::vector<Node*> writing;
 
-    /// Reads whether section 2 is open yet.
+    /// Reads the section's progress and whether it is open.
     void start() override {
-        const bool locked = SavedKeys::buySection2(scene().app().store()) == 0;
+        Store& store = scene().app().store();
+        const bool locked = section == 2 && SavedKeys::buySection2(store) == 0;
         if (lock) lock->setShown(locked);
-        if (!locked) return;
-        for (Node* w : writing)
-            if (w->label) w->label->color = Color{0.2f, 0.2f, 0.2f, 1};
+        if (rule) rule->setShown(locked);
+        if (progress) progress->setShown(!locked);
+        if (locked) {
+            for (Node* w : writing)
+                if (w->label) w->label->color = Color{0.2f, 0.2f, 0.2f, 1};
+            return;
+        }
+        if (Node* won = progress ? progress->find("won") : nullptr)
+            won->label->text =
+                std::to_string(SavedKeys::levelsWon(store, section)) + " / " + std::to_string(kLevelsPerSection);
     }
 };
-
-std::function<void()> clicked(SectionScript& s, void (SectionScript::*op)()) {
-    return [&s, op] {
-        s.playClickSound();
-        (s.*op)();
-    };
-}
 
 }  // namespace
 
@@ -83,13 +90,29 @@ void buildSectionScene(Scene& scene) {
         // The strip under the card's picture holds its number and name.
         Node& number = addLabel(card, "number", "Section " + n, {0, -118, 0}, 24, kCardNumber);
         Node& caption = addLabel(card, "caption", kSectionNames[i], {0, -148, 0}, 30, kCardText);
+        SectionCardState& state = card.addComponent<SectionCardState>();
+        state.section = i + 1;
+        state.writing = {&number, &caption};
+        // The won count sits on a cream tag at the foot of the picture, a
+        // leaf beside it as on the level buttons.
+        Node& progress = addSprite(card, "progress", "toast", {0, -72, 0});
+        progress.scale = {0.42f, 0.5f, 1};
+        addSprite(progress, "leaf", "level-won", {-150, 0, 0}).scale = {1.3f, 1.1f, 1};
+        Node& won = addLabel(progress, "won", "", {30, 0, 0}, 26, kCardText);
+        won.scale = {1 / 0.42f, 1 / 0.5f, 1};
+        state.progress = &progress;
         if (i == 1) {
-            Node& lock = addSprite(card, "lock", "level-lock", {0, 20, 0});
+            Node& lock = addSprite(card, "lock", "level-lock", {0, 40, 0});
             lock.scale = {0.9f, 0.9f, 1};
             lock.setShown(false);
-            SectionLockBadge& badge = card.addComponent<SectionLockBadge>();
-            badge.lock = &lock;
-            badge.writing = {&number, &caption};
+            Node& rule = addSprite(card, "rule", "toast", {0, -50, 0});
+            rule.scale = {0.55f, 0.95f, 1};
+            Node& text = addLabel(rule, "text", SectionScript::kLockedText, {}, 22, kCardText);
+            text.scale = {1 / 0.55f, 1 / 0.95f, 1};
+            text.label->wrapWidth = 220;
+            rule.setShown(false);
+            state.lock = &lock;
+            state.rule = &rule;
         }
         script.sectionList[static_cast<std::size_t>(i)] = &card;
     }

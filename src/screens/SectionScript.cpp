@@ -1,12 +1,14 @@
 #include "screens/SectionScript.h"
 
-#include "screens/SoundSwitch.h"
+#include <algorithm>
+
+#include "ui/SoundSwitch.h"
 
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
-#include "screens/ScreensLayout.h"
-#include "screens/ToastMessage.h"
+#include "ui/Widgets.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 
@@ -54,13 +56,11 @@ void SectionScript::changeSoundState() {
 void SectionScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSound); }
 
 void SectionScript::centerOnLastSection() {
-    const int s = SectionState::getSectionID(app().store());
-    // Sections 1 and 2 both centre the second card, so the first and the
-    // locked second are in view together.
-    int index = s - 1;
-    if (s == 1) index = 1;
-    if (s == 5) index = 3;
-    if (index < 0 || index >= static_cast<int>(sectionList.size()) || !sectionList[index] || !scrollView) return;
+    // The section's own card; a stored value out of range centres the
+    // nearest end of the list.
+    const int count = static_cast<int>(sectionList.size());
+    const int index = std::clamp(SectionState::getSectionID(app().store()) - 1, 0, count - 1);
+    if (!sectionList[index] || !scrollView) return;
     scrollView->centerOn(*sectionList[index]);
 }
 

@@ -7,7 +7,7 @@
 
 #include "platform/App.h"
 #include "platform/SceneManager.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 

@@ -27,9 +27,11 @@ TEST(DriveParse, RejectsBadLinesWithTheirNumber) {
         {"tapat 1\n", "1: tapat needs two numbers, X and Y"},
         {"tapcell x\n", "1: tapcell needs a cell number"},
         {"tap a b\n", "1: tap needs one argument"},
-        {"expect a colour red\n", "1: expect needs PATH active|text|sprite VALUE, or scene NAME"},
+        {"expect a colour red\n", "1: expect needs PATH active|text|sprite|rotation VALUE, or scene NAME"},
         {"expect a active yes\n", "1: expect ... active needs true or false"},
         {"expect scene\n", "1: expect scene needs a screen name"},
+        {"drag 0 0 100 0\n", "1: drag needs X1 Y1 X2 Y2 SECONDS"},
+        {"wheel 0 0\n", "1: wheel needs X Y STEPS"},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.script);
@@ -65,6 +67,15 @@ public:
         shots.push_back(path);
         return true;
     }
+    void pointer(Pointer phase, float x, float y) override {
+        if (phase == Pointer::Down) app_.pointerPressed(x, y);
+        else if (phase == Pointer::Move) app_.pointerMoved(x, y);
+        else app_.pointerReleased(x, y);
+    }
+    void wheel(float x, float y, float steps) override {
+        app_.pointerMoved(x, y);
+        app_.pointerWheel(steps);
+    }
     int frames = 0;
     std::vector<std::string> keys, shots;
 
@@ -90,6 +101,7 @@ protected:
             Node& ok = button(root, "ok", {0, 0, 0}, 100);
             ok.label = Label{"Play", 40};
             ok.sprite = Sprite{"button-play", {}};
+            ok.rotation = -420;  // a whole turn and a sixth: reads -60
             button(root, "hidden", {300, 0, 0}, 100).setShown(false);
             button(root, "off", {-300, 0, 0}, 100).button->hitBox = false;
             Node& dialog = root.addChild("dialog");
@@ -138,12 +150,13 @@ TEST_F(DriveRun, FailuresNameTheLineAndWhatWasFound) {
         {"expect ok text Stop\n", "1: ok text: expected \"Stop\", found \"Play\""},
         {"expect hidden active true\n", "1: hidden active: expected \"true\", found \"false\""},
         {"expect ok sprite button-home\n", "1: ok sprite: expected \"button-home\", found \"button-play\""},
+        {"expect ok rotation 300\n", "1: ok rotation: expected \"300\", found \"-60\""},
         {"expect scene Menu\n", "1: expected screen Menu, on Test"},
-        {"key space\n", "1: unknown key space (known: escape, back)"},
+        {"key space\n", "1: unknown key space (known: escape, back, left, right)"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script), c.error) << c.script;
     EXPECT_EQ(run("expect ok text Play\nexpect hidden active false\nexpect ok sprite button-play\n"
-                  "expect scene Test\nkey escape\nshot a.png\n"),
+                  "expect ok rotation -60\nexpect scene Test\nkey escape\nshot a.png\n"),
               "");
     EXPECT_EQ(host.keys.back(), "escape");
     EXPECT_EQ(host.shots, (std::vector<std::string>{"a.png"}));

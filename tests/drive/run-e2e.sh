@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs the end-to-end scripts with drive on a fresh data directory of their
-# own: the first wins level 1-1, the second checks what it saved.
+# own: the first wins level 1-1, the second and third check what it saved
+# and how the menus show it; the next taps the edges of hexagons on level
+# 1-1 and checks which tile turned; the menu scripts after them each start
+# from a fresh install.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -12,3 +15,9 @@ cd "$data"
 test -s "$data/store/store.db"
 test -s "$data/win-level-1-1.png"
 "$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive"
+"$drive" --data-dir "$data/store" --size 360x640 "$scripts/progress.drive"
+"$drive" --data-dir "$data/taps" --scene PlayScene --section 1 --level 1 "$scripts/tap-hexagon.drive"
+for script in section-list intro-skip intro-back level-select; do
+  rm -rf "$data/store"
+  "$drive" --data-dir "$data/store" --size 360x640 "$scripts/$script.drive"
+done

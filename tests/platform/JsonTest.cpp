@@ -1,4 +1,5 @@
 #include "platform/Json.h"
+#include "platform/JsonWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,27 @@ TEST(JsonQuoteTest, QuotedTextReadsBackUnchanged) {
         ASSERT_TRUE(doc.has_value()) << jsonQuote(t) << ": " << error;
         EXPECT_EQ(doc->root()[std::size_t{0}].textOr("<none>"), t) << jsonQuote(t);
     }
+}
+
+// The layouts the tools' outputs are read and diffed in, and names escaped
+// as values are.
+TEST(JsonWriterTest, LaysOutEachContainerAsAsked) {
+    using L = JsonWriter::Layout;
+    JsonWriter out;
+    out.beginObject().member("say \"x\"", 1).member("f", 0.5f).key("rows").beginArray(L::Lines);
+    out.beginObject(L::Tight).member("a", true).list("v", std::vector<int>{1, 2}, L::Tight).endObject();
+    out.beginArray(L::Lines).value("in").endArray();
+    out.beginArray(L::Lines).endArray();
+    out.endArray().list("s", std::vector<bool>{true, false}).endObject();
+    EXPECT_EQ(out.str(),
+              "{\"say \\\"x\\\"\": 1, \"f\": 0.5, \"rows\": [\n"
+              "  {\"a\":true,\"v\":[1,2]},\n"
+              "  [\n"
+              "    \"in\"\n"
+              "  ],\n"
+              "  []\n"
+              "], \"s\": [true, false]}");
+    EXPECT_TRUE(JsonDocument::parse(out.str()).has_value());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/LevelAccess.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/JsonWriter.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
 
@@ -27,25 +28,27 @@ constexpr float kFrame = 1.0f / 60.0f;
 // sprout on cell 12 facing up. The straight one links them at turns 0 and 3,
 // so `straightTurns` 2 needs one tap and 1 needs two.
 std::string levelJson(int straightTurns, int turn = 0, int time = 0) {
-    const std::string empty = R"({"soilID": 0, "rotation": 0, "hasWater": false, "hasPurifier": false, "hasPolution": false})";
-    auto tile = [](int id, int rot, bool water, bool end) {
-        return R"({"soilID": )" + std::to_string(id) + R"(, "rotation": )" + std::to_string(rot) +
-               R"(, "hasWater": )" + (water ? "true" : "false") + R"(, "isEnd": )" + (end ? "true" : "false") +
-               R"(, "hasPurifier": false, "hasPolution": false, "purifierID": 0, "polutionID": 0})";
+    JsonWriter out;
+    // The limits as quoted numbers, which the game reads alike.
+    out.beginObject();
+    if (turn != 0) out.member("turn", std::to_string(turn));
+    if (time != 0) out.member("time", std::to_string(time));
+    out.key("soilList").beginArray(JsonWriter::Layout::Lines);
+    auto tile = [&out](int id, int rot, bool water, bool end) {
+        out.beginObject().member("soilID", id).member("rotation", rot).member("hasWater", water);
+        if (id != 0) out.member("isEnd", end);
+        out.member("hasPurifier", false).member("hasPolution", false);
+        if (id != 0) out.member("purifierID", 0).member("polutionID", 0);
+        out.endObject();
     };
-    std::string s = "{";
-    if (turn != 0) s += R"("turn": ")" + std::to_string(turn) + R"(", )";
-    if (time != 0) s += R"("time": ")" + std::to_string(time) + R"(", )";
-    s += R"("soilList": [)";
     for (int i = 0; i < 35; ++i) {
-        if (i) s += ",\n";
-        if (i == 2) s += tile(1, 3, true, false);
-        else if (i == 7) s += tile(2, straightTurns, false, false);
-        else if (i == 12) s += tile(1, 0, false, true);
-        else if (i == 31 || i == 33) s += "{}";
-        else s += empty;
+        if (i == 2) tile(1, 3, true, false);
+        else if (i == 7) tile(2, straightTurns, false, false);
+        else if (i == 12) tile(1, 0, false, true);
+        else if (i == 31 || i == 33) out.beginObject().endObject();
+        else tile(0, 0, false, false);
     }
-    return s + "]}";
+    return out.endArray().endObject().str();
 }
 
 class PlayTest : public ::testing::Test {

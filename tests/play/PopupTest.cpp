@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/App.h"
-#include "screens/ToastMessage.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/ToastMessage.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/App.h"
 #include "screens/IntroControl.h"
 #include "screens/IntroScene.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 namespace {
@@ -245,6 +245,46 @@ TEST_F(IntroTest, EachPageStepReplacesThePendingOne) {
     runTo(320);
     EXPECT_FALSE(otext().isShown());
     EXPECT_EQ(intro->nhanvat->tweens.size(), 1u);
+}
+
+// Skipping ends the story as its own end does: "intro" stored and flushed
+// once and the level select opened, whenever the player asks, also when
+// the story's own end follows in the same run. Taps anywhere skip on the
+// second one after the first page has popped in.
+TEST_F(IntroTest, SkipStoresTheIntroOnceAndOpensTheLevelSelect) {
+    struct Case {
+        const char* what;
+        float at;                  // seconds of story before the player acts
+        std::vector<const char*> taps;  // paths tapped, in one frame
+        bool skips;
+        bool storyEndsToo = false;  // the closing cover lands in the same frame
+    };
+    const std::vector<Case> cases = {
+        {"skip button at 1 s", 1, {"skip"}, true},
+        {"skip button at 30 s", 30, {"skip"}, true},
+        {"two taps anywhere at 1 s", 1, {"anywhere", "anywhere"}, true},
+        {"one tap anywhere", 1, {"anywhere"}, false},
+        {"taps before the first page is up", 0.1f, {"anywhere", "anywhere"}, false},
+        {"skip as the story ends", 30, {"skip"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryStore* mem = nullptr;
+        App fresh{withStore(mem)};
+        registerIntroScene(fresh);
+        int built = 0;
+        fresh.scenes().registerScene("LevelScene", [&built](Scene&) { ++built; });
+        fresh.openScene("IntroScene");
+        fresh.advance(c.at, kDt);
+        for (const char* path : c.taps) ASSERT_TRUE(fresh.tapPath(path));
+        if (c.storyEndsToo) findComponent<IntroControl>(fresh.scene()->root())->toLevelScene();
+        fresh.frame(kDt);
+        const bool skipped = fresh.scene()->name() == "LevelScene";
+        EXPECT_EQ(skipped, c.skips);
+        EXPECT_EQ(mem->getInt(Constant::INTRO_SCENE_PLAYED, 0), c.skips ? 1 : 0);
+        EXPECT_EQ(mem->flushes, c.skips ? 1 : 0);
+        EXPECT_EQ(built, c.skips ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,8 +12,9 @@
 
 #include "data/Constant.h"
 #include "platform/Store.h"
+#include "platform/Transform.h"
 #include "screens/LevelScript.h"
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/SectionScript.h"
 #include "screens/TermsController.h"
 #include "ScreensFixture.h"
@@ -32,6 +35,11 @@ public:
         return lockShown;
     }
     std::string background() { return node("background")->texture->name; }
+    /// Lets the opening cover of the level select slide away: the screen
+    /// takes no taps until then.
+    void settle() { app->advance(0.5); }
+    /// What the front-end's hit test finds at (x, y).
+    Node* under(float x, float y) { return findTapTarget(app->scene()->root(), x, y); }
 };
 
 // Every way between the screens, one fresh run per row.
@@ -90,6 +98,7 @@ TEST_F(MenusTest, NavigationTable) {
         makeApp();
         row.setup(*store);
         open(row.from);
+        settle();
         tap(row.tapPath);
         app->advance(row.wait);
         EXPECT_EQ(current(), row.opens);
@@ -105,6 +114,7 @@ TEST_F(MenusTest, FreshInstall) {
     EXPECT_EQ(background(), "bg-section-1");
     EXPECT_FALSE(locked(1));
     for (int level = 2; level <= 30; ++level) EXPECT_TRUE(locked(level)) << level;
+    settle();
     // The catalogue of the section is loaded with the screen.
     EXPECT_EQ(MapHandler::loadedSection, 1);
     ASSERT_EQ(MapHandler::jsonMapList.size(), 30u);
@@ -178,8 +188,11 @@ TEST_F(MenusTest, NextSection) {
         store->setInt("sectionID", c.from);
         store->setInt("buy_section_2", c.buy2);
         open("LevelScene");
+        settle();
         Scene* before = app->scene();
         for (int i = 0; i < c.presses; ++i) tap("next");
+        // The button is there only where a section follows.
+        EXPECT_EQ(node("next")->isShown(), c.to != 0);
         if (c.to == 0) {
             EXPECT_FALSE(node("changeScene")->isShown());
             app->advance(1.0);
@@ -196,6 +209,93 @@ TEST_F(MenusTest, NextSection) {
         EXPECT_EQ(background(), "bg-section-" + std::to_string(c.to));
         EXPECT_EQ(MapHandler::loadedSection, c.to);
     }
+}
+
+// Quick play goes on with the first open level not yet won of the stored
+// section, the last level once all are won.
+TEST_F(MenusTest, QuickPlayPicksUpTheNextLevel) {
+    struct Case {
+        const char* what;
+        int section;
+        std::vector<int> won;  // levels 1..30 won in that section
+        int plays;             // level index 0..29
+    };
+    std::vector<int> all;
+    for (int n = 1; n <= 30; ++n) all.push_back(n);
+    const std::vector<Case> cases = {
+        {"nothing won", 1, {}, 0},
+        {"the first three won", 3, {1, 2, 3}, 3},
+        {"a gap: level 3 won, 2 not", 2, {1, 3}, 1},
+        {"all won", 4, all, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeApp();
+        store->setInt("sectionID", c.section);
+        // Wins in another section change nothing here.
+        store->setInt(SavedKeys::levelKey(c.section == 1 ? 2 : 1, 1), 1);
+        for (int n : c.won) store->setInt(SavedKeys::levelKey(c.section, n), 1);
+        // A section chosen earlier in this run gives way to the stored one.
+        LevelScript::sectionID = c.section == 1 ? 2 : 1;
+        open("MenuScene");
+        tap("menu/demo");
+        EXPECT_EQ(current(), "PlayScene");
+        EXPECT_EQ(LevelScript::sectionID, c.section);
+        EXPECT_EQ(PlayState::selectedLevel, c.plays);
+    }
+}
+
+// Progress at a glance after wins in two sections: won levels carry the
+// badge (open and locked ones do not), each open card counts its wins, and
+// the locked section 2 card says what unlocks it.
+TEST_F(MenusTest, BadgesAndCountsShowProgress) {
+    for (int n : {1, 2, 3}) store->setInt(SavedKeys::levelKey(1, n), 1);
+    store->setInt(SavedKeys::levelKey(3, 1), 1);
+    store->setInt("sectionID", 1);
+    open("LevelScene");
+    struct Button {
+        int level;
+        bool won, locked;
+    };
+    for (const Button& b : std::vector<Button>{{1, true, false}, {3, true, false}, {4, false, false},
+                                               {5, false, true}, {30, false, true}}) {
+        SCOPED_TRACE("level " + std::to_string(b.level));
+        EXPECT_EQ(node("grid/level" + std::to_string(b.level) + "/won")->isShown(), b.won);
+        EXPECT_EQ(locked(b.level), b.locked);
+    }
+
+    open("SectionScene");
+    auto won = [this](int s) { return node("list/content/section" + std::to_string(s) + "/progress/won"); };
+    EXPECT_EQ(won(1)->label->text, "3 / 30");
+    EXPECT_EQ(won(3)->label->text, "1 / 30");
+    EXPECT_EQ(won(4)->label->text, "0 / 30");
+    EXPECT_FALSE(node("list/content/section2/progress")->isShown());
+    EXPECT_TRUE(node("list/content/section2/rule")->isShown());
+    EXPECT_EQ(node("list/content/section2/rule/text")->label->text, "Complete level 1-15 to unlock");
+
+    store->setInt("buy_section_2", 1);
+    store->setInt(SavedKeys::levelKey(2, 30), 1);
+    open("SectionScene");
+    EXPECT_FALSE(node("list/content/section2/rule")->isShown());
+    EXPECT_EQ(won(2)->label->text, "1 / 30");
+}
+
+// While the level select slides to the next section, a press on a level
+// button (open in this section, locked in the next) reaches nothing.
+TEST_F(MenusTest, NoPressDuringTheSectionChange) {
+    store->setInt("level1_1", 1);
+    open("LevelScene");
+    settle();
+    tap("next");
+    tap("grid/level2");
+    tap("home");
+    app->advance(0.6);
+    EXPECT_EQ(current(), "LevelScene");
+    EXPECT_EQ(LevelScript::sectionID, 3);
+    EXPECT_TRUE(locked(2));
+    settle();
+    tap("home");
+    EXPECT_EQ(current(), "MenuScene");
 }
 
 // Gives the numbers it is told to and records what it was asked.
@@ -231,10 +331,9 @@ TEST_F(MenusTest, ButtonLooksComeFromTheRandomService) {
     EXPECT_FALSE(node("showScene")->isShown());
 }
 
-// The list centres the second card for sections 1 and 2, else the
-// section's own, 0.2 s after opening.
+// The list centres the stored section's own card 0.2 s after opening.
 TEST_F(MenusTest, SectionListCentresTheLastSection) {
-    const std::vector<std::pair<int, int>> cases = {{1, 2}, {2, 2}, {3, 3}, {4, 4}};
+    const std::vector<std::pair<int, int>> cases = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {7, 4}};
     for (auto [stored, card] : cases) {
         SCOPED_TRACE("sectionID " + std::to_string(stored));
         makeApp();
@@ -245,6 +344,87 @@ TEST_F(MenusTest, SectionListCentresTheLastSection) {
         EXPECT_FLOAT_EQ(content.position.x, 0);
         app->advance(1.0);
         EXPECT_FLOAT_EQ(content.position.x, -node("list/content/section" + std::to_string(card))->position.x);
+    }
+}
+
+// The section list under a finger: drags, flings, the wheel and the arrow
+// keys, and which presses still open a card. Each case starts with the
+// list settled on the stored section's card.
+TEST_F(MenusTest, SectionListScrolls) {
+    constexpr float kListY = -40;  // the list's centre line
+    struct Gesture {
+        float dx;        // pointer travel from the centre, logical units
+        float seconds;   // how long the finger takes
+    };
+    struct Case {
+        const char* what;
+        int stored;
+        std::function<void(MenusTest&)> act;
+        int centred;         // card centred afterwards
+        const char* opens;   // screen shown afterwards
+    };
+    // Presses the centred card, moves in even steps and lets go over
+    // whatever card is under the finger then.
+    auto drag = [](Gesture g) {
+        return [g](MenusTest& t) {
+            const int frames = std::max(1, static_cast<int>(g.seconds / kFrame));
+            t.app->pointerPressed(0, kListY, t.under(0, kListY));
+            t.app->frame(kFrame);
+            for (int i = 1; i <= frames; ++i) {
+                t.app->pointerMoved(g.dx * static_cast<float>(i) / static_cast<float>(frames), kListY);
+                t.app->frame(kFrame);
+            }
+            t.app->pointerReleased(g.dx, kListY, t.under(g.dx, kListY));
+            t.app->frame(kFrame);
+        };
+    };
+    auto key = [](Key k, int times) {
+        return [k, times](MenusTest& t) {
+            for (int i = 0; i < times; ++i) {
+                t.app->keyPressed(k);
+                t.app->frame(kFrame);
+            }
+        };
+    };
+    auto wheel = [](float steps, float x, float y) {
+        return [=](MenusTest& t) {
+            t.app->pointerMoved(x, y);
+            t.app->pointerWheel(steps);
+            t.app->frame(kFrame);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"slow drag from card 2 to card 1", 2, drag({300, 0.6f}), 1, "SectionScene"},
+        {"slow drag short of half a card stays", 2, drag({-200, 0.6f}), 2, "SectionScene"},
+        {"fling goes one card on", 1, drag({-80, 0.05f}), 2, "SectionScene"},
+        {"fling back", 3, drag({80, 0.05f}), 2, "SectionScene"},
+        {"fling past the last card stops there", 4, drag({-80, 0.05f}), 4, "SectionScene"},
+        // A whole card's drag ends with the same card under the finger: it
+        // was a drag all the same.
+        {"drag that starts on a card opens nothing", 3, drag({480, 0.6f}), 2, "SectionScene"},
+        {"a press that moves a little opens the card", 3, drag({6, 0.1f}), 3, "LevelScene"},
+        {"right arrow twice", 1, key(Key::Right, 2), 3, "SectionScene"},
+        {"left arrow at the first card", 1, key(Key::Left, 1), 1, "SectionScene"},
+        {"wheel down over the list", 2, wheel(1, 0, kListY), 3, "SectionScene"},
+        {"wheel up over the list", 2, wheel(-2, 0, kListY), 1, "SectionScene"},
+        {"wheel away from the list", 2, wheel(1, 0, 560), 2, "SectionScene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeApp();
+        store->setInt("sectionID", c.stored);
+        store->setInt("buy_section_2", 1);
+        open("SectionScene");
+        app->advance(1.0);
+        c.act(*this);
+        app->advance(1.0);
+        EXPECT_EQ(current(), c.opens);
+        if (current() != "SectionScene") {
+            EXPECT_EQ(LevelScript::sectionID, c.centred);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(node("list/content")->position.x,
+                        -node("list/content/section" + std::to_string(c.centred))->position.x);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 #include "screens/TermsController.h"
 #include "screens/TextComponents.h"
 #include "ScreensFixture.h"

@@ -14,6 +14,7 @@
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
 #include "data/MapHandler.h"
+#include "platform/JsonWriter.h"
 
 namespace tw::testlevels {
 
@@ -44,25 +45,29 @@ struct CellSetup {
 inline std::string boolText(bool b) { return b ? "true" : "false"; }
 
 inline std::string cellJson(const CellSetup& c) {
-    std::string s = "{\"soilID\": " + std::to_string(c.soil) + ", \"rotation\": " + std::to_string(c.rotation) +
-                    ", \"hasWater\": " + boolText(c.water) + ", \"hasPurifier\": " + boolText(c.purifier) +
-                    ", \"hasPolution\": " + boolText(c.pump);
+    JsonWriter out;
+    out.beginObject()
+        .member("soilID", c.soil)
+        .member("rotation", c.rotation)
+        .member("hasWater", c.water)
+        .member("hasPurifier", c.purifier)
+        .member("hasPolution", c.pump);
     // Members the board reads only on tiles that are not empty.
-    if (c.soil == kEnd) s += ", \"isEnd\": " + boolText(c.end);
-    if (c.soil >= 1)
-        s += ", \"purifierID\": " + std::to_string(c.purifierID) + ", \"polutionID\": " + std::to_string(c.polutionID);
-    return s + "}";
+    if (c.soil == kEnd) out.member("isEnd", c.end);
+    if (c.soil >= 1) out.member("purifierID", c.purifierID).member("polutionID", c.polutionID);
+    return out.endObject().str();
 }
 
 // A whole level document; `raw` replaces the text of single cells.
 inline std::string levelText(const std::vector<CellSetup>& cells, int turn = 0,
-                             const std::map<int, std::string>& raw = {}) {
+                             const std::map<int, std::string>& raw = {}, int time = 0) {
     std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
     for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
     for (const auto& [i, text] : raw) list[i] = text;
-    std::string doc = "{\"turn\": " + std::to_string(turn) + ", \"soilList\": [";
-    for (int i = 0; i < kCellCount; ++i) doc += (i ? ",\n" : "\n") + list[i];
-    return doc + "]}";
+    JsonWriter doc;
+    doc.beginObject().member("turn", turn).member("time", time).key("soilList").beginArray(JsonWriter::Layout::Lines);
+    for (const std::string& cell : list) doc.raw(cell);
+    return doc.endArray().endObject().str();
 }
 
 // Puts the document into catalogue entry 0, where the board reads it.

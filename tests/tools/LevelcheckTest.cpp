@@ -66,6 +66,27 @@ TEST(LevelcheckTemplates, PrintsTheWholeTableAsJson) {
     EXPECT_EQ(list[2]["openings"].size(), 2u);
 }
 
+// The board form is what level-making scripts read instead of copies of
+// their own: every side it names must lead back across the opposite side.
+TEST(LevelcheckTemplates, BoardFormGivesPeriodsAndNeighboursBothWays) {
+    const Outcome r = run({"templates", "--board"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const JsonDocument doc = parsed(r.out);
+    const JsonNode templates = doc.root()["templates"], cells = doc.root()["board"]["cells"];
+    ASSERT_EQ(templates.size(), 15u);
+    ASSERT_EQ(cells.size(), 35u);
+    const std::vector<std::pair<int, int>> periods = {{0, 1}, {1, 6}, {2, 3}, {5, 2}, {9, 3}, {14, 6}};
+    for (const auto& [index, period] : periods) EXPECT_EQ(num(templates[index]["period"]), period) << index;
+    EXPECT_EQ(num(cells[7]["neighbours"][0]), 2);
+    EXPECT_EQ(num(cells[0]["neighbours"][5]), -1);
+    EXPECT_TRUE(flag(cells[31]["unused"]));
+    for (int c = 0; c < 35; ++c)
+        for (int side = 0; side < 6; ++side) {
+            const int n = num(cells[c]["neighbours"][side]);
+            if (n >= 0) EXPECT_EQ(num(cells[n]["neighbours"][(side + 3) % 6]), c) << c << " side " << side;
+        }
+}
+
 TEST(LevelcheckValidate, ReportsEveryFileAndFailsWhenAnyFails) {
     Outcome r = run({"validate", kSmall, kDoors});
     EXPECT_EQ(r.status, 0);
@@ -209,7 +230,7 @@ TEST(LevelcheckUsage, ListsEveryCommand) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N",
-                                    "solve FILE...", "lint FILE..."})
+                                    "solve FILE...", "lint FILE...", "report FILE..."})
             EXPECT_NE(r.out.find(command), std::string::npos) << command;
     }
 }

@@ -1,5 +1,6 @@
 #include "drive/DriveScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +10,8 @@
 
 #include "platform/App.h"
 #include "platform/Json.h"
-#include "platform/sdl/DrawMath.h"
+#include "platform/JsonWriter.h"
+#include "platform/Transform.h"
 
 namespace tw::drive {
 
@@ -67,13 +69,22 @@ std::string checkArgs(const Command& c) {
         if (n != 1) return c.verb + " needs one argument";
     } else if (c.verb == "tapat") {
         if (n != 2 || !number(c.args[0], f) || !number(c.args[1], f)) return "tapat needs two numbers, X and Y";
+    } else if (c.verb == "drag") {
+        bool ok = n == 5;
+        for (std::size_t i = 0; ok && i < n; ++i) ok = number(c.args[i], f);
+        if (!ok || f < 0) return "drag needs X1 Y1 X2 Y2 SECONDS";
+    } else if (c.verb == "wheel") {
+        bool ok = n == 3;
+        for (std::size_t i = 0; ok && i < n; ++i) ok = number(c.args[i], f);
+        if (!ok) return "wheel needs X Y STEPS";
     } else if (c.verb == "tapcell") {
         if (n != 1 || !count(c.args[0], k)) return "tapcell needs a cell number";
     } else if (c.verb == "expect") {
         if (n >= 1 && c.args[0] == "scene") {
             if (n != 2) return "expect scene needs a screen name";
-        } else if (n != 2 || (c.args[1] != "active" && c.args[1] != "text" && c.args[1] != "sprite")) {
-            return "expect needs PATH active|text|sprite VALUE, or scene NAME";
+        } else if (n != 2 || (c.args[1] != "active" && c.args[1] != "text" && c.args[1] != "sprite" &&
+                              c.args[1] != "rotation")) {
+            return "expect needs PATH active|text|sprite|rotation VALUE, or scene NAME";
         } else if (c.args[1] == "active" && c.rest != "true" && c.rest != "false") {
             return "expect ... active needs true or false";
         }
@@ -84,42 +95,31 @@ std::string checkArgs(const Command& c) {
 }
 
 
-void jsonVec(std::ostream& out, const Vec3& v) { out << '[' << v.x << ',' << v.y << ',' << v.z << ']'; }
+void writeVec(JsonWriter& out, std::string_view name, const Vec3& v) {
+    out.key(name).beginArray(JsonWriter::Layout::Tight).value(v.x).value(v.y).value(v.z).endArray();
+}
 
-void dumpNode(std::ostream& out, const Node& n, int depth) {
-    const std::string pad(static_cast<std::size_t>(depth) * 2, ' ');
-    out << pad << "{\"name\": ";
-    out << jsonQuote(n.name());
-    out << ", \"active\": " << (n.isShown() ? "true" : "false") << ", \"position\": ";
-    jsonVec(out, n.position);
-    out << ", \"scale\": ";
-    jsonVec(out, n.scale);
-    out << ", \"rotation\": " << n.rotation;
-    if (n.sprite) {
-        out << ", \"sprite\": ";
-        out << jsonQuote(n.sprite->name);
-    }
-    if (n.texture) {
-        out << ", \"texture\": ";
-        out << jsonQuote(n.texture->name);
-    }
-    if (n.label) {
-        out << ", \"text\": ";
-        out << jsonQuote(n.label->text);
-    }
-    if (n.button) out << ", \"hitBox\": " << (n.button->hitBox ? "true" : "false");
-    out << ", \"children\": [";
-    if (!n.children().empty()) {
-        out << '\n';
-        bool first = true;
-        for (const auto& child : n.children()) {
-            if (!first) out << ",\n";
-            first = false;
-            dumpNode(out, *child, depth + 1);
-        }
-        out << '\n' << pad;
-    }
-    out << "]}";
+// A node and, a line each, its children, indented by their depth.
+void dumpNode(JsonWriter& out, const Node& n) {
+    out.beginObject().member("name", n.name()).member("active", n.isShown());
+    writeVec(out, "position", n.position);
+    writeVec(out, "scale", n.scale);
+    out.member("rotation", n.rotation);
+    if (n.sprite) out.member("sprite", n.sprite->name);
+    if (n.texture) out.member("texture", n.texture->name);
+    if (n.label) out.member("text", n.label->text);
+    if (n.button) out.member("hitBox", n.button->hitBox);
+    out.key("children").beginArray(JsonWriter::Layout::Lines);
+    for (const auto& child : n.children()) dumpNode(out, *child);
+    out.endArray().endObject();
+}
+
+// A node's angle in whole degrees, brought into -359..0 so that a tile turned
+// a whole turn reads as it started: tiles turn clockwise, towards negative
+// angles.
+int wholeTurnDegrees(float degrees) {
+    int d = static_cast<int>(std::lround(degrees)) % 360;
+    return d > 0 ? d - 360 : d;
 }
 
 }  // namespace
@@ -175,9 +175,8 @@ std::string Runner::tapPath(const std::string& path) {
     // hit box is off, is left to the App, where it does not react.
     Node* target = n;
     if (n->button && n->button->hitBox && n->isDrawn()) {
-        Affine2 world;
-        for (Node* p = n; p; p = p->parent()) world = localTransform(*p) * world;
-        Node* top = findTapTarget(app_.scene()->root(), world.tx, world.ty);
+        const Vec3 at = worldPosition(*n);
+        Node* top = findTapTarget(app_.scene()->root(), at.x, at.y);
         if (top && top != n) {
             app_.log().line("tap " + path + ": covered by " + top->path() + ", which takes the tap");
             target = top;
@@ -197,6 +196,24 @@ std::string Runner::tapAt(float x, float y) {
     return {};
 }
 
+std::string Runner::drag(const Command& c) {
+    float v[5];
+    for (int i = 0; i < 5; ++i) v[i] = std::strtof(c.args[static_cast<std::size_t>(i)].c_str(), nullptr);
+    // The finger goes down, moves in even steps, one a frame, and lets go
+    // where it stopped.
+    const long frames = std::max(1L, std::lround(v[4] / kFrameSeconds));
+    host_.pointer(Host::Pointer::Down, v[0], v[1]);
+    host_.frame(kFrameSeconds);
+    for (long i = 1; i <= frames; ++i) {
+        const float k = static_cast<float>(i) / static_cast<float>(frames);
+        host_.pointer(Host::Pointer::Move, v[0] + (v[2] - v[0]) * k, v[1] + (v[3] - v[1]) * k);
+        host_.frame(kFrameSeconds);
+    }
+    host_.pointer(Host::Pointer::Up, v[2], v[3]);
+    host_.frame(kFrameSeconds);
+    return {};
+}
+
 std::string Runner::expect(const Command& c) {
     const std::string screen = app_.scene() ? app_.scene()->name() : std::string();
     if (c.args[0] == "scene") {
@@ -210,6 +227,7 @@ std::string Runner::expect(const Command& c) {
     std::string actual;
     if (what == "active") actual = n->isShown() ? "true" : "false";
     else if (what == "text") actual = n->label ? n->label->text : std::string();
+    else if (what == "rotation") actual = std::to_string(wholeTurnDegrees(n->rotation));
     else actual = n->sprite ? n->sprite->name : std::string();
     const std::string wanted = what == "text" ? unescape(c.rest) : c.rest;
     if (actual == wanted) return {};
@@ -226,8 +244,15 @@ std::string Runner::runOne(const Command& c) {
     if (c.verb == "tap") return tapPath(c.args[0]);
     if (c.verb == "tapcell") return tapPath("board/cell" + c.args[0]);
     if (c.verb == "tapat") return tapAt(std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr));
+    if (c.verb == "drag") return drag(c);
+    if (c.verb == "wheel") {
+        host_.wheel(std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr),
+                    std::strtof(c.args[2].c_str(), nullptr));
+        host_.frame(kFrameSeconds);
+        return {};
+    }
     if (c.verb == "key") {
-        if (!host_.key(c.args[0])) return "unknown key " + c.args[0] + " (known: escape, back)";
+        if (!host_.key(c.args[0])) return "unknown key " + c.args[0] + " (known: escape, back, left, right)";
         host_.frame(kFrameSeconds);
         return {};
     }
@@ -254,8 +279,8 @@ bool Runner::run(const std::vector<Command>& commands, std::string& error) {
 }
 
 std::string dumpTree(const Node& root) {
-    std::ostringstream out;
-    dumpNode(out, root, 0);
+    JsonWriter out;
+    dumpNode(out, root);
     return out.str();
 }
 

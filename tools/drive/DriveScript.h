@@ -40,6 +40,12 @@ public:
     virtual bool key(const std::string& name) = 0;
     /// Saves what is on screen now as a PNG; false when it could not.
     virtual bool shot(const std::string& path) = 0;
+    /// The primary pointer goes down, moves or comes up at a logical point,
+    /// as a mouse in the window would; handled in the next frame.
+    enum class Pointer { Down, Move, Up };
+    virtual void pointer(Pointer phase, float x, float y) = 0;
+    /// The wheel turns `steps` (positive: down) over the logical point.
+    virtual void wheel(float x, float y, float steps) = 0;
 };
 
 /// Runs scripts: every frame is 1/60 s, taps arrive as a player's taps do.
@@ -58,6 +64,7 @@ private:
     std::string runOne(const Command& c);
     std::string tapPath(const std::string& path);
     std::string tapAt(float x, float y);
+    std::string drag(const Command& c);
     std::string expect(const Command& c);
     Node* resolve(const std::string& path);
 

@@ -3,6 +3,7 @@
 // drawing as the desktop game, on SDL's dummy video driver with the
 // software renderer and no sound device.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +45,9 @@ const char* kUsage =
     "  --scene NAME     open this screen instead of the start screen\n"
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
-    "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back\n"
-    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite VALUE | expect scene NAME\n";
+    "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back|left|right\n"
+    "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
+    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
 
 struct Options {
     std::string dataDir, assets, service, scene, script;
@@ -103,7 +105,11 @@ public:
     SdlHost(tw::SdlFrontend& frontend, tw::App& app) : frontend_(frontend), app_(app) {}
     void frame(float dt) override { frontend_.step(app_, dt); }
     bool key(const std::string& name) override {
-        SDL_Keycode code = name == "escape" ? SDLK_ESCAPE : name == "back" ? SDLK_AC_BACK : SDLK_UNKNOWN;
+        SDL_Keycode code = name == "escape" ? SDLK_ESCAPE
+                           : name == "back" ? SDLK_AC_BACK
+                           : name == "left" ? SDLK_LEFT
+                           : name == "right" ? SDLK_RIGHT
+                                             : SDLK_UNKNOWN;
         if (code == SDLK_UNKNOWN) return false;
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -112,8 +118,42 @@ public:
         return SDL_PushEvent(&e) >= 0;
     }
     bool shot(const std::string& path) override { return frontend_.drawer().savePng(path); }
+    void pointer(Pointer phase, float x, float y) override {
+        static constexpr Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP};
+        const Point at = windowPoint(x, y);
+        SDL_Event e{};
+        e.type = kTypes[static_cast<int>(phase)];
+        if (phase == Pointer::Move) {
+            e.motion.x = at.x;
+            e.motion.y = at.y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = phase == Pointer::Down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = at.x;
+            e.button.y = at.y;
+        }
+        SDL_PushEvent(&e);
+    }
+    void wheel(float x, float y, float steps) override {
+        pointer(Pointer::Move, x, y);
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = -static_cast<Sint32>(std::lround(steps));
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+    }
 
 private:
+    struct Point {
+        Sint32 x, y;
+    };
+    // A logical point as the window's mouse coordinates: the hidden window
+    // has as many points as its renderer has pixels.
+    Point windowPoint(float x, float y) {
+        const tw::Vec3 px = frontend_.drawer().letterbox().toPixel(x, y);
+        return Point{static_cast<Sint32>(std::lround(px.x)), static_cast<Sint32>(std::lround(px.y))};
+    }
+
     tw::SdlFrontend& frontend_;
     tw::App& app_;
 };

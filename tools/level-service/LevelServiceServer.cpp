@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include "platform/JsonWriter.h"
+
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -82,18 +84,21 @@ std::optional<LevelVersions> parseVersions(const std::string& text, std::string*
 
 std::string levelListAnswer(int section, const LevelVersions& versions, const std::string& base) {
     const std::string s = std::to_string(section);
-    std::string out = "{\"server_level\":[";
+    JsonWriter out;
+    out.beginObject(JsonWriter::Layout::Tight).key("server_level").beginArray(JsonWriter::Layout::Tight);
     const int last = versions.empty() ? 0 : versions.rbegin()->first;
     for (int n = 1; n <= last; ++n) {
         auto it = versions.find(n);
         const std::string version = it != versions.end() ? it->second : "1";
         const std::string link = base + "/levels/" + s + "/lv" + s + "_" + std::to_string(n) + ".txt";
-        if (n > 1) out += ",";
-        out += "{\"version\":\"" + version + "\",\"link\":\"" + escapeSlashes(link) + "\",\"level\":" +
-               std::to_string(n) + "}";
+        out.beginObject(JsonWriter::Layout::Tight).member("version", version);
+        // The writer leaves slashes as they are; "\/" is the same slash
+        // to any JSON reader, so it is added to the quoted link afterwards.
+        out.key("link").raw(escapeSlashes(jsonQuote(link)));
+        out.member("level", n).endObject();
     }
-    out += "]}";
-    return out;
+    out.endArray().endObject();
+    return out.str();
 }
 
 struct LevelServiceServer::Impl {

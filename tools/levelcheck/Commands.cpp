@@ -5,8 +5,10 @@
 #include "board/SoilTemplates.h"
 #include "data/Conversions.h"
 #include "platform/Json.h"
+#include "platform/JsonWriter.h"
 #include "data/LevelValidation.h"
 #include "tools/levelcheck/LevelFile.h"
+#include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/Solver.h"
 
 namespace tw::levelcheck {
@@ -18,51 +20,28 @@ namespace {
 constexpr int kMaxFrames = 1000;
 
 
-// One JSON object on one line, members in the order they are added, so the
-// output reads the same from run to run and diffs cleanly.
-class JsonObject {
-public:
-    JsonObject& add(const char* name, bool v) { return raw(name, v ? "true" : "false"); }
-    JsonObject& add(const char* name, int v) { return raw(name, std::to_string(v)); }
-    JsonObject& add(const char* name, const std::vector<bool>& v) {
-        std::string list = "[";
-        for (std::size_t k = 0; k < v.size(); ++k) list += std::string(k ? ", " : "") + (v[k] ? "true" : "false");
-        return raw(name, list + "]");
-    }
-    /// Adds a member whose value is already JSON text.
-    JsonObject& raw(const char* name, const std::string& json) {
-        text_ += (first_ ? "" : ", ") + jsonQuote(name) + ": " + json;
-        first_ = false;
-        return *this;
-    }
-    std::string str() const { return text_ + "}"; }
-
-private:
-    std::string text_ = "{";
-    bool first_ = true;
-};
-
 bool isOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
-// What one tile shows after the last frame, as the tool reports it.
-std::string describeTile(int cell, const Soil& tile) {
+// What one tile shows after the last frame, as the tool reports it: one
+// object on one line, members in a fixed order so the output diffs cleanly.
+void describeTile(JsonWriter& out, int cell, const Soil& tile) {
     std::vector<bool> markers;
     for (std::size_t k = 0; k < tile.openingSides().size(); ++k) markers.push_back(tile.isMarkerShown(k));
-    JsonObject o;
-    o.add("cell", cell)
-        .add("template", tile.templateIndex)
-        .add("soilID", tile.soilID)
-        .add("turns", tile.turns())
-        .add("shown", tile.node().isShown())
-        .add("hasWater", tile.hasWater)
-        .add("polutionID", tile.polutionID)
-        .add("purifierID", tile.purifierID)
-        .add("isEnd", tile.isEnd)
-        .add("hasPolution", tile.hasPolution)
-        .add("hasPurifier", tile.hasPurifier)
-        .add("markers", markers)
-        .add("fan", tile.isSpinRunning(tile.fan));
-    return o.str();
+    out.beginObject()
+        .member("cell", cell)
+        .member("template", tile.templateIndex)
+        .member("soilID", tile.soilID)
+        .member("turns", tile.turns())
+        .member("shown", tile.node().isShown())
+        .member("hasWater", tile.hasWater)
+        .member("polutionID", tile.polutionID)
+        .member("purifierID", tile.purifierID)
+        .member("isEnd", tile.isEnd)
+        .member("hasPolution", tile.hasPolution)
+        .member("hasPurifier", tile.hasPurifier)
+        .list("markers", markers)
+        .member("fan", tile.isSpinRunning(tile.fan))
+        .endObject();
 }
 
 struct SimulateRequest {
@@ -131,24 +110,31 @@ std::string usage() {
            "Checks Tarnwell level files with the game's own board and water code.\n"
            "\n"
            "Commands:\n"
-           "  templates         print the tile templates as JSON\n"
+           "  templates [--board]\n"
+           "                    print the tile templates as JSON; with --board, an object\n"
+           "                    of the templates (with their turning periods) and the\n"
+           "                    board: each cell's centre and the cell across each side\n"
            "  validate FILE...  check that each level file can be played: \"FILE: ok\" or why not\n"
            "  simulate FILE [--turn CELL]... [--frames N]\n"
            "                    build the level, run N frames (default 1), tap each CELL in\n"
            "                    order with N frames after every tap, print the board as JSON\n"
            "  solve FILE...     search for taps that solve each level\n"
            "  lint FILE...      point out likely mistakes in each level\n"
+           "  report FILE... [--csv] [--plot OUT.svg]\n"
+           "                    the design figures of each level as a table (or CSV), a summary\n"
+           "                    of them and, with --plot, a picture of them along the levels\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
 }
 
 int runTemplates(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "levelcheck templates: takes no arguments (got " << args.front() << ")\n";
+    const bool board = args.size() == 1 && args[0] == "--board";
+    if (!args.empty() && !board) {
+        err << "levelcheck templates: takes no arguments but --board (got " << args.front() << ")\n";
         return kUsageError;
     }
-    out << soilTemplatesJson();
+    out << (board ? boardGeometryJson() : soilTemplatesJson());
     return 0;
 }
 
@@ -210,16 +196,16 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         if (solved && firstSolved < 0) firstSolved = static_cast<int>(t + 1);
     }
 
-    std::string cells = "[\n";
+    JsonWriter result;
+    result.beginObject()
+        .member("solved", solved)
+        .member("firstSolvedAfterTurn", firstSolved)
+        .member("movesLeft", PlayState::rotateCount)
+        .key("cells")
+        .beginArray(JsonWriter::Layout::Lines);
     const auto& tiles = board.flow.soilList;
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-        cells += "  " + describeTile(static_cast<int>(i), *tiles[i]) + (i + 1 < tiles.size() ? ",\n" : "\n");
-    cells += "]";
-    JsonObject result;
-    result.add("solved", solved)
-        .add("firstSolvedAfterTurn", firstSolved)
-        .add("movesLeft", PlayState::rotateCount)
-        .raw("cells", cells);
+    for (std::size_t i = 0; i < tiles.size(); ++i) describeTile(result, static_cast<int>(i), *tiles[i]);
+    result.endArray().endObject();
     out << result.str() << "\n";
     return 0;
 }
@@ -242,11 +228,11 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return kUsageError;
 #endif
     }
-    if (command == "lint") {
+    if (command == "lint" || command == "report") {
 #ifdef LEVELCHECK_HAS_LINT
-        return runLint(rest, out, err);
+        return command == "lint" ? runLint(rest, out, err) : runReport(rest, out, err);
 #else
-        err << "levelcheck lint: not part of this build yet\n";
+        err << "levelcheck " << command << ": not part of this build yet\n";
         return kUsageError;
 #endif
     }

@@ -2,6 +2,7 @@
 
 #include "data/MapHandler.h"
 #include "tools/levelcheck/LevelFile.h"
+#include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/SolveCore.h"
 #include "tools/levelcheck/SolveModel.h"
 #include "tools/levelcheck/Solver.h"
@@ -12,6 +13,31 @@ namespace {
 
 Finding error(std::string text) { return Finding{false, std::move(text)}; }
 Finding warning(std::string text) { return Finding{true, std::move(text)}; }
+
+// The rules a level carries that change nothing for the player, a move
+// limit that one turn too many loses, and tiles no water can reach.
+void addRuleWarnings(const std::string& path, std::vector<Finding>& out) {
+    LevelReport r;
+    std::string why;
+    ReportOptions options;
+    options.playerMeasures = false;
+    if (!reportFile(path, options, &r, &why)) return;
+    if (r.pollutionMatters == Measure::no)
+        out.push_back(warning("pollution does not matter: the shortest answer of the level without it wins here too"));
+    if (r.waterPurifierMatters == Measure::no)
+        out.push_back(warning("the water purifier does not matter: a purifier of a single colour lets the shortest "
+                              "answer win too"));
+    if (r.doorsNeeded == Measure::no)
+        out.push_back(warning("the doors are not needed: with stones in their place the level is won within " +
+                              std::to_string(r.budget) + " taps"));
+    if (r.overshootSafe == Measure::no)
+        out.push_back(warning("move limit " + std::to_string(r.moveLimit) + " leaves " + std::to_string(r.slack) +
+                              " taps to spare, but one turn too many of a tile of the answer costs " +
+                              std::to_string(r.overshootNeed - 1) + " more; allow at least " +
+                              std::to_string(r.fewestTaps + r.overshootNeed)));
+    for (int c : r.islands)
+        out.push_back(warning("cell " + std::to_string(c) + " is an island: no water can ever reach it"));
+}
 
 }  // namespace
 
@@ -62,6 +88,9 @@ std::vector<Finding> lintFile(const std::string& path) {
                                 std::to_string(n) + " taps; allow at least " + std::to_string(minTimeLimit(n)) + "s"));
     }
     for (const std::string& site : model.lastingEffectSites()) out.push_back(warning(site));
+    if (r.moveLimit > 0 && r.timeLimit > 0)
+        out.push_back(warning("the level has both a move limit and a time limit; the play screen shows only one"));
+    if (r.solvable) addRuleWarnings(path, out);
     return out;
 }
 

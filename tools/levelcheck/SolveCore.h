@@ -43,6 +43,11 @@ SolveResult solveLoaded(const SolveOptions& options = {});
 /// first solved, or -1 when it never was.
 int replayTaps(const std::vector<int>& taps);
 
+/// Counts the sets of final turns that solve catalogue entry 0 at a cost of
+/// at most `budget` taps, stopping at `cap`. Sets `capped` when the count
+/// stopped at the cap or the search ran out of nodes before it was done.
+int countWinningTurnSets(int budget, int cap, bool* capped);
+
 struct Finding {
     bool warning = false;
     std::string text;
@@ -52,7 +57,8 @@ struct Finding {
 std::vector<Finding> lintFile(const std::string& path);
 
 /// The move limit margin the linter accepts above the fewest taps.
-inline int maxMoveMargin(int minTaps) { return minTaps / 2 > 3 ? minTaps / 2 : 3; }
+/// Six taps at least, so that a limit can allow one turn too many of any tile.
+inline int maxMoveMargin(int minTaps) { return minTaps / 2 > 6 ? minTaps / 2 : 6; }
 /// The shortest time limit the linter accepts, in seconds.
 inline int minTimeLimit(int minTaps) { return 2 * minTaps + 10; }
 

@@ -11,6 +11,7 @@
 
 #include "board/Hex.h"
 #include "platform/Json.h"
+#include "platform/JsonWriter.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
 #include "tools/levelcheck/SolveModel.h"
@@ -616,6 +617,23 @@ SolveResult solveLoaded(const SolveOptions& options) {
     return result;
 }
 
+int countWinningTurnSets(int budget, int cap, bool* capped) {
+    *capped = false;
+    SimBoard sim;
+    if (!sim.build()) return 0;
+    PlayState::hasRotateCount = false;
+    if (sim.flow.rebuildFlow()) return 1;
+    const BoardModel model(sim.flow);
+    SolveOptions options;
+    // Counting visits every set, not only the first: a smaller budget keeps
+    // a level with very many answers from holding up a report.
+    options.nodeBudget = 4000000;
+    OrientationSearch search(sim.flow, model, options);
+    int count = 0;
+    search.run(budget, [&](const OrientationSearch&) { return ++count >= cap; });
+    *capped = count >= cap || search.gaveUp();
+    return count;
+}
 
 int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     int status = 0;
@@ -629,10 +647,16 @@ int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostr
             status = 1;
         }
         if (r.gaveUp) err << levelName(file) << ": the search gave up; the answer may not be the fewest taps\n";
-        out << "{\"file\": " << jsonQuote(file) << ", \"solvable\": " << (r.solvable ? "true" : "false")
-            << ", \"minTaps\": " << r.minTaps << ", \"taps\": [";
-        for (std::size_t k = 0; k < r.taps.size(); ++k) out << (k ? ", " : "") << r.taps[k];
-        out << "], \"moveLimit\": " << r.moveLimit << ", \"timeLimit\": " << r.timeLimit << "}\n";
+        JsonWriter line;
+        line.beginObject()
+            .member("file", file)
+            .member("solvable", r.solvable)
+            .member("minTaps", r.minTaps)
+            .list("taps", r.taps)
+            .member("moveLimit", r.moveLimit)
+            .member("timeLimit", r.timeLimit)
+            .endObject();
+        out << line.str() << "\n";
     }
     return status;
 }

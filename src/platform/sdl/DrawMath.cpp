@@ -10,57 +10,6 @@
 namespace tw {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.0f;
-}  // namespace
-
-Affine2 Affine2::operator*(const Affine2& m) const {
-    return Affine2{a * m.a + c * m.b,       b * m.a + d * m.b,       a * m.c + c * m.d,
-                   b * m.c + d * m.d,       a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
-}
-
-Vec3 Affine2::apply(float x, float y) const { return Vec3{a * x + c * y + tx, b * x + d * y + ty, 0}; }
-
-Affine2 localTransform(const Node& node) {
-    float r = node.rotation * kDegToRad;
-    float cs = std::cos(r), sn = std::sin(r);
-    // T * R * S: the columns are the rotated axes stretched by the scale.
-    return Affine2{cs * node.scale.x, sn * node.scale.x, -sn * node.scale.y, cs * node.scale.y,
-                   node.position.x,   node.position.y};
-}
-
-Placement decompose(const Affine2& m) {
-    Placement p;
-    p.x = m.tx;
-    p.y = m.ty;
-    p.scaleX = std::sqrt(m.a * m.a + m.b * m.b);
-    p.scaleY = std::sqrt(m.c * m.c + m.d * m.d);
-    p.angle = std::atan2(m.b, m.a) / kDegToRad;
-    // A mirrored map turns the y axis the other way round from x; flipping
-    // y alone keeps the angle read from the x axis right.
-    if (m.a * m.d - m.b * m.c < 0) p.scaleY = -p.scaleY;
-    return p;
-}
-
-namespace {
-void visitDrawnFrom(Node& node, const Affine2& parent, const std::function<void(Node&, const Affine2&)>& fn) {
-    if (!node.isShown()) return;
-    Affine2 world = parent * localTransform(node);
-    fn(node, world);
-    for (auto& child : node.children()) visitDrawnFrom(*child, world, fn);
-}
-}  // namespace
-
-void visitDrawn(Node& root, const std::function<void(Node&, const Affine2&)>& fn) {
-    // The root's parents (none for a screen root) decide whether it is drawn
-    // at all; below it the own flags are enough.
-    if (!root.isDrawn()) return;
-    Affine2 above;
-    for (Node* p = root.parent(); p; p = p->parent()) above = localTransform(*p) * above;
-    visitDrawnFrom(root, above, fn);
-}
-
-namespace {
 
 // FNV-1a, 64 bits: fast, and plenty for telling two frames apart.
 class Fingerprint {
@@ -137,12 +86,12 @@ std::uint64_t drawnTreeHash(Node& root) {
 }
 
 Vec3 Letterbox::toPixel(float lx, float ly) const {
-    return Vec3{x + (lx + kLogicalWidth / 2) * scale, y + (kLogicalHeight / 2 - ly) * scale, 0};
+    return Vec3{x + (lx + kScreenWidth / 2) * scale, y + (kScreenHeight / 2 - ly) * scale, 0};
 }
 
 Vec3 Letterbox::toLogical(float px, float py) const {
     float s = scale > 0 ? scale : 1;
-    return Vec3{(px - x) / s - kLogicalWidth / 2, kLogicalHeight / 2 - (py - y) / s, 0};
+    return Vec3{(px - x) / s - kScreenWidth / 2, kScreenHeight / 2 - (py - y) / s, 0};
 }
 
 Letterbox letterbox(int pixelWidth, int pixelHeight, const Insets& safe) {
@@ -155,9 +104,9 @@ Letterbox letterbox(int pixelWidth, int pixelHeight, const Insets& safe) {
         w = static_cast<float>(pixelWidth > 0 ? pixelWidth : 1);
         h = static_cast<float>(pixelHeight > 0 ? pixelHeight : 1);
     }
-    box.scale = std::fmin(w / kLogicalWidth, h / kLogicalHeight);
-    box.width = kLogicalWidth * box.scale;
-    box.height = kLogicalHeight * box.scale;
+    box.scale = std::fmin(w / kScreenWidth, h / kScreenHeight);
+    box.width = kScreenWidth * box.scale;
+    box.height = kScreenHeight * box.scale;
     // Whole pixels for the corner, so the edges stay crisp on both sides.
     box.x = std::floor((w - box.width) / 2) + (inset ? safe.left : 0);
     box.y = std::floor((h - box.height) / 2) + (inset ? safe.top : 0);
@@ -201,27 +150,6 @@ std::vector<MirrorPiece> mirrorAround(const Letterbox& box, int outW, int outH) 
         }
     }
     return pieces;
-}
-
-bool hitRectContains(const Button& button, const Affine2& world, float lx, float ly) {
-    Placement p = decompose(world);
-    float halfW = button.width * std::fabs(p.scaleX) / 2;
-    float halfH = button.height * std::fabs(p.scaleY) / 2;
-    return std::fabs(lx - p.x) <= halfW && std::fabs(ly - p.y) <= halfH;
-}
-
-Node* findTapTarget(Node& root, float lx, float ly) {
-    struct Candidate {
-        Node* node;
-        Affine2 world;
-    };
-    std::vector<Candidate> buttons;
-    visitDrawn(root, [&](Node& n, const Affine2& world) {
-        if (n.button && n.button->hitBox) buttons.push_back({&n, world});
-    });
-    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
-        if (hitRectContains(*it->node->button, it->world, lx, ly)) return it->node;
-    return nullptr;
 }
 
 namespace {

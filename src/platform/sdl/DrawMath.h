@@ -1,52 +1,18 @@
 #pragma once
-// The arithmetic of drawing, without SDL: node transforms, the letterbox that
-// maps the 720x1280 logical screen onto the window, hit rectangles, the size
-// written in an SVG file and the rasterising scale buckets. Kept apart so the
-// tests can check it without a display.
+// The arithmetic of drawing beyond where nodes sit (platform/Transform.h):
+// the redraw fingerprint, the letterbox that maps the logical screen onto the
+// window, the size written in an SVG file and the rasterising scale buckets.
+// Kept apart from SDL so the tests can check it without a display.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/Node.h"
+#include "platform/Transform.h"
 
 namespace tw {
-
-/// The logical screen: portrait, origin at its centre, y up.
-inline constexpr float kLogicalWidth = 720.0f;
-inline constexpr float kLogicalHeight = 1280.0f;
-
-/// A 2D affine map, x' = a*x + c*y + tx, y' = b*x + d*y + ty, in the y-up
-/// logical frame.
-struct Affine2 {
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-
-    /// This map applied after `inner` (parent * child).
-    Affine2 operator*(const Affine2& inner) const;
-    /// Where the point (x, y) lands.
-    Vec3 apply(float x, float y) const;
-};
-
-/// A node's own map: translate by position, rotate by rotation degrees
-/// counter-clockwise, then scale.
-Affine2 localTransform(const Node& node);
-
-/// A world map taken apart for a sprite blit: centre, scale along the local
-/// axes, and the angle of the local x axis (degrees, counter-clockwise).
-/// A mirrored map comes back with a negative scaleY.
-struct Placement {
-    float x = 0, y = 0;
-    float scaleX = 1, scaleY = 1;
-    float angle = 0;
-};
-Placement decompose(const Affine2& world);
-
-/// Visits every drawn node below and including `root` in draw order (depth
-/// first, children after their parent) with its world map. A hidden node's
-/// subtree is skipped as a whole.
-void visitDrawn(Node& root, const std::function<void(Node&, const Affine2&)>& fn);
 
 /// A fingerprint of everything the renderer would draw for `root`: the
 /// shape of the drawn tree and each drawn node's transform, pictures, tints,
@@ -90,16 +56,6 @@ struct MirrorPiece {
 /// The pieces that cover a window of `outW` x `outH` pixels around the
 /// picture at `box` (the picture itself left out), clipped to the window.
 std::vector<MirrorPiece> mirrorAround(const Letterbox& box, int outW, int outH);
-
-/// True when the point lies in the button's hit rectangle: width x height
-/// around the node's world position, scaled by its world scale. Rotation is
-/// ignored on purpose; the tiles are hexagons turning in place and their
-/// square box stays where the player sees them.
-bool hitRectContains(const Button& button, const Affine2& world, float lx, float ly);
-
-/// The topmost drawn node whose button has its hit box on and contains the
-/// logical point, searching in reverse draw order; null when none does.
-Node* findTapTarget(Node& root, float lx, float ly);
 
 /// The logical size of a picture as its SVG file states it: the root
 /// element's width and height attributes (plain numbers or px), else the

@@ -87,40 +87,44 @@ Vec3 SdlFrontend::mouseToPixels(int x, int y) const {
 Node* SdlFrontend::targetAt(App& app, Vec3 pixel) {
     Scene* scene = app.scene();
     if (!scene) return nullptr;
-    Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
+    const Letterbox box = drawer_->letterbox();
+    // The bars beside the game's screen hold nothing to press, even where
+    // a button's box (a card peeking in at the side) would reach into them.
+    if (pixel.x < box.x || pixel.x >= box.x + box.width || pixel.y < box.y || pixel.y >= box.y + box.height)
+        return nullptr;
+    Vec3 at = box.toLogical(pixel.x, pixel.y);
     return findTapTarget(scene->root(), at.x, at.y);
 }
 
 void SdlFrontend::press(App& app, Vec3 pixel) {
     pointer_ = pixel;
     pointerDown_ = true;
-    // Components that watch the pointer (links in text) read it in logical units.
+    // Components that watch the pointer (links in text, lists) read it in
+    // logical units.
     const Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
-    app.pointerPressed(at.x, at.y);
-    Node* target = targetAt(app, pixel);
-    pressedPath_ = target ? target->path() : std::string{};
+    app.pointerPressed(at.x, at.y, targetAt(app, pixel));
+}
+
+void SdlFrontend::move(App& app, Vec3 pixel) {
+    pointer_ = pixel;
+    const Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
+    app.pointerMoved(at.x, at.y);
 }
 
 void SdlFrontend::release(App& app, Vec3 pixel) {
     pointer_ = pixel;
-    bool wasDown = pointerDown_;
+    if (!pointerDown_) return;
     pointerDown_ = false;
-    std::string pressed = std::move(pressedPath_);
-    pressedPath_.clear();
-    if (!wasDown) return;
     const Vec3 at = drawer_->letterbox().toLogical(pixel.x, pixel.y);
-    app.pointerReleased(at.x, at.y);
-    // As buttons do everywhere: the tap counts when the pointer comes up
-    // on the button it went down on, so sliding off cancels it.
-    Node* target = targetAt(app, pixel);
-    if (target && target->path() == pressed) app.tap(*target);
+    app.pointerReleased(at.x, at.y, targetAt(app, pixel));
 }
 
 Node* SdlFrontend::updatePressed(App& app) {
     Node* shown = nullptr;
-    if (pointerDown_ && !pressedPath_.empty()) {
+    const std::string& pressed = app.pressedPath();
+    if (pointerDown_ && !pressed.empty()) {
         Node* target = targetAt(app, pointer_);
-        if (target && target->path() == pressedPath_) shown = target;
+        if (target && target->path() == pressed) shown = target;
     }
     drawer_->setPressed(shown);
     return shown;
@@ -133,7 +137,17 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
         break;
     case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && onBack) onBack();
+        // Held arrows repeat, stepping a list on item by item.
+        if (e.key.keysym.sym == SDLK_LEFT) app.keyPressed(Key::Left);
+        if (e.key.keysym.sym == SDLK_RIGHT) app.keyPressed(Key::Right);
         break;
+    case SDL_MOUSEWHEEL: {
+        // Down and right move on; a flipped wheel reports the other way.
+        const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        const float steps = sign * static_cast<float>(e.wheel.x - e.wheel.y);
+        if (steps != 0) app.pointerWheel(steps);
+        break;
+    }
     // Touches arrive twice, as fingers and as a made-up mouse; the mouse
     // copy is skipped.
     case SDL_MOUSEBUTTONDOWN:
@@ -145,7 +159,7 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
             release(app, mouseToPixels(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) pointer_ = mouseToPixels(e.motion.x, e.motion.y);
+        if (e.motion.which != SDL_TOUCH_MOUSEID) move(app, mouseToPixels(e.motion.x, e.motion.y));
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -155,7 +169,7 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
         Vec3 pixel{e.tfinger.x * static_cast<float>(pw), e.tfinger.y * static_cast<float>(ph), 0};
         if (e.type == SDL_FINGERDOWN) press(app, pixel);
         else if (e.type == SDL_FINGERUP) release(app, pixel);
-        else pointer_ = pixel;
+        else move(app, pixel);
         break;
     }
     case SDL_RENDER_TARGETS_RESET:

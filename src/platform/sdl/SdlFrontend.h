@@ -82,6 +82,7 @@ private:
     // Pointer in window points (mouse) to renderer pixels.
     Vec3 mouseToPixels(int x, int y) const;
     void press(App& app, Vec3 pixel);
+    void move(App& app, Vec3 pixel);
     void release(App& app, Vec3 pixel);
     Node* targetAt(App& app, Vec3 pixel);
     // Marks the button under a held pointer as pressed; returns it.
@@ -97,7 +98,6 @@ private:
     bool vsync_ = false;
     std::unique_ptr<SdlRenderer> drawer_;
     SdlShare* share_ = nullptr;  // owned by the App's services
-    std::string pressedPath_;    // the button the pointer went down on
     Vec3 pointer_;               // last pointer position, pixels
     bool pointerDown_ = false;
     std::size_t nextTap_ = 0;

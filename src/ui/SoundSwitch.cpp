@@ -1,4 +1,4 @@
-#include "screens/SoundSwitch.h"
+#include "ui/SoundSwitch.h"
 
 #include "data/Constant.h"
 #include "platform/App.h"

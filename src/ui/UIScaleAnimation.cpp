@@ -1,4 +1,4 @@
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "screens/ToastMessage.h"
+#include "ui/ToastMessage.h"
 
 #include "platform/SceneManager.h"
-#include "screens/UIScaleAnimation.h"
+#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 

@@ -1,7 +1,10 @@
-#include "screens/ScreensLayout.h"
+#include "ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "platform/App.h"
+#include "platform/SceneManager.h"
 
 namespace tw {
 
@@ -36,21 +39,13 @@ Node& addBackground(Node& parent, const std::string& name, std::string_view text
     return n;
 }
 
-Vec3 worldPosition(const Node& node) {
-    Vec3 p = node.position;
-    for (const Node* up = node.parent(); up; up = up->parent()) {
-        p = Vec3{up->position.x + up->scale.x * p.x, up->position.y + up->scale.y * p.y,
-                 up->position.z + up->scale.z * p.z};
-    }
-    return p;
-}
-
-Vec3 worldScale(const Node& node) {
-    Vec3 s = node.scale;
-    for (const Node* up = node.parent(); up; up = up->parent()) {
-        s = Vec3{s.x * up->scale.x, s.y * up->scale.y, s.z * up->scale.z};
-    }
-    return s;
+Node& addShade(Node& parent, std::string_view texture) {
+    Node& shade = parent.addChild("shade");
+    shade.texture = Texture{std::string(texture), Color{0, 0, 0, 0.5f}};
+    shade.button = Button{};
+    shade.button->width = kScreenWidth;
+    shade.button->height = kScreenHeight;
+    return shade;
 }
 
 float preferredTextHeight(const Label& label, float width) {
@@ -85,8 +80,32 @@ void GridLayout::layout() {
     }
 }
 
+int ScrollView::itemCount() const { return content ? static_cast<int>(content->children().size()) : 0; }
+
+int ScrollView::nearestItem() const {
+    int best = 0;
+    float bestDistance = 0;
+    for (int i = 0; i < itemCount(); ++i) {
+        // Where the item sits from the view's centre.
+        const float d = std::fabs(content->position.x + content->children()[i]->position.x * content->scale.x);
+        if (i == 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool ScrollView::contains(float x, float y) const {
+    const Vec3 at = worldPosition(node());
+    const Vec3 s = worldScale(node());
+    return std::fabs(x - at.x) <= width * std::fabs(s.x) / 2 && std::fabs(y - at.y) <= height * std::fabs(s.y) / 2;
+}
+
 void ScrollView::centerOn(const Node& item) {
     if (!content) return;
+    for (int i = 0; i < itemCount(); ++i)
+        if (content->children()[i].get() == &item) current_ = i;
     // The view's centre is its own origin; the content's origin sits at its
     // position, so the item ends centred when the content is moved by the
     // item's offset the other way.
@@ -107,7 +126,63 @@ void ScrollView::centerOn(const Node& item) {
     content->tweens.push_back(std::move(slide));
 }
 
+void ScrollView::step(int items) {
+    const int n = itemCount();
+    if (n == 0) return;
+    centerOn(*content->children()[std::clamp(current_ + items, 0, n - 1)]);
+}
+
+void ScrollView::update(float dt) {
+    if (!content || itemCount() == 0) return;
+    App& app = scene().app();
+    const Pointer& p = app.pointer();
+    if (p.pressed && contains(p.pressX, p.pressY)) {
+        held_ = true;
+        dragging_ = false;
+        grabContentX_ = content->position.x;
+        lastX_ = p.pressX;
+        velocity_ = 0;
+        grabbedItem_ = nearestItem();
+    }
+    if (held_) {
+        // The pointer's travel in the content's parent, the view.
+        const float viewScale = std::fabs(worldScale(node()).x);
+        const float moved = (p.x - p.pressX) / (viewScale > 0 ? viewScale : 1);
+        if (!dragging_ && std::fabs(moved) > kDragUnits) {
+            dragging_ = true;
+            app.claimPointer();
+            // The list now follows the finger, not a slide of its own.
+            std::erase_if(content->tweens, [](const Tween& t) { return t.property == Tween::Property::Position; });
+        }
+        if (dragging_) {
+            content->position.x = grabContentX_ + moved;
+            // Smoothed, so one uneven frame does not decide a fling; the
+            // release comes where the last move left the finger and says
+            // nothing of its speed.
+            if (dt > 0 && p.down) velocity_ = 0.5f * velocity_ + 0.5f * (p.x - lastX_) / dt / (viewScale > 0 ? viewScale : 1);
+        }
+        lastX_ = p.x;
+        if (!p.down) {
+            held_ = false;
+            if (dragging_) {
+                int target = nearestItem();
+                // A quick flick that did not carry the list past half an
+                // item still means "the next one".
+                if (std::fabs(velocity_) > kFlingSpeed && target == grabbedItem_)
+                    target = grabbedItem_ + (velocity_ < 0 ? 1 : -1);
+                current_ = std::clamp(target, 0, itemCount() - 1);
+                step(0);
+            }
+            dragging_ = false;
+        }
+    }
+    if (p.wheel != 0 && contains(p.x, p.y)) step(p.wheel > 0 ? 1 : -1);
+    if (app.wasPressed(Key::Left)) step(-1);
+    if (app.wasPressed(Key::Right)) step(1);
+}
+
 void Transition::play() {
+    if (!running_) scene().beginTransition();
     running_ = true;
     Node& n = node();
     n.setShown(true);
@@ -116,6 +191,7 @@ void Transition::play() {
     t.done = false;
     std::function<void()> then = tween.onEnd;
     t.onEnd = [this, then] {
+        if (running_) scene().endTransition();
         running_ = false;
         if (then) then();
     };

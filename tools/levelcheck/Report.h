@@ -1,0 +1,58 @@
+#pragma once
+// The design figures of a level: how hard it is, how much room its limit
+// leaves, and whether each of its rules changes what the player must do.
+// Behind `levelcheck report`, and the linter's warnings about rules that
+// change nothing.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tw::levelcheck {
+
+/// A yes-or-no figure that only some levels have (a level without doors
+/// needs no doors).
+enum class Measure { none, no, yes };
+
+struct LevelReport {
+    std::string name;
+    bool solvable = false;
+    int fewestTaps = 0;
+    int tilesToTurn = 0;        // distinct tiles the shortest answer turns
+    int moveLimit = 0;          // 0: none
+    int timeLimit = 0;          // 0: none
+    int slack = 0;              // moves over the fewest taps; seconds over the least time the linter accepts
+    int budget = 0;             // taps a player has: the move limit, or the linter's loosest one
+    Measure pollutionMatters = Measure::none;     // the answer of the level without pumps loses the real one
+    Measure waterPurifierMatters = Measure::none; // no single colour's purifier lets the answer win
+    Measure doorsNeeded = Measure::none;          // with the doors turned to stones, no answer fits the budget
+    bool pollutedDoors = false;  // a door holds polluted water while the answer is played
+    Measure overshootSafe = Measure::none;        // the move limit survives one turn too many of any tile
+    int overshootNeed = 0;       // slack that one overshoot can cost: the longest period the answer turns
+    std::vector<int> islands;    // tiles no water can ever reach
+    Measure greedySolves = Measure::none;         // the short-sighted player wins
+    int winningSets = 0;         // sets of final turns that win within the budget
+    bool winningSetsCapped = false;
+    std::vector<std::string> rules;  // "moves", "time", "pumps", "purifiers", "water purifier", "doors"
+
+    bool uses(const std::string& rule) const;
+};
+
+/// What to work out: the linter needs only the figures about rules, the
+/// report also the player's view (the greedy player, the count of answers).
+struct ReportOptions {
+    bool playerMeasures = true;
+    int winningSetCap = 1000;
+};
+
+/// The figures of the level at `path`; false (and `error`) when it cannot be read.
+bool reportFile(const std::string& path, const ReportOptions& options, LevelReport* report, std::string* error);
+
+/// `levelcheck report FILE... [--csv] [--plot OUT.svg]`: a table, one row a
+/// level, and a summary of the goals the figures measure.
+int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+/// The figures along the levels, as one SVG picture.
+std::string reportPlot(const std::vector<LevelReport>& reports);
+
+}  // namespace tw::levelcheck

@@ -106,7 +106,7 @@ async function checkServer() {
       const r = await get(url + name, { 'Accept-Encoding': enc });
       const good = r.status === 200 && types[kind].test(r.headers['content-type']) &&
         r.headers['content-encoding'] === enc && /immutable/.test(r.headers['cache-control'] || '');
-      if (!good) detail.push(`${name} ${enc}: ${r.status} ${r.headers['content-type']} ${r.headers['content-encoding']}`);
+      if (!good) detail.push(`${name} ${enc}: ${r.status} ${JSON.stringify(r.headers)}`);
       ok = ok && good;
       sent[enc] += r.bytes;
     }
@@ -406,13 +406,16 @@ async function freshBrowser(options) {
     check('the first tab takes the game back with the second tab\'s win', won2 && sees, `won ${won2}, back ${!!back}`);
     // And the other way round: what the first tab writes now reaches the
     // second, which still has its own win.
-    await tap(first, 'grid/level1', inScene(first, 'PlayScene'));
-    await sleep(1000);
-    const unmuted = await tap(first, 'hud/sound', async () => (await storeInt(first, 'soundOn', 0)) === 1);
+    const played = await tap(first, 'grid/level1', inScene(first, 'PlayScene'));
+    await sleep(1500);
+    const unmuted = played && await tap(first, 'hud/sound', async () => (await storeInt(first, 'soundOn', 0)) === 1);
+    await shotColours(first, '5-first-tab-unmuted.png');
     await second.click('#takeover');
     const again2 = await waitFor(inScene(second, 'MenuScene'), 30000) && await waitFor(() => visible(first, '#other'), 5000);
-    const keeps = again2 && (await storeInt(second, 'soundOn', 0)) === 1 && await menuToLevels(second) && await open(second, 3);
-    check('the second tab takes it back with the first tab\'s setting and its own win', unmuted && keeps);
+    const sound = again2 ? await storeInt(second, 'soundOn', 0) : -1;
+    const keeps = sound === 1 && await menuToLevels(second) && await open(second, 3);
+    check('the second tab takes it back with the first tab\'s setting and its own win', unmuted && keeps,
+      `played ${played}, unmuted ${unmuted}, back ${!!again2}, soundOn ${sound}`);
     await first.close();
     page = second;
 
@@ -511,12 +514,22 @@ async function freshBrowser(options) {
       const session = await ctx.newCDPSession(p);
       if (net) await session.send('Network.emulateNetworkConditions', net);
       await p.goto(url);
-      const cold = await firstFrame(p);
+      // When the files were in, when the runtime had started, when the
+      // first frame was drawn.
+      const marks = async () => {
+        const frame = await firstFrame(p);
+        const at = await p.evaluate(() => ['tarnwell-downloaded', 'tarnwell-started'].map((n) => {
+          const m = performance.getEntriesByName(n)[0];
+          return m ? Math.round(m.startTime) : -1;
+        }));
+        return `${Math.round(frame)} ms (files in at ${at[0]}, runtime at ${at[1]})`;
+      };
+      const cold = await marks();
       await serviceWorkerReady(p);
       await sleep(500);
       await p.reload();
-      const warm = await firstFrame(p);
-      console.log(`first frame, ${label}: cold ${Math.round(cold)} ms, from the service worker ${Math.round(warm)} ms`);
+      const warm = await marks();
+      console.log(`first frame, ${label}: cold ${cold}; from the service worker ${warm}`);
       await ctx.close();
     }
   } catch (e) {

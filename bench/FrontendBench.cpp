@@ -14,6 +14,7 @@
 #include "platform/App.h"
 #include "platform/Files.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 
@@ -36,11 +37,11 @@ tw::FrontendOptions headlessOptions() {
 }
 
 std::unique_ptr<tw::App> makeApp(tw::SdlFrontend& frontend) {
-    tw::Services services;
-    services.log = std::make_unique<tw::MemoryLog>();
-    services.files = std::make_unique<tw::DiskFiles>("/tmp", kAssets);
-    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
-    auto app = std::make_unique<tw::App>(std::move(services));
+    tw::ServiceOptions so;
+    so.assets = kAssets;
+    so.dataDir = "/tmp";
+    so.quietLog = true;
+    auto app = std::make_unique<tw::App>(tw::assembleServices(frontend, so).services);
     tw::registerGameScenes(*app);
     return app;
 }

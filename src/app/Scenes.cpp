@@ -1,6 +1,5 @@
 #include "app/Scenes.h"
 
-#include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "play/GameScript.h"
@@ -28,7 +27,7 @@ std::string startScene(App& app) {
     if (app.scenes().has("MenuScene")) return "MenuScene";
     // No menu: go straight to a level of the section played last, as the
     // level select would have set it up.
-    SectionState::sectionID = SavedKeys::sectionID(app.store());
+    SectionState::currentSection(app.store());
     return "PlayScene";
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Http.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
+#include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "updates/LevelUpdate.h"
@@ -138,34 +139,27 @@ int main(int argc, char* argv[]) {
     if (!frontend.ok()) return 1;
     frontend.scriptedTaps = o.taps;
 
-    auto log = std::make_unique<tw::StderrLog>();
-    tw::Log& logRef = *log;
-    const std::string dataDir = findDataDir(logRef);
-    tw::Services services;
-    services.log = std::move(log);
+    tw::StderrLog startLog;
+    tw::ServiceOptions so;
+    so.assets = assets;
+    so.dataDir = findDataDir(startLog);
     // A screenshot starts from a fresh, unsaved store, so it shows the same
-    // screen on every machine and never touches the player's progress.
-    if (headless) services.store = std::make_unique<tw::MemoryStore>();
-    else services.store = std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef);
-    services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
-    // Sound stays off for screenshots (the App's recording stand-in).
-    if (!headless) services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
-    services.random = std::make_unique<tw::MersenneRandom>();
-    services.browser = std::make_unique<tw::SdlBrowser>(logRef);
-    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
-    auto share = frontend.makeShare();
-    tw::SdlShare& shareRef = *share;
-    shareRef.dataDir = dataDir;
-    services.share = std::move(share);
-    // Screenshots stay offline so they show the same levels everywhere.
-    if (!headless) services.http = std::make_unique<tw::CurlHttp>();
+    // screen on every machine and never touches the player's progress; it
+    // stays silent and offline, so it shows the same levels everywhere.
+    so.savedStore = !headless;
+    so.sound = !headless;
+    so.online = !headless;
+    so.random = true;
+    so.browser = true;
+    tw::AssembledServices assembled = tw::assembleServices(frontend, so);
+    auto* shareNotice = assembled.shareNotice;
 
-    tw::App app(std::move(services));
+    tw::App app(std::move(assembled.services));
     tw::registerGameScenes(app);
 
     std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;
     if (o.section) tw::SectionState::sectionID = o.section;
-    else if (tw::SectionState::sectionID == 0) tw::SectionState::sectionID = tw::SavedKeys::sectionID(app.store());
+    else tw::SectionState::currentSection(app.store());
     if (o.level) tw::PlayState::selectedLevel = o.level - 1;
     if (!app.scenes().has(scene)) {
         app.log().line("no screen named " + scene);
@@ -175,7 +169,7 @@ int main(int argc, char* argv[]) {
 
     frontend.onBack = [&app] { tw::goBack(app); };
     // The player hears where a shared picture went on the screen they are on.
-    shareRef.onNotice = [&app](const std::string& message) { tw::showToast(app, message); };
+    *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
 
     if (headless) {
         if (!frontend.runHeadless(app, o.frames, o.screenshot)) return 1;

@@ -22,6 +22,7 @@
 #include "platform/Store.h"
 #include "platform/WebHttp.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "platform/sdl/WebPlatform.h"
@@ -117,36 +118,33 @@ int main() {
     if (!service.empty() && !tw::LevelService::setBaseAddress(service))
         gFrontend->log().line("ignoring the level service address " + service);
 
-    auto log = std::make_unique<tw::StderrLog>();
-    tw::Log& logRef = *log;
-    const std::string dataDir = tw::kWebDataDir;
-    tw::Services services;
-    services.log = std::move(log);
-    auto store = std::make_unique<tw::WebStore>(std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef));
-    tw::WebStore& storeRef = *store;
-    services.store = std::move(store);
-    services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
-    services.audio = std::make_unique<tw::SdlAudio>(assets + "/sound", logRef);
-    services.random = std::make_unique<tw::MersenneRandom>();
+    tw::ServiceOptions so;
+    so.assets = assets;
+    so.dataDir = tw::kWebDataDir;
+    so.savedStore = true;
+    so.sound = true;
+    so.online = true;
+    so.random = true;
     // SDL opens addresses with window.open(url, "_blank"): a new tab.
-    services.browser = std::make_unique<tw::SdlBrowser>(logRef);
-    services.screen = std::make_unique<tw::SdlScreen>(gFrontend->sdlRenderer());
-    auto share = std::make_unique<tw::WebShare>(gFrontend->makeShare(), logRef);
-    tw::WebShare& shareRef = *share;
-    services.share = std::move(share);
-    services.http = std::make_unique<tw::WebHttp>();
+    so.browser = true;
+    tw::AssembledServices assembled = tw::assembleServices(*gFrontend, so);
+    auto* shareNotice = assembled.shareNotice;
 
-    gApp = new tw::App(std::move(services));
+    // A saved store in the browser is always the page's WebStore; the loop
+    // makes its writes durable after every frame.
+    auto* webStore = static_cast<tw::WebStore*>(assembled.services.store.get());
+
+    gApp = new tw::App(std::move(assembled.services));
     tw::registerGameScenes(*gApp);
     std::string scene = tw::startScene(*gApp);
-    if (tw::SectionState::sectionID == 0) tw::SectionState::sectionID = tw::SavedKeys::sectionID(gApp->store());
+    tw::SectionState::currentSection(gApp->store());
     gApp->openScene(scene);
     // Escape means what it means on the desktop; the browser's own back
     // button leaves the page.
     gFrontend->onBack = [] { tw::goBack(*gApp); };
     // The player hears where a shared picture went on the screen they are on.
-    shareRef.onNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
+    *shareNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
-    tw::runInBrowser(*gFrontend, *gApp, [store = &storeRef] { store->flushWritten(); });
+    tw::runInBrowser(*gFrontend, *gApp, [webStore] { webStore->flushWritten(); });
     return 0;
 }

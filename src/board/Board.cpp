@@ -49,7 +49,7 @@ bool Board::initLevel(int level) {
         Soil& tile = makeTile(s, i);
         tile.cell = i;
         tile.node().position = cellCentre(i);
-        if (s == 1) tile.IsEnd(isEndSoil(level, i));
+        if (s == kEndTemplate) tile.IsEnd(isEndSoil(level, i));
         if (s >= 1) {
             tile.polutionID = getPolutionID(level, i);
             tile.purifierID = getPurifierID(level, i);

@@ -1,6 +1,7 @@
 #include "board/Soil.h"
 
 #include "board/PlayState.h"
+#include "data/LevelValidation.h"
 
 namespace tw {
 
@@ -21,7 +22,7 @@ std::string purifierPicture(int code) {
         case 2: return "purifier-red";
         case 3: return "purifier-yellow";
         case 4: return "purifier-green";
-        case 5: return "purifier-water";
+        case kWaterPurifier: return "purifier-water";
         default: return {};
     }
 }
@@ -85,9 +86,9 @@ void Soil::HasWater(bool v) {
         }
         if (hasPurifier) {
             showExtra(true);
-            if (purifierID == 5 || purifierID == polutionID) rotatePurifier();
+            if (purifierID == kWaterPurifier || purifierID == polutionID) rotatePurifier();
         }
-        if (soilID == 14) rotateFan();
+        if (soilID == kDoorTemplate) rotateFan();
     } else {
         hasWaterImg->setShown(false);
         if (noWaterImg) noWaterImg->setShown(true);

@@ -105,14 +105,14 @@ std::unique_ptr<Node> SoilTemplate::build() const {
         cleaner.spin = Spin{};
     }
 
-    if (index == 1) {
+    if (index == kEndTemplate) {
         Node& sprout = root->addChild("sproutImg");
         sprout.setShown(false);
         sprite(sprout, "dry", "sprout-dry");
         sprite(sprout, "fresh", "sprout-fresh", false);
     }
 
-    if (soilID == 14) {
+    if (soilID == kDoorTemplate) {
         Node& f = sprite(*root, "fan", "fan");
         f.spin = Spin{};
     }

@@ -10,12 +10,9 @@
 #include <string>
 #include <string_view>
 
-namespace tw {
+#include "platform/Numbers.h"  // parseInt32, the one integer reader
 
-/// A signed 32-bit decimal: optional blanks (spaces, tabs) around an optional
-/// sign and one or more digits. Nothing for fractions, exponents, separators,
-/// empty text or values outside int32.
-std::optional<int32_t> parseInt32(std::string_view text);
+namespace tw {
 
 /// True exactly for "true"; every other text, whatever its case, is false.
 bool parseBool(std::string_view text);

@@ -55,7 +55,7 @@ std::string validateLevel(JsonNode root, const std::string& fileName, int templa
         if (auto why = checkInt(cell, "rotation"); !why.empty()) return cellAt + why;
         for (const char* flag : {"hasWater", "hasPurifier", "hasPolution"})
             if (auto why = checkBool(cell, flag); !why.empty()) return cellAt + why;
-        if (soilID == 1)
+        if (soilID == kEndTemplate)
             if (auto why = checkBool(cell, "isEnd"); !why.empty()) return cellAt + why;
         if (soilID >= 1)
             for (const char* colour : {"purifierID", "polutionID"})

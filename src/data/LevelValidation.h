@@ -12,6 +12,16 @@ constexpr int kCellCount = 35;
 constexpr int kLevelsPerSection = 30;
 constexpr int kSectionCount = 4;
 
+/// The templates a level document names by "soilID" that the rules single
+/// out: the end tile (a sprout, or a water source when it starts wet; the
+/// only template with "isEnd"), the stone and the door (its tiles are of
+/// kind 14 too: every door shares its water with the others).
+constexpr int kEndTemplate = 1;
+constexpr int kStoneTemplate = 13;
+constexpr int kDoorTemplate = 14;
+/// The "purifierID" of the water purifier, which cleans every colour.
+constexpr int kWaterPurifier = 5;
+
 /// Cells 31 and 33, the odd columns of the bottom row, are never read.
 constexpr bool isUnusedCell(int i) { return i == 31 || i == 33; }
 

@@ -16,4 +16,9 @@ void SectionState::setSectionID(Store& store, int id) {
 
 int SectionState::getSectionID(Store& store) { return SavedKeys::sectionID(store); }
 
+int SectionState::currentSection(Store& store) {
+    if (sectionID == 0) sectionID = getSectionID(store);
+    return sectionID;
+}
+
 }  // namespace tw

@@ -18,6 +18,9 @@ struct SectionState {
     static void setSectionID(Store& store, int id);
     /// The saved section (1 when none was saved); leaves sectionID alone.
     static int getSectionID(Store& store);
+    /// The section to play: no section chosen in this run means the saved
+    /// one, which becomes the current section.
+    static int currentSection(Store& store);
 };
 
 }  // namespace tw

@@ -1,12 +1,12 @@
 #include "flow/BoardFlow.h"
 
 #include "board/Hex.h"
+#include "data/LevelValidation.h"
 
 namespace tw {
 
 namespace {
 constexpr int kPasses = 6;
-constexpr int kDoor = 14;
 constexpr int kLast = 34;
 
 // An opening box takes part only while it, its box holder and its tile are
@@ -114,7 +114,7 @@ void BoardFlow::transfer(Soil& from, std::size_t a, Soil& into, std::size_t b) {
     if (from.polutionID != 0 && from.isMarkerShown(a)) into.PolutionID(from.polutionID);
     // A purifier that cleans this colour keeps it at the entry only.
     const bool cleans = (into.hasPurifier && into.purifierID == from.polutionID) ||
-                        (into.purifierID == 5 && from.polutionID != 0);
+                        (into.purifierID == kWaterPurifier && from.polutionID != 0);
     if (cleans && into.dirty) {
         into.hideAllMarkers();
         into.showMarker(b, true);
@@ -122,14 +122,14 @@ void BoardFlow::transfer(Soil& from, std::size_t a, Soil& into, std::size_t b) {
     // Water that leaves a purifier by a clean opening is clean.
     if (from.hasPurifier && !from.isMarkerShown(a)) into.PolutionID(0);
     into.HasWater(true);
-    if (into.soilID == kDoor) stopFan = false;
+    if (into.soilID == kDoorTemplate) stopFan = false;
 }
 
 void BoardFlow::checkWaterInDoor(int i) {
     Soil& door = *soilList[i];
-    if (door.soilID != kDoor || !door.hasWater) return;
+    if (door.soilID != kDoorTemplate || !door.hasWater) return;
     for (Soil* t : soilList) {
-        if (t->soilID != kDoor) continue;
+        if (t->soilID != kDoorTemplate) continue;
         t->HasWater(true);
         if (door.polutionID != 0) t->PolutionID(door.polutionID);
     }

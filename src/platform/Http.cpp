@@ -1,5 +1,7 @@
 #include "platform/Http.h"
 
+#include "platform/Digest.h"
+
 // The web build fetches through the browser (WebHttp.cpp); only the tests'
 // and the desktop's requests go through libcurl.
 #ifndef __EMSCRIPTEN__
@@ -52,7 +54,7 @@ namespace {
 class CurlRequest final : public BasicHttpRequest {
 public:
     CurlRequest(std::shared_ptr<CurlHttp::Core> core, const std::string& url, const HttpLimits& limits)
-        : core_(std::move(core)), maxBody_(limits.maxBodyBytes) {
+        : core_(std::move(core)), maxBody_(limits.maxBodyBytes), sha256_(limits.sha256) {
         // Checked here as well as by libcurl's protocol list, so that the
         // reason reads plainly.
         if (!isHttpUrl(url)) {
@@ -121,7 +123,7 @@ public:
         } else if (code < 200 || code > 299) {
             fail("HTTP status " + std::to_string(code));
         } else {
-            succeed();
+            succeedIfDigestMatches(sha256_, sha256_.empty() ? std::string() : sha256Hex(body_));
         }
     }
 
@@ -148,6 +150,7 @@ private:
     std::shared_ptr<CurlHttp::Core> core_;
     CURL* easy_ = nullptr;
     std::size_t maxBody_;
+    std::string sha256_;
     bool overCap_ = false;
     char errorBuffer_[CURL_ERROR_SIZE];
 };

@@ -24,6 +24,10 @@ struct HttpLimits {
     long maxRedirects = 5;
     /// The largest body accepted, announced or not.
     std::size_t maxBodyBytes = 1u << 20;
+    /// When set (64 lowercase hex digits), a body whose SHA-256 differs
+    /// fails the request, as a body over the cap does: what arrived is not
+    /// what was published.
+    std::string sha256;
 };
 
 /// One GET in flight or finished. Dropping the last handle cancels it.
@@ -60,6 +64,12 @@ protected:
     void succeed() {
         finished_ = true;
         succeeded_ = true;
+    }
+    /// Ends well if the body has the SHA-256 `expected` asks for (or
+    /// `expected` is empty), badly otherwise. `actual` is the body's hash.
+    void succeedIfDigestMatches(const std::string& expected, const std::string& actual) {
+        if (expected.empty() || actual == expected) succeed();
+        else fail("the body's SHA-256 is " + (actual.empty() ? std::string("unknown") : actual) + ", not the announced " + expected);
     }
     /// Ends badly, with no body and a reason.
     void fail(std::string why) {

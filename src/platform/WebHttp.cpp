@@ -4,6 +4,7 @@
 #include <emscripten/fetch.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +89,41 @@ void closeTransfer(Transfer& t) {
     t.fetch = nullptr;
 }
 
+// The browser hashes asynchronously (crypto.subtle), so a digest is started
+// when the body is in and picked up by a later poll. Results wait in a table
+// of the page's, keyed by a number of ours: a request that goes away first
+// drops its entry, and nothing is ever written into freed memory.
+EM_JS(void, tw_digest_start, (int id, const char* data, int length), {
+    var table = Module.twDigests || (Module.twDigests = {});
+    table[id] = null;
+    var done = function(hex) { if (id in table) table[id] = hex; };
+    if (typeof crypto === "undefined" || !crypto.subtle) { done(""); return; }
+    crypto.subtle.digest("SHA-256", HEAPU8.slice(data, data + length)).then(function(buffer) {
+        var bytes = new Uint8Array(buffer), hex = "";
+        for (var i = 0; i < bytes.length; i++) hex += (bytes[i] < 16 ? "0" : "") + bytes[i].toString(16);
+        done(hex);
+    }, function() { done(""); });
+});
+
+// The finished digest of `id` (and its entry dropped), "" when the browser
+// could not hash, or null while it is still at work.
+EM_JS(char*, tw_digest_take, (int id), {
+    var table = Module.twDigests;
+    if (!table || !(id in table) || table[id] === null) return 0;
+    var hex = table[id];
+    delete table[id];
+    return stringToNewUTF8(hex);
+});
+
+EM_JS(void, tw_digest_drop, (int id), {
+    if (Module.twDigests) delete Module.twDigests[id];
+});
+
+int nextDigestId() {
+    static int id = 0;
+    return ++id;
+}
+
 class WebRequest;
 
 }  // namespace
@@ -139,6 +175,7 @@ public:
 
     ~WebRequest() override {
         if (transfer_) closeTransfer(*transfer_);
+        if (digestId_) tw_digest_drop(digestId_);
         leave();
     }
 
@@ -155,7 +192,8 @@ public:
             status_ = t.status;
             if (!t.failure.empty()) end(t.failure);
             else if (t.status < 200 || t.status > 299) end("HTTP status " + std::to_string(t.status));
-            else end({});
+            else if (l.sha256.empty()) end({});
+            else return checkDigest(t);
         } else if (elapsed > static_cast<double>(l.totalTimeoutMs)) {
             end("no complete answer within " + std::to_string(l.totalTimeoutMs) + " ms");
         } else if (!t.answered && elapsed > static_cast<double>(l.connectTimeoutMs)) {
@@ -184,6 +222,25 @@ public:
     }
 
 private:
+    // Starts the browser's hash of the body, then finishes once it is in.
+    bool checkDigest(Transfer& t) {
+        if (!digestId_) {
+            digestId_ = nextDigestId();
+            tw_digest_start(digestId_, t.body.data(), static_cast<int>(t.body.size()));
+        }
+        char* hex = tw_digest_take(digestId_);
+        if (!hex) return false;
+        const std::string actual = hex;
+        std::free(hex);
+        digestId_ = 0;
+        const std::string expected = t.limits.sha256;
+        closeTransfer(t);
+        body_ = std::move(t.body);
+        transfer_.reset();
+        succeedIfDigestMatches(expected, actual);
+        return true;
+    }
+
     // Finishes with success (`why` empty) or failure; frees the transfer.
     void end(const std::string& why) {
         Transfer& t = *transfer_;
@@ -206,6 +263,7 @@ private:
 
     std::shared_ptr<WebHttp::Core> core_;
     std::unique_ptr<Transfer> transfer_;
+    int digestId_ = 0;  // a digest the browser is working on, if any
 };
 
 }  // namespace

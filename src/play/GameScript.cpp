@@ -66,7 +66,7 @@ void GameScript::start() {
 
     // The screen may be opened straight from the main menu, before any level
     // select chose a section in this run: play the section saved last.
-    if (SectionState::sectionID == 0) SectionState::sectionID = SectionState::getSectionID(app().store());
+    SectionState::currentSection(app().store());
     // Load this section's catalogue ourselves, so the board never reads the
     // levels another screen loaded for some other section.
     MapHandler(static_cast<int>(soilTemplates().size())).load(SectionState::sectionID, app().files(), app().log());
@@ -117,7 +117,6 @@ void GameScript::setUpLimits(int level) {
 void GameScript::update(float /*dt*/) {
     // Without a board there is nothing to rebuild and nothing to win.
     if (!boardBuilt_) return;
-    stopFan = true;
     if (isFinish) {
         if (!isComplete) completeGame();
         return;

@@ -16,6 +16,23 @@ namespace tw {
 class App;
 class Scheduler;
 
+// Where GameScript's names come from. It inherits the lower layers so that
+// each operation keeps one name from the board to the screen:
+//   LevelAccess (data/LevelAccess.h), static: getTurn, getTime, getSoilID,
+//     getSoilRotation, getPolutionID, getPurifierID, soilHasWater, isEndSoil,
+//     soilHasPurifier, soilHasPolution, hasLevel, levelProblem.
+//   PlayState (board/PlayState.h), static flags: selectedLevel, rotateCount,
+//     timeRequire, hasRotateCount, hasTimeRequire, isGameOver, isComplete.
+//   Board (board/Board.h): initLevel, soilList, makeTile,
+//     getSoilTemplateById, setSoilRotation, setPolutionColor, and the
+//     setUpLimits hook this class extends with its counter and countdown.
+//   BoardFlow (flow/BoardFlow.h): rebuildFlow, buildLevel, checkWater,
+//     checkWaterInDoor, resetWater, resetDirty, setDirtyColor, countSprout,
+//     countFreshSprout, checkDirtySprout, isSolved, stopFan, isFinish,
+//     sproutCount.
+//   Component (platform/Node.h): start, update, onEnable, onDisable, node,
+//     scene.
+// Everything declared below is the play screen's own.
 class GameScript : public Component, public BoardFlow {
 public:
     // Screen objects, set by the screen layout.

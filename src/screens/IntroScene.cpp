@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/App.h"
+#include "platform/Numbers.h"
 #include "screens/IntroControl.h"
 #include "ui/UIScaleAnimation.h"
 
@@ -27,14 +28,6 @@ constexpr std::string_view kSprout = "sprout-fresh";
 constexpr std::string_view kSkip = "button-skip";
 }  // namespace art
 
-constexpr std::array<std::string_view, 30> kSprites = {
-    art::kBackground, art::kCover, art::kCharacter, art::kTextFrame, art::kSkip,
-    art::kTreeBare, art::kTreeGreen, art::kSpringRim, art::kSprout,
-    "khoi1", "khoi2", "khoi3", "khoito1", "khoito2",
-    "effect1", "effect2", "effect3", "effect4",
-    "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8",
-    "stream-1", "stream-2", "stream-3", "stream-4",
-};
 
 // The story, one page per entry; the last one is shown after the walk-in.
 // Lines are broken by hand: the frame is 600 wide and labels wrap only at
@@ -123,10 +116,11 @@ public:
     void update(float /*dt*/) override {
         const Node& water = node();
         if (!water.sprite || water.sprite->name.size() < 2 || water.sprite->name[0] != 'n') return;
-        const int frame = water.sprite->name[1] - '0';
+        const auto frame = parseInt32(std::string_view(water.sprite->name).substr(1));
+        if (!frame) return;
         for (auto& [piece, from] : stream)
-            if (frame >= from && !piece->isShown()) piece->setShown(true);
-        if (frame >= kLastWaterFrame && treeBare && treeBare->isShown()) {
+            if (*frame >= from && !piece->isShown()) piece->setShown(true);
+        if (*frame >= kLastWaterFrame && treeBare && treeBare->isShown()) {
             treeBare->setShown(false);
             for (Node* n : green) n->setShown(true);
         }
@@ -169,7 +163,6 @@ public:
 
 }  // namespace
 
-std::span<const std::string_view> introSceneSprites() { return kSprites; }
 
 void registerIntroScene(App& app) { app.scenes().registerScene("IntroScene", buildIntroScene); }
 

@@ -4,9 +4,6 @@
 // the text frame with the story, the effect burst, the spring's water and
 // the cover that slides over everything before the level select opens.
 
-#include <span>
-#include <string_view>
-
 namespace tw {
 
 class App;
@@ -16,8 +13,5 @@ class Scene;
 void registerIntroScene(App& app);
 /// Builds the intro into `scene`; registerIntroScene's builder.
 void buildIntroScene(Scene& scene);
-
-/// Every sprite and texture name the intro uses, for the art to follow.
-std::span<const std::string_view> introSceneSprites();
 
 }  // namespace tw

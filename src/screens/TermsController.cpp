@@ -1,5 +1,6 @@
 #include "screens/TermsController.h"
 
+#include "data/Constant.h"
 #include "platform/App.h"
 
 namespace tw {
@@ -15,8 +16,7 @@ void TermsController::removePanel() {
 }
 
 void TermsController::start() {
-    Store& store = scene().app().store();
-    if (store.getInt(field, 0) == 1) {
+    if (SavedKeys::termsAccepted(scene().app().store()) == 1) {
         removePanel();
         return;
     }
@@ -32,13 +32,13 @@ void TermsController::start() {
 }
 
 void TermsController::update(float) {
-    if (_terms && scene().app().store().getInt(field, 0) == 1) removePanel();
+    if (_terms && SavedKeys::termsAccepted(scene().app().store()) == 1) removePanel();
 }
 
 void TermsController::AcceptTerms() {
     App& app = scene().app();
     app.store().setInt(field, 1);
-    app.log().line("Accepterd Terms " + std::to_string(app.store().getInt(field, 0)));
+    app.log().line("Accepterd Terms " + std::to_string(SavedKeys::termsAccepted(app.store())));
     removePanel();
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/Constant.h"
 #include "platform/Node.h"
 
 namespace tw {
@@ -17,7 +18,8 @@ public:
 
     Node* _terms = nullptr;  // the panel
     Node* _btn = nullptr;    // the panel's accept button
-    std::string field = "terms_accepted";
+    /// The saved key the acceptance is kept under.
+    const std::string field = SavedKeys::TERMS_ACCEPTED;
 
     /// Removes the panel when the terms were accepted before, else shows it
     /// and makes its button accept them.

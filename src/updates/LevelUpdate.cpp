@@ -5,6 +5,7 @@
 #include "data/LevelValidation.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/Digest.h"
 #include "platform/Files.h"
 #include "platform/Json.h"
 #include "platform/SceneManager.h"
@@ -117,11 +118,25 @@ void CheckServerLevel::readAnswer(const std::string& body) {
                           " lacks \"version\", \"link\" or \"level\"; skipped");
             continue;
         }
+        // A hash is optional (older services send none), but one that is
+        // there and cannot be a SHA-256 could never be checked: such a
+        // level is left alone rather than fetched unchecked.
+        std::string sha256;
+        if (JsonNode hash = element["sha256"]; !hash.isAbsent()) {
+            auto hashText = hash.text();
+            if (!hashText || !isSha256Hex(*hashText)) {
+                ctx_.log.line("level update answer: element " + std::to_string(p) +
+                              " has a \"sha256\" that is not 64 hexadecimal digits; skipped");
+                continue;
+            }
+            sha256 = lowerHex(*hashText);
+        }
         const std::string key = SavedKeys::versionKey(s, position);
         const std::string announced = ServerLevel::without(*version, '"');
-        if (announced == ctx_.store.getString(key, SavedKeys::kDefaultVersion)) continue;
+        if (announced == SavedKeys::levelVersion(ctx_.store, s, position)) continue;
         ctx_.needUpdateLevel.emplace_back(*link, *version, *level,
-                                          "lv" + std::to_string(s) + "_" + std::to_string(position + 1) + ".txt", key);
+                                          "lv" + std::to_string(s) + "_" + std::to_string(position + 1) + ".txt", key,
+                                          std::move(sha256));
     }
     if (ctx_.screen == UpdateScreen::LevelSelect)
         ctx_.log.line("needUpdateLevel  " + std::to_string(ctx_.needUpdateLevel.size()));
@@ -132,7 +147,9 @@ void CheckServerLevel::readAnswer(const std::string& body) {
 
 DownloadLevel::DownloadLevel(const LevelUpdateContext& context, ServerLevel item)
     : store_(context.store), files_(context.files), log_(context.log), item_(std::move(item)) {
-    request_ = context.http.get(item_.link, context.fileLimits);
+    HttpLimits limits = context.fileLimits;
+    limits.sha256 = item_.sha256;
+    request_ = context.http.get(item_.link, limits);
     // A link that is not http or https was never sent (it finishes at once).
     if (context.screen == UpdateScreen::PlayScreen && isHttpUrl(item_.link)) log_.line("request url " + item_.link);
 }

@@ -12,6 +12,7 @@
 #include "data/MapHandler.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -41,21 +42,19 @@ void writeFile(const fs::path& p, const std::string& bytes) {
 class CatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-catalogue-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        ASSERT_FALSE(dir.empty());
         for (int s = 2; s <= 3; ++s)
             for (int n = 1; n <= 30; ++n)
                 writeFile(dir / "assets/Level" / ("lv" + std::to_string(s) + "_" + std::to_string(n)), small);
         files = std::make_unique<DiskFiles>((dir / "data").string(), (dir / "assets").string());
         MapHandler::jsonMapList.clear();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void load(int section) { MapHandler(kTemplates).load(section, *files, log); }
 
     const std::string small = fixture("level_small.json");
-    fs::path dir;
+    testing_support::TempDir temp{"catalogue"};
+    const fs::path dir = temp.path();
     std::unique_ptr<DiskFiles> files;
     MemoryLog log;
 };

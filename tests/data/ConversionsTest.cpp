@@ -31,6 +31,7 @@ TEST(ConversionsTest, ParseInt32) {
         {"0x10", std::nullopt},
         {"--1", std::nullopt},
         {"+", std::nullopt},
+        {"+-1", std::nullopt},
         {"- 1", std::nullopt},
         {"1 2", std::nullopt},
         {"", std::nullopt},

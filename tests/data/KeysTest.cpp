@@ -45,5 +45,18 @@ TEST(KeysTest, SetSectionIDSavesAndFlushesButGetSectionIDOnlyReads) {
     SectionState::sectionID = 0;
 }
 
+TEST(KeysTest, NoSectionChosenInThisRunMeansTheSavedOne) {
+    MemoryStore store;
+    store.setInt("sectionID", 3);
+    SectionState::sectionID = 0;
+    EXPECT_EQ(SectionState::currentSection(store), 3);
+    EXPECT_EQ(SectionState::sectionID, 3);
+    // A section chosen in this run stays, whatever is saved.
+    SectionState::sectionID = 2;
+    EXPECT_EQ(SectionState::currentSection(store), 2);
+    EXPECT_EQ(store.getInt("sectionID", 0), 3);
+    SectionState::sectionID = 0;
+}
+
 }  // namespace
 }  // namespace tw

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,14 +31,8 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 class DiskFilesTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "tarnwell-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
         files_ = std::make_unique<DiskFiles>(dir_ + "/data/", dir_ + "/assets");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     // The names in a directory, sorted, so leftover temporary files show.
@@ -50,7 +45,8 @@ protected:
 
     std::string data(const std::string& name) const { return files_->dataDir() + "/" + name; }
 
-    std::string dir_;
+    testing_support::TempDir temp_{"files"};
+    const std::string dir_ = temp_.str();
     std::unique_ptr<DiskFiles> files_;
 };
 

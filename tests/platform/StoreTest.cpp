@@ -1,6 +1,7 @@
 #include "platform/Store.h"
 
 #include "platform/Services.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -39,20 +40,13 @@ void runSql(const std::string& path, const std::string& sql) {
 // Each test gets a directory of its own, removed afterwards.
 class TempDirTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::path(testing::TempDir()) / "tarnwell-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
     // In a folder that does not exist yet, so opening has to create it.
     std::string dbPath() const { return dir_ + "/saves/store.db"; }
 
-    std::string dir_;
+    testing_support::TempDir temp_{"store"};
+    const std::string dir_ = temp_.str();
     MemoryLog log_;
 };
 

@@ -17,6 +17,8 @@
 #include "platform/JsonWriter.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
+#include "support/NodeAt.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -54,8 +56,6 @@ std::string levelJson(int straightTurns, int turn = 0, int time = 0) {
 class PlayTest : public ::testing::Test {
 protected:
     PlayTest() {
-        char dirTemplate[] = "/tmp/tarnwell-play-XXXXXX";
-        root = mkdtemp(dirTemplate);
         fs::create_directories(root / "data");
         fs::create_directories(root / "assets" / "Level");
         Services sv;
@@ -80,8 +80,6 @@ protected:
     }
     ~PlayTest() override {
         app.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     void writeLevel(int section, int number, const std::string& text) {
@@ -95,11 +93,7 @@ protected:
         app->openScene("PlayScene");
     }
     GameScript& game() { return *findComponent<GameScript>(app->scene()->root()); }
-    Node& at(const std::string& path) {
-        Node* n = app->scene()->root().findPath(path);
-        if (!n) ADD_FAILURE() << "no node " << path;
-        return *n;
-    }
+    Node& at(const std::string& path) { return testing_support::nodeAt(app->scene()->root(), path); }
     std::string text(const std::string& path) { return at(path).label ? at(path).label->text : "<no label>"; }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app->frame(kFrame);
@@ -111,7 +105,8 @@ protected:
     }
     long played(const std::string& clip) const { return std::count(audio->played.begin(), audio->played.end(), clip); }
 
-    fs::path root;
+    testing_support::TempDir temp{"play"};
+    const fs::path root = temp.path();
     MemoryStore* store = nullptr;
     MemoryLog* log = nullptr;
     RecordingAudio* audio = nullptr;

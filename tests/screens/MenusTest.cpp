@@ -34,7 +34,7 @@ public:
         EXPECT_EQ(lockShown, !b->button->hitBox) << "level " << level << ": lock and hit box disagree";
         return lockShown;
     }
-    std::string background() { return node("background")->texture->name; }
+    std::string background() { return at("background").texture->name; }
     /// Lets the opening cover of the level select slide away: the screen
     /// takes no taps until then.
     void settle() { app->advance(0.5); }
@@ -124,16 +124,16 @@ TEST_F(MenusTest, FreshInstall) {
     EXPECT_EQ(store->getInt("buy_section_2", -1), -1);
 
     open("SectionScene");
-    const Button& card2 = *node("list/content/section2")->button;
+    const Button& card2 = *at("list/content/section2").button;
     EXPECT_EQ(card2.defaultColor, SectionScript::kLockedColor);
     EXPECT_EQ(card2.pressedColor, SectionScript::kLockedColor);
-    EXPECT_EQ(node("list/content/section3")->button->defaultColor, Color{});
-    Node& toast = *node("toast");
+    EXPECT_EQ(at("list/content/section3").button->defaultColor, Color{});
+    Node& toast = at("toast");
     EXPECT_FALSE(toast.isShown());
     tap("list/content/section2");
     EXPECT_EQ(current(), "SectionScene");
     EXPECT_TRUE(toast.isShown());
-    EXPECT_EQ(node("toast/msg")->label->text, "Complete level 1-15 to unlock");
+    EXPECT_EQ(at("toast/msg").label->text, "Complete level 1-15 to unlock");
     app->advance(2.0);
     tap("list/content/section2");
     app->advance(2.9);
@@ -166,7 +166,7 @@ TEST_F(MenusTest, SectionTwoUnlocksWithLevelFifteen) {
         }
 
         open("SectionScene");
-        EXPECT_EQ(node("list/content/section2")->button->defaultColor == SectionScript::kLockedColor, !c.unlocks);
+        EXPECT_EQ(at("list/content/section2").button->defaultColor == SectionScript::kLockedColor, !c.unlocks);
         tap("list/content/section2");
         EXPECT_EQ(current(), c.unlocks ? "LevelScene" : "SectionScene");
     }
@@ -192,16 +192,16 @@ TEST_F(MenusTest, NextSection) {
         Scene* before = app->scene();
         for (int i = 0; i < c.presses; ++i) tap("next");
         // The button is there only where a section follows.
-        EXPECT_EQ(node("next")->isShown(), c.to != 0);
+        EXPECT_EQ(at("next").isShown(), c.to != 0);
         if (c.to == 0) {
-            EXPECT_FALSE(node("changeScene")->isShown());
+            EXPECT_FALSE(at("changeScene").isShown());
             app->advance(1.0);
             EXPECT_EQ(app->scene(), before);
             EXPECT_EQ(LevelScript::sectionID, c.from);
             EXPECT_EQ(store->getInt("sectionID", 0), c.from);
             continue;
         }
-        EXPECT_TRUE(node("changeScene")->isShown());
+        EXPECT_TRUE(at("changeScene").isShown());
         EXPECT_EQ(LevelScript::sectionID, c.to);
         EXPECT_EQ(store->getInt("sectionID", 0), c.from);
         app->advance(0.6);
@@ -260,23 +260,23 @@ TEST_F(MenusTest, BadgesAndCountsShowProgress) {
     for (const Button& b : std::vector<Button>{{1, true, false}, {3, true, false}, {4, false, false},
                                                {5, false, true}, {30, false, true}}) {
         SCOPED_TRACE("level " + std::to_string(b.level));
-        EXPECT_EQ(node("grid/level" + std::to_string(b.level) + "/won")->isShown(), b.won);
+        EXPECT_EQ(at("grid/level" + std::to_string(b.level) + "/won").isShown(), b.won);
         EXPECT_EQ(locked(b.level), b.locked);
     }
 
     open("SectionScene");
-    auto won = [this](int s) { return node("list/content/section" + std::to_string(s) + "/progress/won"); };
+    auto won = [this](int s) { return &at("list/content/section" + std::to_string(s) + "/progress/won"); };
     EXPECT_EQ(won(1)->label->text, "3 / 30");
     EXPECT_EQ(won(3)->label->text, "1 / 30");
     EXPECT_EQ(won(4)->label->text, "0 / 30");
-    EXPECT_FALSE(node("list/content/section2/progress")->isShown());
-    EXPECT_TRUE(node("list/content/section2/rule")->isShown());
-    EXPECT_EQ(node("list/content/section2/rule/text")->label->text, "Complete level 1-15 to unlock");
+    EXPECT_FALSE(at("list/content/section2/progress").isShown());
+    EXPECT_TRUE(at("list/content/section2/rule").isShown());
+    EXPECT_EQ(at("list/content/section2/rule/text").label->text, "Complete level 1-15 to unlock");
 
     store->setInt("buy_section_2", 1);
     store->setInt(SavedKeys::levelKey(2, 30), 1);
     open("SectionScene");
-    EXPECT_FALSE(node("list/content/section2/rule")->isShown());
+    EXPECT_FALSE(at("list/content/section2/rule").isShown());
     EXPECT_EQ(won(2)->label->text, "1 / 30");
 }
 
@@ -319,16 +319,16 @@ TEST_F(MenusTest, ButtonLooksComeFromTheRandomService) {
     ASSERT_EQ(scripted->asked.size(), 30u);
     for (int a = 0; a < 30; ++a) {
         EXPECT_EQ(scripted->asked[a], std::make_pair(0, 5));
-        Node* b = node("grid/level" + std::to_string(a + 1));
+        Node* b = &at("grid/level" + std::to_string(a + 1));
         EXPECT_EQ(b->sprite->name, "level-button-" + std::to_string(a % 5 + 1));
         EXPECT_EQ(b->find("number")->label->text, std::to_string(a + 1));
     }
     EXPECT_FALSE(locked(2));
     EXPECT_TRUE(locked(3));
     // The showing cover goes away by itself.
-    EXPECT_TRUE(node("showScene")->isShown());
+    EXPECT_TRUE(at("showScene").isShown());
     app->advance(0.6);
-    EXPECT_FALSE(node("showScene")->isShown());
+    EXPECT_FALSE(at("showScene").isShown());
 }
 
 // The list centres the stored section's own card 0.2 s after opening.
@@ -339,11 +339,11 @@ TEST_F(MenusTest, SectionListCentresTheLastSection) {
         makeApp();
         store->setInt("sectionID", stored);
         open("SectionScene");
-        Node& content = *node("list/content");
+        Node& content = at("list/content");
         app->advance(0.15);
         EXPECT_FLOAT_EQ(content.position.x, 0);
         app->advance(1.0);
-        EXPECT_FLOAT_EQ(content.position.x, -node("list/content/section" + std::to_string(card))->position.x);
+        EXPECT_FLOAT_EQ(content.position.x, -at("list/content/section" + std::to_string(card)).position.x);
     }
 }
 
@@ -423,8 +423,8 @@ TEST_F(MenusTest, SectionListScrolls) {
             EXPECT_EQ(LevelScript::sectionID, c.centred);
             continue;
         }
-        EXPECT_FLOAT_EQ(node("list/content")->position.x,
-                        -node("list/content/section" + std::to_string(c.centred))->position.x);
+        EXPECT_FLOAT_EQ(at("list/content").position.x,
+                        -at("list/content/section" + std::to_string(c.centred)).position.x);
     }
 }
 
@@ -451,13 +451,13 @@ TEST_F(MenusTest, SoundSetting) {
         audio->volume = 0.5f;
         open("SectionScene");
         EXPECT_FLOAT_EQ(audio->volume, c.openVolume);
-        EXPECT_EQ(node("sound")->sprite->name, c.openVolume > 0 ? "buuton-sound-1" : "button-sound-2");
+        EXPECT_EQ(at("sound").sprite->name, c.openVolume > 0 ? "buuton-sound-1" : "button-sound-2");
         const int flushes = memory->flushes;
         tap("sound");
         EXPECT_EQ(store->getInt("soundOn", -1), c.storedAfterPress);
         EXPECT_FLOAT_EQ(audio->volume, c.storedAfterPress == 1 ? 1.0f : 0.0f);
-        EXPECT_EQ(node("sound")->sprite->name, c.spriteAfterPress);
-        EXPECT_EQ(node("sound")->button->normalSprite, c.spriteAfterPress);
+        EXPECT_EQ(at("sound").sprite->name, c.spriteAfterPress);
+        EXPECT_EQ(at("sound").button->normalSprite, c.spriteAfterPress);
         EXPECT_EQ(memory->flushes, flushes);
     }
 }
@@ -470,7 +470,7 @@ TEST_F(MenusTest, TermsAcceptanceSurvivesARestart) {
     makeApp(std::make_unique<SqliteStore>(dbPath, storeLog));
     open("MenuScene");
     ASSERT_NE(node("terms"), nullptr);
-    EXPECT_TRUE(node("terms")->isShown());
+    EXPECT_TRUE(at("terms").isShown());
     tap("terms/accept");
     EXPECT_EQ(node("terms"), nullptr);
     EXPECT_TRUE(log->contains("Accepterd Terms 1"));

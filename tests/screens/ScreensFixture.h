@@ -19,6 +19,8 @@
 #include "screens/LevelScene.h"
 #include "screens/MenuScene.h"
 #include "screens/SectionScene.h"
+#include "support/NodeAt.h"
+#include "support/TempDir.h"
 
 namespace tw::testing {
 
@@ -28,8 +30,6 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 class ScreensFixture : public ::testing::Test {
 public:
     ScreensFixture() {
-        char dirTemplate[] = "/tmp/tarnwell-screens-XXXXXX";
-        root = mkdtemp(dirTemplate);
         fs::create_directories(root / "data");
         fs::create_directories(root / "assets" / "Level");
         for (int s = 1; s <= 4; ++s)
@@ -38,8 +38,6 @@ public:
     }
     ~ScreensFixture() override {
         app.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     /// A fresh app and run: the cross-screen state back at its start values.
@@ -91,9 +89,13 @@ public:
         app->frame(kFrame);
     }
     std::string current() { return app->scene() ? app->scene()->name() : std::string{}; }
+    /// The node at `path`, or null where a test checks that there is none.
     Node* node(const std::string& path) { return app->scene()->root().findPath(path); }
+    /// The node at `path`, which must be there.
+    Node& at(const std::string& path) { return testing_support::nodeAt(app->scene()->root(), path); }
 
-    fs::path root;
+    testing_support::TempDir temp{"screens"};
+    const fs::path root = temp.path();
     std::unique_ptr<App> app;
     Store* store = nullptr;
     MemoryStore* memory = nullptr;  // null when the test brought its own store

@@ -24,7 +24,7 @@ public:
 TEST_F(TextComponentsTest, TextScalerFollowsTheScreen) {
     makeApp(nullptr, nullptr, 1080, 1920);
     open("MenuScene");
-    Node& title = *node("menu/header/title");
+    Node& title = at("menu/header/title");
     const LayoutRect& rect = *title.getComponent<LayoutRect>();
     const float startHeight = rect.height, startY = title.position.y;
     app->frame(kFrame);
@@ -47,10 +47,10 @@ TEST_F(TextComponentsTest, TextScalerFollowsTheScreen) {
 // release or a frame without a press opens nothing.
 TEST_F(TextComponentsTest, OnlyALinkOpensAnAddress) {
     open("MenuScene");
-    Node& link = *node("terms/scroll/content/text/link");
+    Node& link = at("terms/scroll/content/text/link");
     const Vec3 onLink = worldPosition(link);
-    const Vec3 onText = worldPosition(*node("terms/scroll/content/text"));
-    ASSERT_EQ(linkIndexAt(*node("terms/scroll/content/text"), onText.x, onText.y), -1);
+    const Vec3 onText = worldPosition(at("terms/scroll/content/text"));
+    ASSERT_EQ(linkIndexAt(at("terms/scroll/content/text"), onText.x, onText.y), -1);
 
     struct Case {
         const char* what;
@@ -84,8 +84,8 @@ TEST_F(TextComponentsTest, OnlyALinkOpensAnAddress) {
 // 130 on the first frame, and the measure less 300 after a height change.
 TEST_F(TextComponentsTest, TestScrollSizesTheTermsContent) {
     open("MenuScene");
-    Node& text = *node("terms/scroll/content/text");
-    const LayoutRect& content = *node("terms/scroll/content")->getComponent<LayoutRect>();
+    Node& text = at("terms/scroll/content/text");
+    const LayoutRect& content = *at("terms/scroll/content").getComponent<LayoutRect>();
     app->frame(kFrame);
     EXPECT_FLOAT_EQ(content.height, preferredTextHeight(*text.label, 720 - 130));
     screen->resize(720, 1000);

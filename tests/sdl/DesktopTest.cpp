@@ -5,6 +5,7 @@
 
 #include "platform/sdl/DrawMath.h"
 #include "platform/sdl/SdlServices.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -54,9 +55,8 @@ TEST(DrawnTreeHash, FollowsExactlyWhatIsDrawn) {
 }
 
 TEST(DesktopShare, PicturesFolderFallsBackInOrder) {
-    const fs::path home = fs::temp_directory_path() / "tarnwell-share-home";
-    fs::remove_all(home);
-    fs::create_directories(home);
+    const testing_support::TempDir temp("share-home");
+    const fs::path& home = temp.path();
     const std::string h = home.string();
     EXPECT_EQ(picturesFolder("/xdg/pics", h.c_str(), "/data"), "/xdg/pics");
     EXPECT_EQ(picturesFolder("", h.c_str(), "/data"), "/data");  // no ~/Pictures yet
@@ -67,13 +67,11 @@ TEST(DesktopShare, PicturesFolderFallsBackInOrder) {
     EXPECT_EQ(homeRelative(h + "/Pictures", h.c_str()), "~/Pictures");
     EXPECT_EQ(homeRelative(h + "x/Pictures", h.c_str()), h + "x/Pictures");
     EXPECT_EQ(homeRelative("/data", nullptr), "/data");
-    fs::remove_all(home);
 }
 
 TEST(DesktopShare, PictureNamesNeverClobber) {
-    const fs::path dir = fs::temp_directory_path() / "tarnwell-share-names";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testing_support::TempDir temp("share-names");
+    const fs::path& dir = temp.path();
     const std::time_t when = 1700000000;
     const std::string first = freshPictureName(dir.string(), when);
     ASSERT_EQ(first.size(), std::string("tarnwell-YYYYMMDD-HHMMSS.png").size()) << first;
@@ -83,7 +81,6 @@ TEST(DesktopShare, PictureNamesNeverClobber) {
     EXPECT_EQ(second, first.substr(0, first.size() - 4) + "-2.png");
     std::ofstream(dir / second) << "x";
     EXPECT_EQ(freshPictureName(dir.string(), when), first.substr(0, first.size() - 4) + "-3.png");
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ constexpr int kStraight = 2;    // openings 0, 3
 constexpr int kSharp = 3;       // openings 0, 1
 constexpr int kWide = 4;        // openings 0, 2
 constexpr int kStar = 5;        // openings 0, 2, 4
+constexpr int kFan = 6;         // openings 5, 0, 1
 constexpr int kBranchLeft = 8;  // openings 0, 3, 5
 constexpr int kSpring = 12;     // own soilID 0, opening 0
 constexpr int kStone = 13;      // own soilID 0, no openings

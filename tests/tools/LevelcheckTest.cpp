@@ -83,7 +83,9 @@ TEST(LevelcheckTemplates, BoardFormGivesPeriodsAndNeighboursBothWays) {
     for (int c = 0; c < 35; ++c)
         for (int side = 0; side < 6; ++side) {
             const int n = num(cells[c]["neighbours"][side]);
-            if (n >= 0) EXPECT_EQ(num(cells[n]["neighbours"][(side + 3) % 6]), c) << c << " side " << side;
+            if (n >= 0) {
+                EXPECT_EQ(num(cells[n]["neighbours"][(side + 3) % 6]), c) << c << " side " << side;
+            }
         }
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "data/MapHandler.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
+#include "support/Enumerate.h"
 
 namespace tw::levelcheck {
 namespace {
@@ -48,24 +48,6 @@ void load(const std::vector<Tile>& tiles, int turn) {
     ASSERT_TRUE(doc) << error;
     MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
     MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
-}
-
-// The fewest taps over the given cells that win, by trying every sequence of
-// each length in turn; -1 when none up to `maxLength` does.
-int enumerate(const std::vector<int>& cells, int maxLength) {
-    for (int length = 0; length <= maxLength; ++length) {
-        std::vector<int> taps(static_cast<std::size_t>(length));
-        std::function<bool(std::size_t)> tryFrom = [&](std::size_t at) {
-            if (at == taps.size()) return replayTaps(taps) >= 0;
-            for (int c : cells) {
-                taps[at] = c;
-                if (tryFrom(at + 1)) return true;
-            }
-            return false;
-        };
-        if (tryFrom(0)) return length;
-    }
-    return -1;
 }
 
 struct Case {
@@ -120,7 +102,7 @@ TEST(Solver, AgreesWithEnumerationOnTinyBoards) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         load(c.tiles, c.turn);
-        const int expected = enumerate(c.tappable, c.maxLength);
+        const int expected = testlevels::fewestTapsByEnumeration(solve::SolveRequest{}, c.tappable, c.maxLength);
         ASSERT_EQ(expected, c.minTaps) << "the case itself is not what it says";
         load(c.tiles, c.turn);
         const SolveResult r = solveLoaded();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -11,7 +13,9 @@
 #include <thread>
 
 #include "LevelServiceServer.h"
+#include "platform/Digest.h"
 #include "platform/Http.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -56,8 +60,7 @@ TEST(LevelServiceAnswer, CoversEveryLevelUpToTheLastNamedWithEscapedLinks) {
 class LevelServiceServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-service-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "1");
         std::ofstream(dir / "1/versions.txt") << "1 3\n";
         std::ofstream(dir / "1/lv1_1.txt", std::ios::binary) << "LEVEL ONE";
@@ -69,7 +72,6 @@ protected:
     void TearDown() override {
         http.reset();
         server->stop();
-        fs::remove_all(dir);
     }
 
     std::shared_ptr<HttpRequest> get(const std::string& path) {
@@ -82,7 +84,8 @@ protected:
         return request;
     }
 
-    fs::path dir;
+    testing_support::TempDir temp{"service"};
+    const fs::path dir = temp.path();
     std::unique_ptr<LevelServiceServer> server;
     std::unique_ptr<Http> http = std::make_unique<CurlHttp>();
 };
@@ -91,7 +94,8 @@ TEST_F(LevelServiceServerTest, AnnouncesLinksToItselfAndServesThem) {
     auto list = get("kelpservices?method=getTarnwellMap&section=1");
     ASSERT_TRUE(list->succeeded()) << list->error();
     const std::string link = "http:\\/\\/127.0.0.1:" + std::to_string(server->port()) + "\\/levels\\/1\\/lv1_1.txt";
-    EXPECT_EQ(list->text(), "{\"server_level\":[{\"version\":\"3\",\"link\":\"" + link + "\",\"level\":1}]}");
+    EXPECT_EQ(list->text(), "{\"server_level\":[{\"version\":\"3\",\"link\":\"" + link + "\",\"level\":1,\"sha256\":\"" +
+                                sha256Hex("LEVEL ONE") + "\"}]}");
 
     auto level = get("levels/1/lv1_1.txt");
     ASSERT_TRUE(level->succeeded()) << level->error();
@@ -111,6 +115,87 @@ TEST_F(LevelServiceServerTest, RefusesEverythingElse) {
         EXPECT_FALSE(r->succeeded()) << path;
         EXPECT_GE(r->status(), 400) << path;
         EXPECT_TRUE(r->body().empty()) << path;
+    }
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class LevelExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(root.empty());
+        level = readAll(std::string(TARNWELL_FIXTURES) + "/level_small.json");
+    }
+
+    bool exportTo(const std::string& base, std::string* why) {
+        return exportSite((root / "in").string(), (root / "out").string(), base, why);
+    }
+
+    testing_support::TempDir temp{"export"};
+    const fs::path root = temp.path();
+    std::string level;
+};
+
+TEST_F(LevelExportTest, WritesListsAndVersionedBodiesWithTheirHashes) {
+    writeAll(root / "in/1/versions.txt", "1 3\n3 2b\n");
+    writeAll(root / "in/1/lv1_1.txt", level);
+    writeAll(root / "in/1/lv1_3.txt", level + "\n");
+    std::string why;
+    ASSERT_TRUE(exportTo("https://cdn.example/tarnwell", &why)) << why;
+
+    const std::string base = "https://cdn.example/tarnwell/levels/1/";
+    EXPECT_EQ(readAll(root / "out/lists/1.json"),
+              levelListAnswer({{1, "3", base + "lv1_1.v3.txt", sha256Hex(level)},
+                               {2, "1", base + "lv1_2.v1.txt", ""},
+                               {3, "2b", base + "lv1_3.v2b.txt", sha256Hex(level + "\n")}}));
+    EXPECT_EQ(readAll(root / "out/levels/1/lv1_1.v3.txt"), level);
+    EXPECT_EQ(readAll(root / "out/levels/1/lv1_3.v2b.txt"), level + "\n");
+    EXPECT_FALSE(fs::exists(root / "out/levels/1/lv1_2.v1.txt"));  // the game keeps its own copy
+    for (const char* empty : {"2", "3", "4"})
+        EXPECT_EQ(readAll(root / "out/lists" / (std::string(empty) + ".json")), "{\"server_level\":[]}");
+
+    // A new version gets a new address; the old body stays for lists that
+    // caches still hold.
+    writeAll(root / "in/1/versions.txt", "1 4\n3 2b\n");
+    ASSERT_TRUE(exportTo("https://cdn.example/tarnwell/", &why)) << why;
+    EXPECT_NE(readAll(root / "out/lists/1.json").find("lv1_1.v4.txt"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root / "out/levels/1/lv1_1.v4.txt"));
+    EXPECT_TRUE(fs::exists(root / "out/levels/1/lv1_1.v3.txt"));
+}
+
+TEST_F(LevelExportTest, RefusesWhatWouldReachPlayersBrokenAndWritesNothing) {
+    struct Case {
+        std::string name, manifest, body, base, why;
+    };
+    const std::vector<Case> cases = {
+        {"a base that is not a web address", "1 2\n", level, "ftp://cdn.example/", "http or https"},
+        {"a version that leaves its folder", "1 ../../x\n", level, "https://cdn.example/", "cannot name a file"},
+        {"a version with a slash", "1 a/b\n", level, "https://cdn.example/", "cannot name a file"},
+        {"an announced level without its file", "1 2\n5 2\n", level, "https://cdn.example/", "lv1_5.txt: announced"},
+        {"a body the game would refuse", "1 2\n", "{\"soilList\": []", "https://cdn.example/", "lv1_1.txt"},
+        {"a bad manifest", "1\n", level, "https://cdn.example/", "versions.txt: line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        writeAll(root / "in/1/versions.txt", c.manifest);
+        writeAll(root / "in/1/lv1_1.txt", c.body);
+        writeAll(root / "out/lists/1.json", "published before");
+        std::string why;
+        EXPECT_FALSE(exportTo(c.base, &why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(readAll(root / "out/lists/1.json"), "published before");
+        EXPECT_FALSE(fs::exists(root / "out/levels"));
     }
 }
 

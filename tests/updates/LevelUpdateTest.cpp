@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -25,9 +26,11 @@
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/Digest.h"
 #include "play/PlayScene.h"
 #include "screens/LevelScene.h"
 #include "updates/LevelUpdate.h"
+#include "support/TempDir.h"
 
 namespace tw {
 namespace {
@@ -202,9 +205,7 @@ std::string element(const std::string& version, const std::string& link, const s
 class LevelUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("tw-updates-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "data");
         SectionState::sectionID = 1;
         SectionState::checkLevelOnlineTime = 0;
@@ -216,7 +217,6 @@ protected:
         ownedServer.reset();
         ownedService.reset();
         LevelService::baseAddress = savedBase;
-        fs::remove_all(dir);
     }
 
     void makeApp() {
@@ -259,7 +259,8 @@ protected:
         return *ownedServer;
     }
 
-    fs::path dir;
+    testing_support::TempDir temp{"updates"};
+    const fs::path dir = temp.path();
     std::unique_ptr<TestServer> ownedServer;
     std::unique_ptr<LevelServiceServer> ownedService;
     std::unique_ptr<App> app;
@@ -447,6 +448,12 @@ TEST_F(LevelUpdateTest, HostileAnswersChangeNothing) {
     const auto oneLevel = [&](const std::string& link) {
         return "{\"server_level\":[" + element("\"2\"", link, "1") + "]}";
     };
+    // The good body announced with a hash: its own, or another one.
+    const auto hashedLevel = [&](const std::string& sha256) {
+        std::string e = element("\"2\"", server.url("/good"), "1");
+        e.insert(e.size() - 1, ",\"sha256\":\"" + sha256 + "\"");
+        return "{\"server_level\":[" + e + "]}";
+    };
 
     struct Case {
         std::string name;
@@ -470,6 +477,8 @@ TEST_F(LevelUpdateTest, HostileAnswersChangeNothing) {
         {"list that is not JSON", "<html>{\"server_level\":[", 200, "not JSON"},
         {"list with an error status", oneLevel(server.url("/good")), 503, "HTTP status 503"},
         {"server_level not an array", "{\"server_level\":{\"0\":1}}", 200, "not an array"},
+        {"body unlike its hash", hashedLevel(sha256Hex(server.good + " ")), 200, "SHA-256"},
+        {"hash that is no hash", hashedLevel("abc"), 200, "not 64 hexadecimal digits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -503,6 +512,23 @@ TEST_F(LevelUpdateTest, HostileAnswersChangeNothing) {
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(readBytes(dir / "data/lv1_1.txt"), server.good);
     EXPECT_EQ(store->getString("ver_level1_0", "-"), "2");
+
+    // And with its own hash, written in either case.
+    std::string upper = sha256Hex(server.good);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& hash : {sha256Hex(server.good), upper}) {
+        SCOPED_TRACE(hash);
+        fs::remove_all(dir / "data");
+        writeBytes(dir / "data/lv1_1.txt", original);
+        makeApp();
+        store->setString("ver_level1_0", "5");
+        server.setList(hashedLevel(hash));
+        SectionState::checkLevelOnlineTime = 0;
+        ASSERT_TRUE(startLevelUpdateCheck(context(UpdateScreen::PlayScreen, server.url("/"))));
+        ASSERT_TRUE(runToEnd());
+        EXPECT_EQ(readBytes(dir / "data/lv1_1.txt"), server.good);
+        EXPECT_EQ(store->getString("ver_level1_0", "-"), "2");
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Store.h"
+#include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "updates/LevelUpdate.h"
@@ -212,35 +213,29 @@ int main(int argc, char* argv[]) {
     std::error_code ec;
     const std::string dataDir = fs::absolute(o.dataDir.empty() ? temp.path : o.dataDir, ec).string();
     fs::create_directories(dataDir, ec);
-    auto log = std::make_unique<tw::StderrLog>();
-    tw::Log& logRef = *log;
-    tw::Services services;
-    services.log = std::move(log);
+    tw::ServiceOptions so;
+    so.assets = assets;
+    so.dataDir = dataDir;
     // A given data directory keeps the store on disk, so a script (or a
     // later run) can check the saved progress.
-    if (o.dataDir.empty()) services.store = std::make_unique<tw::MemoryStore>();
-    else services.store = std::make_unique<tw::SqliteStore>(dataDir + "/store.db", logRef);
-    services.files = std::make_unique<tw::DiskFiles>(dataDir, assets);
-    services.screen = std::make_unique<tw::SdlScreen>(frontend.sdlRenderer());
-    if (!o.service.empty()) services.http = std::make_unique<tw::CurlHttp>();
-    auto share = frontend.makeShare();
-    tw::SdlShare& shareRef = *share;
-    shareRef.dataDir = dataDir;
+    so.savedStore = !o.dataDir.empty();
+    so.online = !o.service.empty();
     // Shared pictures stay with the run, never in the user's own folder.
-    shareRef.picturesDir = dataDir;
-    services.share = std::move(share);
+    so.picturesDir = dataDir;
+    tw::AssembledServices assembled = tw::assembleServices(frontend, so);
+    auto* shareNotice = assembled.shareNotice;
 
-    tw::App app(std::move(services));
+    tw::App app(std::move(assembled.services));
     tw::registerGameScenes(app);
     frontend.onBack = [&app] { tw::goBack(app); };
-    shareRef.onNotice = [&app](const std::string& message) { tw::showToast(app, message); };
+    *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
     const std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;
     if (!app.scenes().has(scene)) {
         std::cerr << "drive: no screen named " << scene << "\n";
         return 2;
     }
     if (o.section) tw::SectionState::sectionID = o.section;
-    else if (tw::SectionState::sectionID == 0) tw::SectionState::sectionID = tw::SectionState::getSectionID(app.store());
+    else tw::SectionState::currentSection(app.store());
     if (o.level) tw::PlayState::selectedLevel = o.level - 1;
     app.openScene(scene);
 

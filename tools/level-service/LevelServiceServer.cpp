@@ -5,15 +5,20 @@
 #include "platform/JsonWriter.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "board/SoilTemplates.h"
+#include "data/LevelValidation.h"
+#include "platform/Digest.h"
+#include "platform/Http.h"
 
 namespace tw {
 
 namespace {
 
-constexpr int kLevelsPerSection = 30;
 
 std::optional<std::string> readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,23 +87,145 @@ std::optional<LevelVersions> parseVersions(const std::string& text, std::string*
     return versions;
 }
 
-std::string levelListAnswer(int section, const LevelVersions& versions, const std::string& base) {
-    const std::string s = std::to_string(section);
+std::string levelListAnswer(const std::vector<ListedLevel>& levels) {
     JsonWriter out;
     out.beginObject(JsonWriter::Layout::Tight).key("server_level").beginArray(JsonWriter::Layout::Tight);
-    const int last = versions.empty() ? 0 : versions.rbegin()->first;
-    for (int n = 1; n <= last; ++n) {
-        auto it = versions.find(n);
-        const std::string version = it != versions.end() ? it->second : "1";
-        const std::string link = base + "/levels/" + s + "/lv" + s + "_" + std::to_string(n) + ".txt";
-        out.beginObject(JsonWriter::Layout::Tight).member("version", version);
+    for (const ListedLevel& l : levels) {
+        out.beginObject(JsonWriter::Layout::Tight).member("version", l.version);
         // The writer leaves slashes as they are; "\/" is the same slash
         // to any JSON reader, so it is added to the quoted link afterwards.
-        out.key("link").raw(escapeSlashes(jsonQuote(link)));
-        out.member("level", n).endObject();
+        out.key("link").raw(escapeSlashes(jsonQuote(l.link)));
+        out.member("level", l.level);
+        if (!l.sha256.empty()) out.member("sha256", l.sha256);
+        out.endObject();
     }
     out.endArray().endObject();
     return out.str();
+}
+
+namespace {
+
+std::string levelFileName(int section, int level) {
+    return "lv" + std::to_string(section) + "_" + std::to_string(level) + ".txt";
+}
+
+}  // namespace
+
+std::string levelListAnswer(int section, const LevelVersions& versions, const std::string& base) {
+    const std::string s = std::to_string(section);
+    std::vector<ListedLevel> levels;
+    const int last = versions.empty() ? 0 : versions.rbegin()->first;
+    for (int n = 1; n <= last; ++n) {
+        auto it = versions.find(n);
+        levels.push_back({n, it != versions.end() ? it->second : "1", base + "/levels/" + s + "/" + levelFileName(section, n), {}});
+    }
+    return levelListAnswer(levels);
+}
+
+std::optional<std::vector<ListedLevel>> listSection(const std::string& dir, int section, const LinkOf& linkOf,
+                                                    std::string* error, std::vector<std::string>* missing) {
+    const std::string folder = dir + "/" + std::to_string(section);
+    const std::string manifest = folder + "/versions.txt";
+    LevelVersions versions;
+    if (auto text = readWhole(manifest)) {
+        std::string why;
+        auto parsed = parseVersions(*text, &why);
+        if (!parsed) {
+            if (error) *error = manifest + ": " + why;
+            return std::nullopt;
+        }
+        versions = std::move(*parsed);
+    }
+    std::vector<ListedLevel> levels;
+    const int last = versions.empty() ? 0 : versions.rbegin()->first;
+    for (int n = 1; n <= last; ++n) {
+        auto it = versions.find(n);
+        ListedLevel l{n, it != versions.end() ? it->second : "1", {}, {}};
+        l.link = linkOf(n, l.version);
+        const std::string file = folder + "/" + levelFileName(section, n);
+        if (auto body = readWhole(file)) l.sha256 = sha256Hex(*body);
+        else if (it != versions.end() && it->second != "1" && missing) missing->push_back(file);
+        levels.push_back(std::move(l));
+    }
+    return levels;
+}
+
+namespace {
+
+// A version becomes part of a file name and an address, so only letters,
+// digits and . _ - are taken, and never a leading dot.
+bool versionNamesAFile(const std::string& version) {
+    static const std::regex pattern(R"(^[A-Za-z0-9][A-Za-z0-9._-]{0,63}$)");
+    return std::regex_match(version, pattern);
+}
+
+std::string exportedBodyPath(int section, int level, const std::string& version) {
+    const std::string s = std::to_string(section);
+    return "levels/" + s + "/lv" + s + "_" + std::to_string(level) + ".v" + version + ".txt";
+}
+
+}  // namespace
+
+bool exportSite(const std::string& dir, const std::string& out, const std::string& base, std::string* error,
+                const std::function<void(const std::string&)>& log) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!isHttpUrl(base)) return fail("--base must be an http or https address: " + base);
+    const std::string root = base.back() == '/' ? base : base + "/";
+
+    // Everything is read and checked before anything is written, so a bad
+    // level leaves the published site as it was.
+    struct Body {
+        std::string path;
+        std::string bytes;
+    };
+    std::vector<Body> bodies;
+    std::vector<Body> lists;
+    const int templateCount = static_cast<int>(soilTemplates().size());
+    for (int s = 1; s <= kSectionCount; ++s) {
+        std::string why;
+        std::vector<std::string> missing;
+        auto levels = listSection(
+            dir, s, [&](int n, const std::string& v) { return root + exportedBodyPath(s, n, v); }, &why, &missing);
+        if (!levels) return fail(why);
+        if (!missing.empty()) return fail(missing.front() + ": announced in versions.txt but missing");
+        for (const ListedLevel& l : *levels) {
+            if (l.sha256.empty()) continue;  // an unnamed level without a file: the game keeps its own
+            if (!versionNamesAFile(l.version))
+                return fail(dir + "/" + std::to_string(s) + "/versions.txt: version \"" + l.version + "\" of level " +
+                            std::to_string(l.level) + " cannot name a file (use letters, digits, '.', '_' or '-')");
+            const std::string name = levelFileName(s, l.level);
+            std::string bytes = *readWhole(dir + "/" + std::to_string(s) + "/" + name);
+            if (!parseLevel(bytes, name, templateCount, &why)) return fail(dir + "/" + std::to_string(s) + "/" + why);
+            bodies.push_back({exportedBodyPath(s, l.level, l.version), std::move(bytes)});
+        }
+        lists.push_back({"lists/" + std::to_string(s) + ".json", levelListAnswer(*levels)});
+    }
+
+    // Bodies first, lists last: a list never points at a body that is not
+    // there yet. Each file is replaced whole, so a server copying or serving
+    // the folder meanwhile never sees half a file; files get the usual
+    // readable mode, as a web server must read them.
+    for (const auto* group : {&bodies, &lists}) {
+        for (const Body& b : *group) {
+            const std::filesystem::path path = std::filesystem::path(out) / b.path;
+            const std::filesystem::path temp = path.string() + ".tmp-export";
+            std::error_code ec;
+            std::filesystem::create_directories(path.parent_path(), ec);
+            {
+                std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+                file << b.bytes;
+                file.close();
+                if (!file) return fail(temp.string() + ": cannot be written");
+            }
+            std::filesystem::rename(temp, path, ec);
+            if (ec) return fail(path.string() + ": " + ec.message());
+            if (log) log("wrote " + b.path);
+        }
+    }
+    return true;
 }
 
 struct LevelServiceServer::Impl {
@@ -124,29 +251,24 @@ LevelServiceServer::LevelServiceServer(std::string dir) : impl_(std::make_unique
             res.set_content("ask for method=getTarnwellMap&section=1..4\n", "text/plain");
             return;
         }
-        const std::string manifest = dir + "/" + section + "/versions.txt";
-        LevelVersions versions;
-        if (auto text = readWhole(manifest)) {
-            std::string why;
-            auto parsed = parseVersions(*text, &why);
-            if (!parsed) {
-                // The game takes an error status as "nothing new", so a typo
-                // in the manifest never reaches a player.
-                say(manifest + ": " + why);
-                res.status = 500;
-                res.set_content(manifest + ": " + why + "\n", "text/plain");
-                return;
-            }
-            versions = std::move(*parsed);
-        }
         const int s = section[0] - '0';
-        for (const auto& [n, version] : versions) {
-            const std::string file = dir + "/" + section + "/lv" + section + "_" + std::to_string(n) + ".txt";
-            if (version != "1" && !readWhole(file)) say("warning: " + file + " is announced but missing");
-        }
         std::string host = req.get_header_value("Host");
         if (!isPlainHost(host)) host = address_ + ":" + std::to_string(port_);
-        res.set_content(levelListAnswer(s, versions, "http://" + host), "application/json");
+        const std::string base = "http://" + host + "/levels/" + section + "/";
+        std::string why;
+        std::vector<std::string> missing;
+        auto levels = listSection(
+            dir, s, [&](int n, const std::string&) { return base + levelFileName(s, n); }, &why, &missing);
+        if (!levels) {
+            // The game takes an error status as "nothing new", so a typo
+            // in the manifest never reaches a player.
+            say(why);
+            res.status = 500;
+            res.set_content(why + "\n", "text/plain");
+            return;
+        }
+        for (const std::string& file : missing) say("warning: " + file + " is announced but missing");
+        res.set_content(levelListAnswer(*levels), "application/json");
     });
 
     // Only the fixed file names, so no request reaches outside DIR/S/.

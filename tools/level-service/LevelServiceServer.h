@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tw {
 
@@ -25,10 +26,44 @@ using LevelVersions = std::map<int, std::string>;
 /// line and why in `error`.
 std::optional<LevelVersions> parseVersions(const std::string& text, std::string* error);
 
+/// One element of a section's list: a level, its version, where its body
+/// is, and the body's SHA-256 ("" when there is no body to hash).
+struct ListedLevel {
+    int level = 0;
+    std::string version;
+    std::string link;
+    std::string sha256;
+};
+
+/// The check's answer for these elements, slashes in links escaped as JSON
+/// allows and as the game's service has always sent them.
+std::string levelListAnswer(const std::vector<ListedLevel>& levels);
+
 /// The check's answer for a manifest: every level from 1 to the highest one
-/// named, with links below `base` (e.g. "http://127.0.0.1:8080"), slashes
-/// escaped as JSON allows.
+/// named, with links below `base` (e.g. "http://127.0.0.1:8080") and no hashes.
 std::string levelListAnswer(int section, const LevelVersions& versions, const std::string& base);
+
+/// Section S of a level folder as the service announces it: every level
+/// from 1 to the highest one the manifest names (unnamed ones in version
+/// "1"), each with the SHA-256 of its file when the file is there and the
+/// link `linkOf(level, version)`. Nothing, with the reason in `error`, when
+/// the manifest has a bad line. A named level whose file is missing is
+/// listed without a hash and reported in `missing`.
+using LinkOf = std::function<std::string(int level, const std::string& version)>;
+std::optional<std::vector<ListedLevel>> listSection(const std::string& dir, int section, const LinkOf& linkOf,
+                                                    std::string* error, std::vector<std::string>* missing = nullptr);
+
+/// Writes a static copy of what the service answers for `dir`, for any web
+/// server or CDN: OUT/lists/S.json is section S's list answer, and each
+/// level body is copied to OUT/levels/S/lvS_N.vVERSION.txt, so a new
+/// version always has a new address and no cache can serve an old body for
+/// it. Links are absolute, under `base` (http or https). Bodies are checked
+/// as the game checks a download; a bad body, a missing announced file, a
+/// version that cannot name a file or a bad manifest stops the export with
+/// the reason in `error`, leaving the lists already there as they were.
+/// `log` hears one line per file written.
+bool exportSite(const std::string& dir, const std::string& out, const std::string& base, std::string* error,
+                const std::function<void(const std::string&)>& log = {});
 
 class LevelServiceServer {
 public:

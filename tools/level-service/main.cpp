@@ -1,6 +1,8 @@
-// level-service: serves a directory of levels to the game's update check.
+// level-service: serves a directory of levels to the game's update check,
+// or writes it out as static files for any web server or CDN.
 //
 //   level-service --dir DIR [--port N] [--bind ADDR]
+//   level-service export --dir DIR --out OUT --base URL
 //
 // Binds 127.0.0.1 by default; port 0 picks a free port. The address to give
 // the game is printed on start.
@@ -17,13 +19,38 @@ namespace {
 
 int usage(const char* why) {
     std::cerr << "level-service: " << why << "\n"
-              << "usage: level-service --dir DIR [--port N] [--bind ADDR]\n";
+              << "usage: level-service --dir DIR [--port N] [--bind ADDR]\n"
+              << "       level-service export --dir DIR --out OUT --base URL\n";
     return 2;
+}
+
+// export: the static site of DIR in OUT, its links under URL.
+int exportCommand(int argc, char** argv) {
+    std::string dir, out, base;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
+        const std::string value = argv[++i];
+        if (arg == "--dir") dir = value;
+        else if (arg == "--out") out = value;
+        else if (arg == "--base") base = value;
+        else return usage(("unknown option " + arg).c_str());
+    }
+    if (dir.empty() || out.empty() || base.empty()) return usage("export needs --dir, --out and --base");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return usage(("not a directory: " + dir).c_str());
+    std::string why;
+    if (!tw::exportSite(dir, out, base, &why, [](const std::string& line) { std::cout << line << "\n"; })) {
+        std::cerr << "level-service export: " << why << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "export") return exportCommand(argc, argv);
     std::string dir;
     std::string bind = "127.0.0.1";
     int port = 8080;

@@ -7,6 +7,7 @@
 #include "platform/Json.h"
 #include "platform/JsonWriter.h"
 #include "data/LevelValidation.h"
+#include "solve/SimBoard.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/Solver.h"
@@ -173,7 +174,7 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "levelcheck simulate: " << why << "\n";
         return kUsageError;
     }
-    SimBoard board;
+    solve::SimBoard board;
     if (!board.build()) {
         err << "levelcheck simulate: " << levelName(req->file) << ": the board could not be built\n";
         return kUsageError;
@@ -220,22 +221,9 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (command == "templates") return runTemplates(rest, out, err);
     if (command == "validate") return runValidate(rest, out, err);
     if (command == "simulate") return runSimulate(rest, out, err);
-    if (command == "solve") {
-#ifdef LEVELCHECK_HAS_SOLVE
-        return runSolve(rest, out, err);
-#else
-        err << "levelcheck solve: not part of this build yet\n";
-        return kUsageError;
-#endif
-    }
-    if (command == "lint" || command == "report") {
-#ifdef LEVELCHECK_HAS_LINT
-        return command == "lint" ? runLint(rest, out, err) : runReport(rest, out, err);
-#else
-        err << "levelcheck " << command << ": not part of this build yet\n";
-        return kUsageError;
-#endif
-    }
+    if (command == "solve") return runSolve(rest, out, err);
+    if (command == "lint") return runLint(rest, out, err);
+    if (command == "report") return runReport(rest, out, err);
     err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
     return kUsageError;
 }

@@ -1,15 +1,12 @@
 #pragma once
-// Loading one level document from a path into the catalogue and building
-// its board with the game's own code, for the level makers' tools.
+// Loading one level document from a path into the catalogue, for the level
+// makers' tools; solve::SimBoard then builds its board.
 
 #include <array>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "data/LevelValidation.h"
-#include "flow/BoardFlow.h"
-#include "platform/Node.h"
+#include "solve/SimBoard.h"
 
 namespace tw::levelcheck {
 
@@ -51,17 +48,7 @@ LevelDoc loadedLevel();
 /// written; cells 31 and 33 are {}.
 std::string levelText(const LevelDoc& level);
 
-/// A board of the level loaded by loadLevelFile, standing alone.
-struct SimBoard {
-    std::unique_ptr<Node> root = std::make_unique<Node>("board");
-    BoardFlow flow;
-
-    /// Builds the board afresh from catalogue entry 0 (the limits included).
-    bool build() {
-        root = std::make_unique<Node>("board");
-        flow.setBoardNode(*root);
-        return flow.buildLevel(0);
-    }
-};
+/// The tools build their boards of catalogue entry 0 with the solver's own.
+using solve::SimBoard;
 
 }  // namespace tw::levelcheck

@@ -1,10 +1,11 @@
 #include <ostream>
 
 #include "data/MapHandler.h"
+#include "solve/BoardModel.h"
+#include "solve/SimBoard.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/SolveCore.h"
-#include "tools/levelcheck/SolveModel.h"
 #include "tools/levelcheck/Solver.h"
 
 namespace tw::levelcheck {
@@ -58,9 +59,9 @@ std::vector<Finding> lintFile(const std::string& path) {
             out.push_back(error("cell " + std::to_string(c) + " is never on the board and must be {}"));
     }
 
-    SimBoard sim;
+    solve::SimBoard sim;
     sim.build();
-    const BoardModel model(sim.flow);
+    const solve::BoardModel model(sim.flow);
     if (model.sprouts.empty()) out.push_back(error("the level has no sprout"));
     if (sim.flow.rebuildFlow()) {
         out.push_back(error("the level is solved before the first tap"));

@@ -9,12 +9,15 @@
 #include <utility>
 
 #include "board/Hex.h"
+#include "data/LevelValidation.h"
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
-#include "tools/levelcheck/SolveModel.h"
+#include "solve/BoardModel.h"
 
 namespace tw::levelcheck {
+
+using solve::kCells;
 
 bool LevelReport::uses(const std::string& rule) const {
     return std::find(rules.begin(), rules.end(), rule) != rules.end();
@@ -22,8 +25,6 @@ bool LevelReport::uses(const std::string& rule) const {
 
 namespace {
 
-constexpr int kDoorTemplate = 14;
-constexpr int kStoneTemplate = 13;
 constexpr int kWaterPurifier = 5;
 
 Measure measure(bool applies, bool value) {
@@ -177,7 +178,7 @@ bool greedyWins(int budget) {
     PlayState::hasRotateCount = false;
     BoardFlow& flow = sim.flow;
     if (flow.rebuildFlow()) return true;
-    const BoardModel model(flow);
+    const solve::BoardModel model(flow);
     std::vector<int> tappable;
     for (int c = 0; c < kCells; ++c)
         if (model.tiles[static_cast<std::size_t>(c)].tappable) tappable.push_back(c);
@@ -224,7 +225,7 @@ std::vector<int> islandsOf() {
     SimBoard sim;
     std::vector<int> out;
     if (!sim.build()) return out;
-    const BoardModel model(sim.flow);
+    const solve::BoardModel model(sim.flow);
     const auto wet = model.optimisticReach(model.sources, -1);
     for (int c = 0; c < kCells; ++c)
         if (model.tiles[static_cast<std::size_t>(c)].present && !wet[static_cast<std::size_t>(c)]) out.push_back(c);
@@ -393,7 +394,7 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
     {
         SimBoard sim;
         sim.build();
-        const BoardModel model(sim.flow);
+        const solve::BoardModel model(sim.flow);
         for (int c : turned) r.overshootNeed = std::max(r.overshootNeed, model.tiles[static_cast<std::size_t>(c)].period);
     }
     r.overshootSafe = measure(r.moveLimit > 0, r.moveLimit - n >= r.overshootNeed);

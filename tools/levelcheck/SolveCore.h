@@ -1,38 +1,17 @@
 #pragma once
 // The solver and the linter behind `levelcheck solve` and `levelcheck lint`,
-// working on the level that loadLevelFile made catalogue entry 0. The level
-// generator calls them directly.
+// working on the level that loadLevelFile made catalogue entry 0, from the
+// board as it is built. The solving itself is the game's own.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "solve/Solver.h"
+
 namespace tw::levelcheck {
 
-struct SolveOptions {
-    /// Taps allowed; 0 means the level's own move limit (or none).
-    int moveLimit = 0;
-    /// Ignore the level's move limit (the linter compares it to the answer).
-    bool ignoreMoveLimit = false;
-    /// Where a search without a move limit gives up.
-    int maxTaps = 60;
-    /// Search nodes before the search gives up and says so.
-    std::uint64_t nodeBudget = 40000000;
-    /// States of the tap-by-tap search run where lasting effects can occur.
-    std::size_t replayStateCap = 200000;
-};
-
-struct SolveResult {
-    bool loaded = false;       // the board could be built
-    bool solvable = false;     // a verified tap sequence exists within the limits
-    bool solvedAtStart = false;
-    bool gaveUp = false;       // the search ran out of its node budget
-    int minTaps = 0;
-    std::vector<int> taps;     // cells in tap order, replayed to a win
-    int moveLimit = 0;         // the level's, 0 when none
-    int timeLimit = 0;
-    std::uint64_t nodes = 0;   // search nodes visited
-};
+using solve::SolveOptions;
+using solve::SolveResult;
 
 /// Solves catalogue entry 0: the fewest taps whose replay through the game's
 /// own tap handler and per-frame rebuild wins the level.

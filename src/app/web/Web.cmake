@@ -19,6 +19,7 @@ foreach(lib SDL2_mixer SDL2_ttf SDL2_image freetype SDL2)
 endforeach()
 
 add_library(tarnwell_sdl STATIC
+  platform/sdl/AppServices.cpp
   platform/sdl/DrawMath.cpp
   platform/sdl/SdlRenderer.cpp
   platform/sdl/SdlServices.cpp

@@ -1,28 +1,34 @@
 #pragma once
-// What the solver and the linter know about a built board: for every cell,
-// which sides its tile can open at which cost in taps.
+// What the solver and the level makers' linter know about a board: for every
+// cell, which sides its tile can open at which cost in taps. Built from a
+// board as it stands, so water an end tile already holds counts as a source
+// and a locked tile is as fixed as a water source.
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "data/LevelValidation.h"
 #include "flow/BoardFlow.h"
 
-namespace tw::levelcheck {
+namespace tw::solve {
 
-constexpr int kCells = 35;
+constexpr int kCells = kCellCount;
 constexpr int kInf = 1 << 20;
+
+/// One flag per cell.
+using CellSet = std::array<bool, kCells>;
 
 struct TileModel {
     bool present = false;   // shown and has openings: takes part in the flow
-    bool tappable = false;  // a tap turns it
-    bool source = false;    // keeps its water from the start
+    bool tappable = false;  // a tap turns it (and it is not locked)
+    bool source = false;    // holds its water for good
     bool deadEnd = false;   // an end tile that is neither a sprout nor a source
     bool sprout = false;
     bool door = false;
     bool pump = false;
     bool purifier = false;
-    int start = 0;          // turns at the start
+    int start = 0;          // turns as the board stands
     int period = 1;         // turns after which the shape repeats
     int mask[6] = {};       // open sides after each number of turns
     int rot[6] = {};        // fewest taps that open side e
@@ -30,11 +36,11 @@ struct TileModel {
 };
 
 struct BoardModel {
-    explicit BoardModel(const BoardFlow& flow);
+    explicit BoardModel(const BoardFlow& flow, const CellSet& locked = {});
 
     /// Cells that water could ever reach from the cells `from`, over tiles
     /// turned as needed one by one (an over-estimate), never through `blocked`.
-    std::array<bool, kCells> optimisticReach(const std::vector<int>& from, int blocked) const;
+    CellSet optimisticReach(const std::vector<int>& from, int blocked) const;
     /// Sprouts that no water can ever reach.
     std::vector<int> unreachableSprouts() const;
     /// Places where the board can keep an effect from frame to frame.
@@ -42,6 +48,10 @@ struct BoardModel {
 
     std::array<TileModel, kCells> tiles{};
     std::vector<int> doors, sprouts, sources;
+
+private:
+    void describe(const Soil& s, bool locked, TileModel& t) const;
+    bool opensFrom(const TileModel& t, int side) const;
 };
 
-}  // namespace tw::levelcheck
+}  // namespace tw::solve

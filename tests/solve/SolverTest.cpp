@@ -1,0 +1,128 @@
+// The solver from boards as they stand mid-level: lasting effects, locked
+// tiles and moves left, each answer checked against plain enumeration of the
+// tap sequences replayed from the same board.
+
+#include <gtest/gtest.h>
+
+#include "solve/SimBoard.h"
+#include "solve/Solver.h"
+#include "support/Enumerate.h"
+#include "support/TestLevels.h"
+
+namespace tw::solve {
+namespace {
+
+using namespace tw::testlevels;
+
+// Cell 11 holds a fan between the straight below the source (6) and the
+// sprout below it (16); on its lower right, cell 17 is an end tile that
+// keeps water once it has any. Turned once, the fan fills that tile; turned
+// twice, it joins that tile to the sprout.
+const std::vector<CellSetup> kKeeper = {
+    {1, kEnd, 3, true}, {6, kStraight, 0}, {11, kFan, 0}, {17, kEnd, 5}, {16, kEnd, 0, false, true},
+};
+const std::vector<int> kKeeperTiles = {6, 11, 16};
+
+// The board after `taps`, each followed by a frame's rebuild, as the player
+// leaves it.
+SolveRequest after(const std::vector<int>& taps, int movesLeft = -1) {
+    SimBoard sim;
+    EXPECT_TRUE(sim.build(0));
+    sim.flow.rebuildFlow();
+    for (int c : taps) {
+        sim.flow.soilList[c]->rotate();
+        sim.flow.rebuildFlow();
+    }
+    SolveRequest r;
+    r.state = BoardSnapshot::of(sim.flow);
+    r.movesLeft = movesLeft;
+    return r;
+}
+
+TEST(SolverFromState, AgreesWithEnumerationMidLevel) {
+    struct Case {
+        const char* name;
+        std::vector<int> played;
+        std::vector<int> locked;
+        int minTaps;  // worked out by hand; -1 when nothing wins
+    };
+    const Case cases[] = {
+        {"as built", {}, {}, 2},
+        {"the end tile filled", {11}, {}, 1},
+        // The source is cut off now, but the filled end tile feeds the fan:
+        // from the same turns with a dry end tile it would take three taps.
+        {"the source cut off after filling", {11, 6}, {}, 1},
+        {"the fan locked", {}, {11}, -1},
+        {"the straight locked", {}, {6}, 2},
+        {"the straight locked askew", {6}, {6}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadLevel(levelText(kKeeper));
+        SolveRequest from = after(c.played);
+        for (int l : c.locked) from.locked[l] = true;
+        std::vector<int> free;
+        for (int t : kKeeperTiles)
+            if (!from.locked[t]) free.push_back(t);
+        ASSERT_EQ(fewestTapsByEnumeration(from, free, 5), c.minTaps) << "the case itself is not what it says";
+        const SolveResult r = solve(from);
+        EXPECT_EQ(r.solvable, c.minTaps >= 0);
+        if (c.minTaps < 0) continue;
+        EXPECT_EQ(r.minTaps, c.minTaps);
+        EXPECT_EQ(replayTaps(from, r.taps), r.minTaps) << "the answer does not replay to a win";
+        for (int t : r.taps) EXPECT_FALSE(from.locked[t]) << "a locked tile is in the answer";
+    }
+}
+
+TEST(SolverFromState, DryEndTileWithTheSameTurnsNeedsMore) {
+    loadLevel(levelText(kKeeper));
+    SolveRequest cut = after({11, 6});
+    cut.state->tiles[17].hasWater = false;
+    EXPECT_EQ(solve(cut).minTaps, 3);
+}
+
+TEST(SolverFromState, SolvedBeforeItsFrameIsCheckedNeedsNoTaps) {
+    loadLevel(levelText(kKeeper));
+    // The winning tap made, its frame not yet run.
+    SimBoard sim;
+    sim.build(0);
+    sim.flow.rebuildFlow();
+    sim.flow.soilList[11]->rotate();
+    sim.flow.rebuildFlow();
+    sim.flow.soilList[11]->rotate();
+    SolveRequest from;
+    from.state = BoardSnapshot::of(sim.flow);
+    const SolveResult r = solve(from);
+    EXPECT_TRUE(r.solvable);
+    EXPECT_TRUE(r.solvedAtStart);
+    EXPECT_TRUE(r.taps.empty());
+}
+
+TEST(SolverFromState, MovesLeftLimitTheAnswer) {
+    loadLevel(levelText(kKeeper, 5));
+    EXPECT_TRUE(solve(after({}, 2)).solvable);
+    EXPECT_FALSE(solve(after({}, 1)).solvable);
+    EXPECT_FALSE(solve(after({6}, 0)).solvable) << "no moves left";
+}
+
+TEST(SolverFromState, SlicedSolveGivesTheSameAnswerAndKeepsThePlayFlags) {
+    loadLevel(levelText(kKeeper, 5));
+    const SolveRequest from = after({11, 6});
+    const std::vector<int> atOnce = solve(from).taps;
+    resetPlayState();
+    PlayState::hasRotateCount = true;
+    PlayState::rotateCount = 3;
+    PlayState::isGameOver = true;
+    // Every slice ends at once, so each does the least work it can.
+    Solver solver(from);
+    while (!solver.step(Deadline(Deadline::Clock::now()))) {
+    }
+    EXPECT_EQ(solver.result().taps, atOnce);
+    EXPECT_TRUE(PlayState::hasRotateCount);
+    EXPECT_EQ(PlayState::rotateCount, 3);
+    EXPECT_TRUE(PlayState::isGameOver);
+    resetPlayState();
+}
+
+}  // namespace
+}  // namespace tw::solve

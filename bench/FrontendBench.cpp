@@ -1,6 +1,7 @@
 // The desktop front-end's costs: drawing a busy play screen with the
-// software renderer at 720x1280, the fingerprint that lets unchanged frames
-// go undrawn, and start-up to the first drawn frame.
+// software renderer at 720x1280, a live frame of it with and without a
+// tile's turn, the fingerprint that lets unchanged frames go undrawn, and
+// start-up to the first drawn frame.
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "app/Scenes.h"
 #include "board/PlayState.h"
+#include "board/Soil.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Files.h"
@@ -70,6 +72,48 @@ void BM_PlayScreenFrame(benchmark::State& state) {
     state.counters["tiles"] = screen.tiles();
 }
 BENCHMARK(BM_PlayScreenFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A whole frame, the game's step and the drawing, as the window loop runs
+// it: with argument 1 while a tile's picture turns (the tile is tapped
+// again whenever its turn has ended, the limits topped up so the taps never
+// run out), with 0 the same board standing still but for its spinning
+// pumps, purifiers and fans, for comparison.
+void BM_PlayScreenLiveFrame(benchmark::State& state) {
+    const bool turning = state.range(0) != 0;
+    PlayScreen screen;
+    tw::Node& board = *screen.app->scene()->root().find("board");
+    tw::Node* tile = nullptr;
+    for (auto& cell : board.children()) {
+        const auto* soil = cell->getComponent<tw::Soil>();
+        if (cell->isShown() && soil && (soil->soilID != 0 || soil->isEnd)) {
+            tile = cell.get();
+            break;
+        }
+    }
+    if (!tile) {
+        state.SkipWithError("no tile to turn");
+        return;
+    }
+    long turns = 0;
+    for (auto _ : state) {
+        if (turning && tile->tweens.empty()) {
+            tw::PlayState::rotateCount = 1000;
+            tw::PlayState::timeRequire = 1000;
+            screen.app->tapPath("board/" + tile->name());
+            ++turns;
+        }
+        screen.frontend.step(*screen.app, 1.0f / 60.0f);
+    }
+    state.counters["turns"] = static_cast<double>(turns);
+}
+BENCHMARK(BM_PlayScreenLiveFrame)
+    ->ArgName("turning")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_PlayScreenFingerprint(benchmark::State& state) {
     PlayScreen screen;

@@ -33,20 +33,9 @@ std::string startScene(App& app) {
 
 namespace {
 
-bool drawn(const Node* n) { return n && n->isDrawn(); }
-
-// Escape on the play screen: the pause dialog opens, or closes when it is
-// up. While another dialog is up (the win, a notice, a tutorial) the key
-// does nothing, so it never covers the dialog the player has to answer.
+// Escape on the play screen answers the dialog on top, or pauses.
 void backOnPlay(Scene& scene) {
-    auto* game = findComponent<GameScript>(scene.root());
-    if (!game) return;
-    if (drawn(game->dialgoPause)) {
-        game->resumeGame();
-        return;
-    }
-    if (drawn(game->dialogComplete) || drawn(game->dialogNewFunction) || drawn(game->dialogTutorial)) return;
-    game->pauseGame();
+    if (auto* game = findComponent<GameScript>(scene.root())) game->onBack();
 }
 
 }  // namespace

@@ -154,12 +154,13 @@ bool Soil::anyMarkerShown() const {
     return false;
 }
 
-void Soil::rotate() {
-    if (!isEnd && soilID == 0) return;
-    if (PlayState::isGameOver) return;
-    if (PlayState::hasRotateCount && PlayState::rotateCount <= 0) return;
+bool Soil::rotate() {
+    if (!isEnd && soilID == 0) return false;
+    if (PlayState::isGameOver) return false;
+    if (PlayState::hasRotateCount && PlayState::rotateCount <= 0) return false;
     turnBy(1);
     if (PlayState::rotateCount > 0) --PlayState::rotateCount;
+    return true;
 }
 
 void Soil::turnBy(int sixths) {

@@ -55,8 +55,9 @@ public:
     void PolutionID(int v);
 
     /// The tap: turns the tile a sixth of a turn clockwise, within the move
-    /// limit, unless it is a water source or the game is over.
-    void rotate();
+    /// limit, unless it is a water source or the game is over. Returns
+    /// whether it turned.
+    bool rotate();
 
     void rotatePolution();
     void stopRotatePolution();

@@ -110,6 +110,8 @@ std::unique_ptr<Node> SoilTemplate::build() const {
         sprout.setShown(false);
         sprite(sprout, "dry", "sprout-dry");
         sprite(sprout, "fresh", "sprout-fresh", false);
+        // The leaves that open when the level is won; the play screen shows them.
+        sprite(sprout, "bloom", "sprout-bloom", false);
     }
 
     if (soilID == kDoorTemplate) {

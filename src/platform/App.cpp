@@ -144,6 +144,7 @@ void App::runAnimations(float dt) {
             Vec3 v{t.from.x + (t.to.x - t.from.x) * k, t.from.y + (t.to.y - t.from.y) * k,
                    t.from.z + (t.to.z - t.from.z) * k};
             if (t.property == Tween::Property::Position) n.position = v;
+            else if (t.property == Tween::Property::Rotation) n.rotation = v.x;
             else n.scale = v;
             if (p >= 1) {
                 t.done = true;

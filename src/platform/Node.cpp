@@ -29,6 +29,11 @@ Node& Node::adopt(std::unique_ptr<Node> child) {
     return added;
 }
 
+void Node::raiseChild(Node& child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+    if (it != children_.end()) std::rotate(it, it + 1, children_.end());
+}
+
 void Node::removeChild(Node& child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return;
@@ -134,5 +139,7 @@ float Curve::evaluate(float t) const {
 }
 
 Curve Curve::linear() { return Curve{{{0, 0, 1, 1}, {1, 1, 1, 1}}}; }
+
+Curve Curve::easeOut() { return Curve{{{0, 0, 2, 2}, {1, 1, 0, 0}}}; }
 
 }  // namespace tw

@@ -94,11 +94,14 @@ struct Curve {
     /// The curve's value at `t`; clamps to the first and last keys.
     float evaluate(float t) const;
     static Curve linear();
+    /// Fast at first, slowing to a stop: 2t - t^2.
+    static Curve easeOut();
 };
 
-/// Moves a node's position or scale from one value to another.
+/// Moves a node's position, scale or rotation (degrees, in x of from and
+/// to) from one value to another.
 struct Tween {
-    enum class Property { Position, Scale };
+    enum class Property { Position, Scale, Rotation };
     Property property = Property::Scale;
     Vec3 from, to;
     float delay = 0, duration = 0, elapsed = 0;
@@ -147,6 +150,8 @@ public:
     Node& adopt(std::unique_ptr<Node> child);
     /// Removes and destroys a direct child (and its subtree).
     void removeChild(Node& child);
+    /// Moves a direct child to the end of the draw order, over its siblings.
+    void raiseChild(Node& child);
     /// The first direct child of that name, or null.
     Node* find(std::string_view childName) const;
     /// Follows names separated by '/' from this node; null when a step is missing.
@@ -162,6 +167,10 @@ public:
     void setShown(bool shown);
     /// True when this node and all its parents are shown.
     bool isDrawn() const;
+
+    /// False for what the player sees but a picture of the screen leaves
+    /// out, with everything below it (a toast about an earlier share).
+    bool inCaptures = true;
 
     Vec3 position;
     Vec3 scale{1, 1, 1};

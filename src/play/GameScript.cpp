@@ -16,6 +16,9 @@ std::string GameScript::storeLink = GameScript::kDefaultStoreLink;
 
 namespace {
 
+// How long a tile's picture takes to follow its turn.
+constexpr float kTurnSeconds = 0.12f;
+
 // Level numbers shown to the player and used in keys count from 1.
 std::string levelNumber() { return std::to_string(PlayState::selectedLevel + 1); }
 std::string sectionNumber() { return std::to_string(SectionState::sectionID); }
@@ -24,6 +27,21 @@ void setLabel(Node* node, const std::string& text) {
     if (!node) return;
     if (!node->label) node->label = Label{};
     node->label->text = text;
+}
+
+// The win's bloom: a swell of the sprout that settles back, and leaves that
+// open past their size and settle. The curves' values are the scale itself.
+const Curve kSwell{{{0, 1, 0, 2}, {0.45f, 1.35f, 0, 0}, {1, 1, -0.8f, 0}}};
+const Curve kOpen{{{0, 0, 0, 3}, {0.6f, 1.15f, 0, 0}, {1, 1, 0, 0}}};
+
+Tween bloomTween(const Curve& curve) {
+    Tween t;
+    t.property = Tween::Property::Scale;
+    t.from = Vec3{0, 0, 0};
+    t.to = Vec3{1, 1, 1};
+    t.duration = GameScript::kBloomSeconds;
+    t.curve = curve;
+    return t;
 }
 
 void openPopup(Node* popup) {
@@ -76,6 +94,10 @@ void GameScript::start() {
     if (!boardBuilt_) {
         showLoadProblem();
     } else {
+        // The player's taps come through here, for the sound and the
+        // picture's turn; the tools turn tiles straight.
+        for (Soil* tile : soilList)
+            if (tile->node().button) tile->node().button->onClick = [this, tile] { tapTile(*tile); };
         for (const Notice& n : kNotices) {
             if (n.section != SectionState::sectionID || n.level != selectedLevel) continue;
             if (n.tutorial) openTutorial(n.tutorial);
@@ -101,6 +123,7 @@ void GameScript::showLoadProblem() {
     hasRotateCount = false;
     hasTimeRequire = false;
     if (lblRotateCount) lblRotateCount->setShown(false);
+    if (lblSprouts) lblSprouts->setShown(false);
     if (loadProblem) loadProblem->setShown(true);
 }
 
@@ -123,14 +146,59 @@ void GameScript::update(float /*dt*/) {
     }
     // Resets, the six passes, colouring with the fan stop, and the win test.
     rebuildFlow();
-    if (hasRotateCount) {
-        setCounter("Moves: " + std::to_string(rotateCount));
-        if (rotateCount <= 0) timers().schedule("checkGameOverRotate", 0.1, [this] { checkGameOverRotate(); });
-    }
-    if (hasTimeRequire) {
-        setCounter("Time: " + std::to_string(timeRequire) + "s");
-        if (timeRequire <= 0) timers().schedule("checkGameOverTime", 0.1, [this] { checkGameOverTime(); });
-    }
+    refreshSprouts();
+    if (hasRotateCount || hasTimeRequire) setCounter(counterText());
+    if (hasRotateCount && rotateCount <= 0)
+        timers().schedule("checkGameOverRotate", 0.1, [this] { checkGameOverRotate(); });
+    if (hasTimeRequire && timeRequire <= 0)
+        timers().schedule("checkGameOverTime", 0.1, [this] { checkGameOverTime(); });
+}
+
+std::string GameScript::counterText() const {
+    const std::string moves = "Moves: " + std::to_string(rotateCount);
+    const std::string time = "Time: " + std::to_string(timeRequire) + "s";
+    // A level with both limits shows both: either one ends the game.
+    if (hasRotateCount && hasTimeRequire) return moves + "  " + time;
+    return hasTimeRequire ? time : moves;
+}
+
+void GameScript::refreshSprouts() {
+    if (!lblSprouts) return;
+    lblSprouts->setShown(sproutCount > 0);
+    // Polluted water in a sprout is no step towards the win, so only clean
+    // ones count.
+    int clean = 0;
+    for (const Soil* t : soilList) clean += t->isEnd && t->hasWater && t->polutionID == 0 ? 1 : 0;
+    setLabel(lblSprouts, "Sprouts " + std::to_string(clean) + "/" + std::to_string(sproutCount));
+}
+
+void GameScript::tapTile(Soil& tile) {
+    Node& n = tile.node();
+    // The picture turns on from where it is heading, so quick taps add up
+    // and none is lost.
+    float shown = n.rotation;
+    for (const Tween& t : n.tweens)
+        if (t.property == Tween::Property::Rotation) shown = t.to.x;
+    const float from = n.rotation;
+    if (!tile.rotate()) return;
+    // The turn itself, and so the flow, happened at once; only the picture
+    // follows over a moment, easing out.
+    std::erase_if(n.tweens, [](const Tween& t) { return t.property == Tween::Property::Rotation; });
+    n.rotation = from;
+    Tween turn;
+    turn.property = Tween::Property::Rotation;
+    turn.from = Vec3{from, 0, 0};
+    turn.to = Vec3{shown - 60.0f, 0, 0};
+    turn.duration = kTurnSeconds;
+    turn.curve = Curve::easeOut();
+    // Settle on the tile's own angle, so the picture never drifts turns away.
+    turn.onEnd = [&tile] { tile.node().rotation = -60.0f * static_cast<float>(tile.turns()); };
+    n.tweens.push_back(std::move(turn));
+    // A turning hexagon's corners sweep over its neighbours, so it is drawn
+    // above them; the others then stay as they were drawn, which keeps the
+    // frames of a turn cheap.
+    if (Node* board = n.parent()) board->raiseChild(n);
+    app().audio().play(kTurnSound);
 }
 
 void GameScript::openTutorial(const std::string& name) {
@@ -164,23 +232,33 @@ void GameScript::setCounter(const std::string& text) { setLabel(lblRotateCount, 
 
 void GameScript::decreaseTime() {
     --timeRequire;
-    setCounter("Time: " + std::to_string(timeRequire) + "s");
+    setCounter(counterText());
     if (timeRequire == 0) cancelCountdown();
 }
 
+// A level solved with its last move or second is not lost, nor is one whose
+// win is being shown: completion clears isFinish for a frame, and a check
+// scheduled before the win may run in it.
 void GameScript::checkGameOverRotate() {
-    // A level solved with its last move is not lost.
-    if (isGameOver || rotateCount != 0 || isFinish) return;
-    setCounter("Moves: 0");
-    isGameOver = true;
-    playGameOverSound();
+    if (isGameOver || rotateCount != 0 || isWon()) return;
+    endGame("Out of moves");
 }
 
 void GameScript::checkGameOverTime() {
-    if (isGameOver || timeRequire != 0 || isFinish) return;
-    setCounter("Time: 0s");
+    if (isGameOver || timeRequire != 0 || isWon()) return;
+    endGame("Out of time");
+}
+
+void GameScript::endGame(const char* title) {
+    setCounter(counterText());
     isGameOver = true;
+    // The other limit would go on counting behind the panel.
+    cancelCountdown();
     playGameOverSound();
+    if (!dialogGameOver) return;
+    setLabel(dialogGameOver->find("title"), title);
+    // A moment to see the board as it was lost before the panel covers it.
+    timers().schedule("openGameOver", kGameOverPanelDelay, [this] { openPopup(dialogGameOver); });
 }
 
 void GameScript::completeGame() {
@@ -190,12 +268,26 @@ void GameScript::completeGame() {
     Store& store = app().store();
     store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
     store.flush();
+    bloomSprouts();
     if (dialogComplete) {
-        openPopup(dialogComplete);
         setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
+        timers().schedule("openComplete", kBloomSeconds, [this] { openPopup(dialogComplete); });
     }
     isFinish = false;
     cancelCountdown();
+}
+
+void GameScript::bloomSprouts() {
+    for (Soil* t : soilList) {
+        if (!t->isEnd || !t->hasWater || t->polutionID != 0 || !t->sproutImg) continue;
+        // The green sprout swells and settles while its leaves open.
+        if (Node* fresh = t->sproutImg->find("fresh")) fresh->tweens.push_back(bloomTween(kSwell));
+        if (Node* leaves = t->sproutImg->find("bloom")) {
+            leaves->scale = Vec3{0, 0, 0};
+            leaves->setShown(true);
+            leaves->tweens.push_back(bloomTween(kOpen));
+        }
+    }
 }
 
 void GameScript::nextLevel() {
@@ -212,13 +304,27 @@ void GameScript::playGameOverSound() { app().audio().play(kGameOverSound); }
 void GameScript::playClickSound() { app().audio().play(kClickSound); }
 
 void GameScript::pauseGame() {
+    // Once won there is nothing to hold, and the win must not be covered.
+    if (isWon()) return;
     openPopup(dialgoPause);
     if (hasTimeRequire) cancelCountdown();
 }
 
 void GameScript::resumeGame() {
     closePopup(dialgoPause);
-    if (hasTimeRequire && timeRequire > 0) startCountdown();
+    // A clock started behind the completion dialog would tick on for nothing.
+    if (hasTimeRequire && timeRequire > 0 && !isWon()) startCountdown();
+}
+
+void GameScript::onBack() {
+    auto up = [](const Node* n) { return n && n->isDrawn(); };
+    // The dialog on top answers: the list runs down the draw order.
+    if (up(dialogGameOver)) toLevelScreen();
+    else if (up(dialogNewFunction)) closeDialogFunctionAndCountTime();
+    else if (up(dialogTutorial)) closeTutorial();
+    else if (up(dialgoPause)) resumeGame();
+    else if (up(dialogComplete)) toLevelScreen();
+    else pauseGame();
 }
 
 void GameScript::replay() { app().loadScene("PlayScene"); }

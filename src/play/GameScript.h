@@ -44,6 +44,10 @@ public:
     Node* dialogNewFunction = nullptr;      // notice of a new rule
     Node* textDialogNewFunction = nullptr;  // carries the notice's label
     Node* lblRotateCount = nullptr;         // carries the label with the moves or seconds left
+    /// The game-over panel; child label "title" says which limit ran out.
+    Node* dialogGameOver = nullptr;
+    /// Carries the label "Sprouts 2/5": sprouts with clean water over all.
+    Node* lblSprouts = nullptr;
     /// Shown instead of the board when the level has no usable document.
     Node* loadProblem = nullptr;
 
@@ -63,6 +67,12 @@ public:
     static constexpr const char* kClickSound = "click";
     static constexpr const char* kWinSound = "win";
     static constexpr const char* kGameOverSound = "gameover";
+    static constexpr const char* kTurnSound = "turn";
+
+    /// How long the board shows the lost state before the game-over panel
+    /// pops in, and how long the sprouts bloom before the completion dialog.
+    static constexpr float kGameOverPanelDelay = 0.6f;
+    static constexpr float kBloomSeconds = 0.6f;
 
     /// Opens the screen: sound setting, catalogue, board, notice, caption,
     /// level update check.
@@ -84,7 +94,8 @@ public:
     void checkGameOverRotate();
     /// Ends the game when the seconds are gone and the level is not solved.
     void checkGameOverTime();
-    /// Saves the solved level, shows the completion dialog, stops the clock.
+    /// Saves the solved level, stops the clock, lets the sprouts bloom and
+    /// then shows the completion dialog.
     void completeGame();
     /// Opens the next level, or the level select after the section's last.
     void nextLevel();
@@ -105,6 +116,12 @@ public:
     void checkSoundState();
     /// Flips the sound setting and stores it.
     void changeSoundState();
+    /// Escape or the back key: answers the dialog on top (a notice or a
+    /// tutorial closes, pause resumes, a finished level goes to the level
+    /// select), or pauses when none is up.
+    void onBack();
+    /// Turns a tile for the player's tap and plays the turn sound if it turned.
+    void tapTile(Soil& tile);
     /// Captures the screen and, once the picture is written, shares it.
     void shareScreenShot();
 
@@ -124,6 +141,15 @@ private:
     void startCountdown();
     void cancelCountdown();
     void setCounter(const std::string& text);
+    /// The counter's text for the limits this level has.
+    std::string counterText() const;
+    /// The level is won: from here on the clock and the game-over checks
+    /// stay still.
+    bool isWon() const { return isFinish || isComplete; }
+    /// A limit ran out: the tiles stop, the clock stops, the panel follows.
+    void endGame(const char* title);
+    void refreshSprouts();
+    void bloomSprouts();
     void showNotice(const std::string& text);
     void showLoadProblem();
     /// Section 1 level 17 starts its seconds only when its notice closes.

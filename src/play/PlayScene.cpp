@@ -48,7 +48,7 @@ constexpr std::array<std::string_view, 19> kSprites = {
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
 // cells span x -306..306 and y -492..446, which leaves a band for the
 // caption and the top buttons and one for the bottom buttons.
-constexpr float kTopRow = 585, kCounterRow = 505, kBottomRow = -570;
+constexpr float kTopRow = 585, kSproutsRow = 532, kCounterRow = 484, kBottomRow = -570;
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -59,12 +59,23 @@ constexpr float kTallTextWidth = 510;
 
 
 // A dialog: hidden at first, a shade over the whole screen that takes the
-// taps meant for the board, and a panel behind its contents.
+// taps meant for the board, and a panel behind its contents. A dialog that
+// pops in keeps its shade beside it, named after it ("completeShade"), so
+// that the shade covers the screen from the first frame instead of growing
+// with the panel.
 Node& addDialog(Node& parent, const std::string& name, bool popsIn, std::string_view panel = art::kPanel) {
+    Node* shade = nullptr;
+    if (popsIn) {
+        shade = &addShade(parent, art::kShade);
+        shade->rename(name + "Shade");
+    }
     Node& d = parent.addChild(name);
-    addShade(d, art::kShade);
+    if (!popsIn) addShade(d, art::kShade);
     addSprite(d, "panel", panel, {});
-    if (popsIn) d.addComponent<UIScaleAnimation>();
+    if (popsIn) {
+        d.addComponent<UIScaleAnimation>().shade = shade;
+        shade->setShown(false);
+    }
     d.setShown(false);
     return d;
 }
@@ -105,7 +116,9 @@ void buildPlayScene(Scene& scene) {
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
     game.currentLevelText->label->color = kHudText;
-    game.lblRotateCount = &addLabel(hud, "counter", "", {0, kCounterRow, 0}, 44);
+    game.lblSprouts = &addLabel(hud, "sprouts", "", {0, kSproutsRow, 0}, 30);
+    game.lblSprouts->label->color = kHudText;
+    game.lblRotateCount = &addLabel(hud, "counter", "", {0, kCounterRow, 0}, 40);
     game.lblRotateCount->label->color = kHudText;
     game.lblRotateCount->setShown(false);
     addButton(hud, "pause", art::kPause, {-290, kTopRow, 0}, clicked(game, &GameScript::pauseGame));
@@ -158,6 +171,14 @@ void buildPlayScene(Scene& scene) {
     addButton(notice, "close", art::kGotIt, {0, -110, 0},
               clicked(game, &GameScript::closeDialogFunctionAndCountTime), 120);
     game.dialogNewFunction = &notice;
+
+    // Lost: which limit ran out, and the way to try again first. Above the
+    // other dialogs, as it ends the level whatever else is open.
+    Node& over = addDialog(dialogs, "gameOver", true);
+    addLabel(over, "title", "", {0, 105, 0}, 60).label->color = kPanelTitle;
+    addButton(over, "replay", art::kReplay, {-75, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
+    addButton(over, "levels", art::kLevels, {115, -55, 0}, clicked(game, &GameScript::toLevelScreen));
+    game.dialogGameOver = &over;
 
     // In place of a board that could not be built.
     Node& problem = root.addChild("loadProblem");

@@ -8,6 +8,8 @@ namespace tw {
 UIScaleAnimation* ToastMessage::animation() const { return node().getComponent<UIScaleAnimation>(); }
 
 void ToastMessage::show(const std::string& text) {
+    // A message to the player, never part of a shared picture of the screen.
+    node().inCaptures = false;
     if (msg) {
         if (!msg->label) msg->label = Label{};
         msg->label->text = text;

@@ -27,8 +27,23 @@ void UIScaleAnimation::init() {
     grow.duration = duration;
     grow.curve = animationCurve;
     t.tweens.push_back(std::move(grow));
+    if (shade && shade->texture) {
+        if (shadeAlpha_ < 0) shadeAlpha_ = shade->texture->tint.a;
+        // Dim a little at once, so the first frame already shows the screen
+        // is covered.
+        shadeTime_ = shadeFadeSeconds * 0.2f;
+        shade->texture->tint.a = shadeAlpha_ * 0.2f;
+        shade->setShown(true);
+    }
     t.setShown(true);
     busy_ = false;
+}
+
+void UIScaleAnimation::update(float dt) {
+    if (!shade || !shade->texture || shadeAlpha_ < 0 || shadeTime_ >= shadeFadeSeconds) return;
+    shadeTime_ += dt;
+    const float k = shadeFadeSeconds > 0 ? std::min(1.0f, shadeTime_ / shadeFadeSeconds) : 1.0f;
+    shade->texture->tint.a = shadeAlpha_ * k;
 }
 
 void UIScaleAnimation::setDisable() {
@@ -38,6 +53,7 @@ void UIScaleAnimation::setDisable() {
     dropScaleTweens();
     t.scale = Vec3{0, 0, 0};
     t.setShown(false);
+    if (shade) shade->setShown(false);
     busy_ = false;
 }
 

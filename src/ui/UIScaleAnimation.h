@@ -17,6 +17,12 @@ public:
     float startDelay = 0.2f;  // seconds before the growth starts
     Vec3 scaleTo{1, 1, 1};
     Curve animationCurve;
+    /// A backdrop that dims the screen behind the popup, outside the
+    /// popup's own tree so that it is never scaled: it covers the screen
+    /// from the first frame, fading in to its texture's alpha, and goes with
+    /// the popup.
+    Node* shade = nullptr;
+    float shadeFadeSeconds = 0.25f;
 
     /// The curve of the pop-in: 0 at the start, 1.2 at 70 %, settling at 1.
     static Curve popCurve();
@@ -35,6 +41,8 @@ public:
     void onEnable() override { init(); }
     /// Hiding is always instant.
     void onDisable() override { setDisable(); }
+    /// Fades the shade in.
+    void update(float dt) override;
 
 private:
     Node& targetNode() const { return target ? *target : node(); }
@@ -42,6 +50,8 @@ private:
     // init() shows the target, which tells this component it became drawn;
     // that must not start a second pop-in.
     bool busy_ = false;
+    float shadeAlpha_ = -1;  // the shade's full alpha, read when it first opens
+    float shadeTime_ = 0;
 };
 
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "play/PlayScene.h"
 #include "support/NodeAt.h"
 #include "support/TempDir.h"
+#include "ui/Widgets.h"
 
 namespace tw {
 namespace {
@@ -129,6 +131,7 @@ TEST_F(PlayTest, WinningByTapsSavesAtOnceAndCompletesOnce) {
     frames(2);
     EXPECT_EQ(store->getInt("level2_7", 0), 1);
     EXPECT_EQ(store->flushes, flushesBefore + 1);
+    app->advance(GameScript::kBloomSeconds);  // the sprout blooms first
     EXPECT_TRUE(at("dialogs/complete").isShown());
     EXPECT_EQ(text("dialogs/complete/level"), "2 - 7");
     EXPECT_TRUE(PlayState::isComplete);
@@ -374,6 +377,215 @@ TEST_F(PlayTest, LevelWithoutAUsableDocumentSaysSoAndLeadsBack) {
         frames(1);
         EXPECT_EQ(app->scene()->name(), "LevelScene");
     }
+}
+
+// Lost by moves and by time the panel follows 0.6 s after the game-over
+// state, titled by the limit that ran out; a level won with its last move
+// shows none.
+TEST_F(PlayTest, GameOverPanelPopsInAfterTheLostStateButNeverOnAWin) {
+    struct Case {
+        const char* what;
+        int straightTurns, turn, time;
+        bool tap;
+        const char* title;  // null: won, no panel
+    };
+    const Case cases[] = {
+        {"out of moves", 1, 1, 0, true, "Out of moves"},
+        {"out of time", 1, 0, 1, false, "Out of time"},
+        {"won with the last move", 2, 1, 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        audio->played.clear();
+        writeLevel(1, 3, levelJson(c.straightTurns, c.turn, c.time));
+        open(1, 2);
+        if (c.tap) tapStraight();
+        int lostAt = -1;
+        for (int f = 0; f < 240 && lostAt < 0; ++f) {
+            app->frame(kFrame);
+            if (PlayState::isGameOver) lostAt = f;
+        }
+        if (!c.title) {
+            EXPECT_EQ(lostAt, -1);
+            app->advance(2.0);
+            EXPECT_FALSE(at("dialogs/gameOver").isShown());
+            EXPECT_EQ(played("gameover"), 0);
+            continue;
+        }
+        ASSERT_GE(lostAt, 0);
+        EXPECT_EQ(played("gameover"), 1);
+        EXPECT_EQ(text("dialogs/gameOver/title"), c.title);
+        frames(35);  // 0.6 s less a frame
+        EXPECT_FALSE(at("dialogs/gameOver").isShown());
+        frames(1);
+        EXPECT_TRUE(at("dialogs/gameOver").isShown());
+        app->advance(1.0);
+        EXPECT_FLOAT_EQ(at("dialogs/gameOver").scale.x, 1.0f);
+        // Replay is the way on.
+        EXPECT_GT(at("dialogs/gameOver/replay").scale.x, at("dialogs/gameOver/levels").scale.x);
+        ASSERT_TRUE(app->tapPath("dialogs/gameOver/replay"));
+        frames(1);
+        EXPECT_FALSE(PlayState::isGameOver);
+        EXPECT_FALSE(at("dialogs/gameOver").isShown());
+    }
+}
+
+TEST_F(PlayTest, BothLimitsShowInTheCounterAndTheClockStopsWhenTheMovesRunOut) {
+    writeLevel(1, 3, levelJson(1, 1, 30));
+    open(1, 2);
+    frames(1);
+    EXPECT_EQ(text("hud/counter"), "Moves: 1  Time: 30s");
+    app->advance(1.0);
+    EXPECT_EQ(text("hud/counter"), "Moves: 1  Time: 29s");
+    tapStraight();
+    EXPECT_EQ(text("hud/counter"), "Moves: 0  Time: 29s");
+    app->advance(0.5);
+    ASSERT_TRUE(PlayState::isGameOver);
+    EXPECT_EQ(text("dialogs/gameOver/title"), "Out of moves");
+    app->advance(3.0);
+    EXPECT_EQ(text("hud/counter"), "Moves: 0  Time: 29s");
+    EXPECT_EQ(played("gameover"), 1);
+}
+
+TEST_F(PlayTest, QuickTapsAllTurnAtOnceWhileThePictureFollows) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    frames(1);
+    Soil& straight = *game().soilList[7];
+    Node& picture = straight.node();
+    const float start = picture.rotation;
+    // Two taps a frame apart, well inside one turn's animation: the water
+    // runs at once, the picture is still on its way.
+    tapStraight();
+    tapStraight();
+    EXPECT_EQ(straight.turns(), 3);
+    EXPECT_TRUE(game().soilList[12]->hasWater);
+    EXPECT_LT(picture.rotation, start);
+    EXPECT_GT(picture.rotation, start - 120.0f);
+    // Four more make six sixths: back where it started, in picture too.
+    for (int i = 0; i < 4; ++i) tapStraight();
+    EXPECT_EQ(straight.turns(), 1);
+    app->advance(0.2);
+    EXPECT_FLOAT_EQ(picture.rotation, start);
+    EXPECT_EQ(played("turn"), 6);
+    // A water source does not turn, and makes no sound.
+    ASSERT_TRUE(app->tapPath("board/cell2"));
+    frames(1);
+    EXPECT_EQ(played("turn"), 6);
+}
+
+TEST_F(PlayTest, WinBloomsTheSproutThenOpensTheDialogOverAFullShade) {
+    writeLevel(1, 1, levelJson(2));
+    open(1, 0);
+    tapStraight();
+    frames(1);  // the completion
+    ASSERT_TRUE(PlayState::isComplete);
+    Node& bloom = at("board/cell12/sproutImg/bloom");
+    EXPECT_TRUE(bloom.isShown());
+    app->advance(0.3);
+    EXPECT_GT(bloom.scale.x, 0.5f);
+    int bloomFrames = 18;
+    while (!at("dialogs/complete").isShown() && bloomFrames < 120) {
+        frames(1);
+        ++bloomFrames;
+    }
+    // The dialog opens as the bloom ends, within a frame.
+    EXPECT_NEAR(static_cast<float>(bloomFrames) * kFrame, GameScript::kBloomSeconds, 1.5f * kFrame);
+    EXPECT_FLOAT_EQ(bloom.scale.x, 1.0f);
+    // From its first frame the shade covers the whole screen at full size,
+    // dimming more as the panel pops in.
+    Node& shade = at("dialogs/completeShade");
+    EXPECT_TRUE(shade.isDrawn());
+    EXPECT_FLOAT_EQ(shade.scale.x, 1.0f);
+    EXPECT_GE(shade.button->width, kScreenWidth);
+    EXPECT_GE(shade.button->height, kScreenHeight);
+    const float firstAlpha = shade.texture->tint.a;
+    EXPECT_GT(firstAlpha, 0.0f);
+    app->advance(0.5);
+    EXPECT_GT(shade.texture->tint.a, firstAlpha);
+    EXPECT_FLOAT_EQ(shade.texture->tint.a, 0.5f);
+    // The shade takes the taps meant for the board.
+    const int turns = game().soilList[7]->turns();
+    ASSERT_TRUE(app->tapPath("dialogs/completeShade"));
+    frames(1);
+    EXPECT_EQ(game().soilList[7]->turns(), turns);
+}
+
+TEST_F(PlayTest, EscapeAnswersTheDialogOnTop) {
+    struct Case {
+        const char* what;
+        int section, level;
+        int turn;
+        std::function<void()> setUp;  // brings the dialog up
+        const char* dialog;        // shown before, hidden after (unless the screen changes)
+        const char* screen;        // the screen after the key
+    };
+    const Case cases[] = {
+        {"notice", 1, 11, 0, [] {}, "dialogs/newFunction", "PlayScene"},
+        {"tutorial", 1, 18, 0, [] {}, "dialogs/tutorial", "PlayScene"},
+        {"pause", 1, 0, 0, [this] { game().pauseGame(); }, "dialogs/pause", "PlayScene"},
+        {"completion", 1, 0, 0, [this] { tapStraight(); tapStraight(); app->advance(1.0); }, "dialogs/complete",
+         "LevelScene"},
+        {"game over", 1, 0, 1, [this] { tapStraight(); app->advance(1.0); }, "dialogs/gameOver", "LevelScene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLevel(c.section, c.level + 1, levelJson(1, c.turn));
+        open(c.section, c.level);
+        c.setUp();
+        frames(1);
+        ASSERT_TRUE(at(c.dialog).isShown());
+        game().onBack();
+        frames(1);
+        EXPECT_EQ(app->scene()->name(), c.screen);
+        if (std::string(c.screen) == "PlayScene") {
+            EXPECT_FALSE(at(c.dialog).isShown());
+        }
+    }
+    // With no dialog up the key pauses.
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    game().onBack();
+    EXPECT_TRUE(at("dialogs/pause").isShown());
+}
+
+// Once won, the clock and the game-over checks stay still: pausing in the
+// moment before the completion dialog, and a slow frame after a last-move
+// win, change nothing.
+TEST_F(PlayTest, NoClockAndNoGameOverAfterTheWin) {
+    writeLevel(1, 3, levelJson(2, 1, 30));
+    open(1, 2);
+    tapStraight();  // the last move wins
+    app->frame(0.3f);  // a slow frame: completion, then the delayed check is due
+    app->advance(1.0);
+    EXPECT_TRUE(PlayState::isComplete);
+    EXPECT_FALSE(PlayState::isGameOver);
+    EXPECT_EQ(played("gameover"), 0);
+
+    writeLevel(1, 3, levelJson(2, 0, 30));
+    open(1, 2);
+    tapStraight();
+    frames(1);
+    ASSERT_TRUE(PlayState::isComplete);
+    const int seconds = PlayState::timeRequire;
+    game().pauseGame();
+    EXPECT_FALSE(at("dialogs/pause").isShown());
+    game().resumeGame();
+    app->advance(3.0);
+    EXPECT_EQ(PlayState::timeRequire, seconds);
+    EXPECT_FALSE(app->scene()->scheduler().isScheduled("decreaseTime"));
+}
+
+TEST_F(PlayTest, SproutsLineCountsCleanSprouts) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    frames(1);
+    EXPECT_TRUE(at("hud/sprouts").isShown());
+    EXPECT_EQ(text("hud/sprouts"), "Sprouts 0/1");
+    tapStraight();
+    EXPECT_EQ(text("hud/sprouts"), "Sprouts 0/1");
+    tapStraight();
+    EXPECT_EQ(text("hud/sprouts"), "Sprouts 1/1");
 }
 
 TEST_F(PlayTest, LayoutUsesOnlyListedArtAndEveryButtonHasAHitBox) {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "platform/App.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "support/TempDir.h"
 
@@ -81,6 +86,54 @@ TEST(DesktopShare, PictureNamesNeverClobber) {
     EXPECT_EQ(second, first.substr(0, first.size() - 4) + "-2.png");
     std::ofstream(dir / second) << "x";
     EXPECT_EQ(freshPictureName(dir.string(), when), first.substr(0, first.size() - 4) + "-3.png");
+}
+
+// A toast about the last share covers the screen here; a picture taken
+// while it shows leaves it out, while the screen itself still shows it.
+TEST(DesktopShare, CaptureLeavesToastsOut) {
+    FrontendOptions fo;
+    fo.headless = true;
+    fo.width = 72;
+    fo.height = 128;
+    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+    SdlFrontend frontend(fo);
+    ASSERT_NE(frontend.sdlRenderer(), nullptr);
+    Services services;
+    services.share = frontend.makeShare();
+    App app(std::move(services));
+    app.scenes().registerScene("Toast", [](Scene& scene) {
+        Node& toast = scene.root().addChild("toast");
+        toast.texture = Texture{"shade", Color{1, 1, 1, 1}};  // black, all over
+        toast.inCaptures = false;
+    });
+    app.openScene("Toast");
+
+    const fs::path path = fs::temp_directory_path() / "tarnwell-capture-toast.png";
+    fs::remove(path);
+    bool written = false;
+    app.share().capture(path.string(), [&](bool ok) { written = ok; });
+    frontend.step(app, 1.0f / 60.0f);
+    ASSERT_TRUE(written);
+
+    auto centre = [](SDL_Surface* s) {
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        const auto* p = static_cast<const Uint8*>(rgb->pixels) + (rgb->h / 2) * rgb->pitch + (rgb->w / 2) * 4;
+        const int sum = p[0] + p[1] + p[2];
+        SDL_FreeSurface(rgb);
+        return sum;
+    };
+    SDL_Surface* picture = IMG_Load(path.string().c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_GT(centre(picture), 30);  // the empty play area, not the toast's black
+    SDL_FreeSurface(picture);
+
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(frontend.sdlRenderer(), &w, &h);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_EQ(SDL_RenderReadPixels(frontend.sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, screen->pixels, screen->pitch), 0);
+    EXPECT_EQ(centre(screen), 0);  // the player sees the toast
+    SDL_FreeSurface(screen);
+    fs::remove(path);
 }
 
 }  // namespace

@@ -218,8 +218,13 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
     lastHeight_ = h;
     forceDraw_ = false;
     ++framesDrawn_;
+    if (capture) {
+        // The picture leaves out what only speaks to the player (a toast
+        // about the last share); the screen then shows the frame whole.
+        drawer_->draw(scene, true);
+        share_->framePainted();
+    }
     drawer_->draw(scene);
-    if (share_) share_->framePainted();
     if (present) SDL_RenderPresent(renderer_);
     return true;
 }

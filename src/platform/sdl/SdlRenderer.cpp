@@ -521,7 +521,15 @@ bool SdlRenderer::sweep() {
     return texts || baked || rasters;
 }
 
-void SdlRenderer::draw(Scene* scene) {
+namespace {
+bool leftOutOfCaptures(const Node& n) {
+    for (const Node* p = &n; p; p = p->parent())
+        if (!p->inCaptures) return true;
+    return false;
+}
+}  // namespace
+
+void SdlRenderer::draw(Scene* scene, bool forCapture) {
     ++frame_;
     seenBefore_ = std::move(seenNow_);
     seenNow_.clear();
@@ -533,6 +541,7 @@ void SdlRenderer::draw(Scene* scene) {
     ops_.clear();
     if (scene) {
         visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
+            if (forCapture && leftOutOfCaptures(n)) return;
             if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
             Color buttonTint;
             if (n.button) buttonTint = &n == pressed_ ? n.button->pressedColor : n.button->defaultColor;

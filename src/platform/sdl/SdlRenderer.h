@@ -31,8 +31,9 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     /// Clears the window and draws the screen (nothing but the bars and the
-    /// empty play area when `scene` is null). The caller presents.
-    void draw(Scene* scene);
+    /// empty play area when `scene` is null). The caller presents. For a
+    /// capture, nodes kept out of captures are not drawn.
+    void draw(Scene* scene, bool forCapture = false);
 
     /// The letterbox for the renderer's current output size and insets.
     Letterbox letterbox() const;

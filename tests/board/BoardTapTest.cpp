@@ -1,7 +1,7 @@
 // Where a finger lands on the board: over a fine grid of points, every point
 // inside a shown tile's hexagon reaches that tile and no other, and every
 // point between or outside the hexagons reaches nothing. The hexagons come
-// from the cell geometry, the answer from the front-end's own hit test over
+// from the cell geometry, the answer from the engine's tap target over
 // the whole drawn tree.
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "board/Board.h"
 #include "board/Hex.h"
-#include "platform/sdl/DrawMath.h"
+#include "platform/Transform.h"
 #include "support/TestLevels.h"
 
 namespace tw {

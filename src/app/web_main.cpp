@@ -72,7 +72,8 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
 /// Where the node at `path` is drawn, as "x y drawn hit scale": x and y in
 /// canvas pixels (to the right and down from the canvas's top-left corner),
 /// drawn 1 when it is shown, hit 1 when a tap there reaches this node (no
-/// other button lies over it and its own hit box is on), scale its world
+/// other button lies over it, its own hit box is on, and the screen is not
+/// sliding in or away, when taps are dropped), scale its world
 /// scale (still changing while it pops in). "" when there is no such node.
 EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     static std::string answer;
@@ -84,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     const tw::Affine2 world = tw::worldTransform(*node);
     const tw::Vec3 logical = world.apply(0, 0);
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
-    const bool hit = tw::findTapTarget(root, logical.x, logical.y) == node;
+    const bool hit = !gApp->scene()->inTransition() && tw::findTapTarget(root, logical.x, logical.y) == node;
     answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +
              (hit ? "1" : "0") + " " + std::to_string(tw::decompose(world).scaleX);
     return answer.c_str();

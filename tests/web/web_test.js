@@ -11,7 +11,8 @@
 // - two tabs: the second waits, takes over, wins; the first takes the game
 //   back with that win; neither undoes the other;
 // - offline on a 390x844 phone, the first level won with fingers only (mouse
-//   events are kept from the page), the phone held sideways, screenshots;
+//   events are kept from the page), the phone held sideways, screenshots,
+//   a notch and a gesture bar kept clear;
 // - a newer build on the server: the update toast, and the restart into it;
 // - a browser without IndexedDB;
 // - no console error and no uncaught exception on any page.
@@ -79,10 +80,11 @@ async function waitFor(fn, timeoutMs, stepMs = 100) {
 
 // ---- nginx, asked directly ----
 
-// One GET with the given request headers; the body as it came off the wire.
+// One GET with the given request headers, on a connection of its own; the
+// body as it came off the wire.
 function get(address, headers = {}) {
   return new Promise((resolve, reject) => {
-    http.get(address, { headers }, (res) => {
+    http.get(address, { headers, agent: false }, (res) => {
       const parts = [];
       res.on('data', (d) => parts.push(d));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, bytes: Buffer.concat(parts).length }));
@@ -93,7 +95,10 @@ function get(address, headers = {}) {
 async function checkServer() {
   const html = fs.readFileSync(path.join(servedDir, 'index.html'), 'utf8');
   const files = JSON.parse(html.match(/var TARNWELL_FILES = (.*);/)[1]);
-  const page = await get(url);
+  // As a browser asks. (Seen here: after a request that takes no
+  // compression at all, Debian's brotli module sent the next requests
+  // uncompressed; no browser asks that way.)
+  const page = await get(url, { 'Accept-Encoding': 'gzip, deflate, br' });
   check('nginx sends the page uncached as html',
     page.status === 200 && /^text\/html/.test(page.headers['content-type']) && page.headers['cache-control'] === 'no-cache',
     `${page.status} ${page.headers['content-type']} ${page.headers['cache-control']}`);
@@ -153,7 +158,9 @@ async function shown(page, nodePath) {
 
 // Waits until the node can be tapped and stands still (a popup that pops
 // in grows for a moment), then taps it once: the mouse, or a finger on
-// touch pages. Then waits for `done`. False when either wait runs out.
+// touch pages. Then waits for `done`. False when either wait runs out, and
+// then `tapFault` says which.
+let tapFault = '';
 async function tap(page, nodePath, done, timeoutMs = 8000) {
   let last = null;
   const at = await waitFor(async () => {
@@ -162,7 +169,10 @@ async function tap(page, nodePath, done, timeoutMs = 8000) {
     last = now;
     return still ? now : null;
   }, 15000, 150);
-  if (!at) return false;
+  if (!at) {
+    tapFault = `${nodePath} never ready on "${await scene(page)}": ${JSON.stringify(last)}`;
+    return false;
+  }
   if (page.tarnwellTouch) {
     await page.touchscreen.tap(at.x, at.y);
   } else {
@@ -171,7 +181,9 @@ async function tap(page, nodePath, done, timeoutMs = 8000) {
     await sleep(60);
     await page.mouse.up();
   }
-  return !done || !!(await waitFor(done, timeoutMs));
+  if (!done || await waitFor(done, timeoutMs)) return true;
+  tapFault = `${nodePath} tapped at ${Math.round(at.x)},${Math.round(at.y)} on "${await scene(page)}" did nothing`;
+  return false;
 }
 
 const inScene = (page, name) => async () => (await scene(page)) === name;
@@ -415,7 +427,7 @@ async function freshBrowser(options) {
     const sound = again2 ? await storeInt(second, 'soundOn', 0) : -1;
     const keeps = sound === 1 && await menuToLevels(second) && await open(second, 3);
     check('the second tab takes it back with the first tab\'s setting and its own win', unmuted && keeps,
-      `played ${played}, unmuted ${unmuted}, back ${!!again2}, soundOn ${sound}`);
+      `played ${played}, unmuted ${unmuted}, back ${!!again2}, soundOn ${sound}${keeps ? "" : "; " + tapFault}`);
     await first.close();
     page = second;
 
@@ -433,7 +445,7 @@ async function freshBrowser(options) {
       const head = fs.readFileSync(file).subarray(0, 8);
       picture = head.equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ? file : '';
     }
-    check('share downloads a picture of the screen', picture !== '', got ? got.suggestedFilename() : 'no download');
+    check('share downloads a picture of the screen', picture !== '', got ? got.suggestedFilename() : `no download; ${tapFault}`);
 
     // Offline, on a phone, with fingers only.
     const controlled = await serviceWorkerReady(page) &&
@@ -470,6 +482,24 @@ async function freshBrowser(options) {
     check('at 1920x1080 the canvas fills the window and draws',
       wide.cw === 1920 && wide.ch === 1080 && wide.w === 3840 && wide.h === 2160 && wideColours > 40,
       `${JSON.stringify(wide)}, ${wideColours} colours`);
+
+    // A phone with a notch and a gesture bar: the screen keeps clear of both
+    // (centred in what is left, here as tall as that), the backdrop still
+    // reaches the edges, and a tap still lands where the button is drawn.
+    await page.setViewportSize({ width: 390, height: 844 });
+    const insets = await page.context().newCDPSession(page);
+    await insets.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 120, bottom: 60 } });
+    await sleep(800);
+    const middle = await locate(page, 'background');
+    await shotColours(page, 'phone-390x844-notch.png');
+    page.tarnwellTouch = true;
+    const home = await tap(page, 'home', inScene(page, 'MenuScene'));
+    page.tarnwellTouch = false;
+    await insets.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+    await insets.detach();
+    check('with a notch and a gesture bar the screen sits between them and taps still land',
+      !!middle && Math.abs(middle.y - (120 + (844 - 180) / 2)) <= 1 && Math.abs(middle.x - 195) <= 1 && home,
+      `screen centre ${middle && Math.round(middle.x)},${middle && Math.round(middle.y)}; ${home ? '' : tapFault}`);
 
     // A newer build on the server: the page still runs the old one from the
     // worker, and offers the new one once it is installed.

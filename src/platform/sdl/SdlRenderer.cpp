@@ -131,7 +131,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string
 bool SdlRenderer::DrawOp::operator==(const DrawOp& o) const {
     return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
            angle == o.angle && flip == o.flip && plain == o.plain && r == o.r && g == o.g && b == o.b && a == o.a &&
-           blend == o.blend;
+           blend == o.blend && inner == o.inner;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -417,7 +417,11 @@ void SdlRenderer::issue(std::size_t from, std::size_t to, float dx, float dy) {
         SDL_SetTextureAlphaMod(op.texture, op.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
         const SDL_FRect dst{op.dst.x - dx, op.dst.y - dy, op.dst.w, op.dst.h};
-        if (op.plain) SDL_RenderCopyF(renderer_, op.texture, nullptr, &dst);
+        int tw = 0, th = 0;
+        if (op.inner && SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) == 0 && tw > 2 && th > 2) {
+            const SDL_Rect inside{1, 1, tw - 2, th - 2};
+            SDL_RenderCopyF(renderer_, op.texture, &inside, &dst);
+        } else if (op.plain) SDL_RenderCopyF(renderer_, op.texture, nullptr, &dst);
         else SDL_RenderCopyExF(renderer_, op.texture, nullptr, &dst, op.angle, nullptr, op.flip);
     }
 }
@@ -438,16 +442,50 @@ void SdlRenderer::paintArea(const SDL_Rect& area, bool intoBase) {
     SDL_RenderFillRect(renderer_, &r);
 }
 
+namespace {
+
+// Whether the copy is upright and covers the whole area but for less than
+// `slack` pixels along any edge.
+template <class Op>
+bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
+    return op.angle == 0 && op.flip == SDL_FLIP_NONE && op.dst.x <= static_cast<float>(area.x) + slack &&
+           op.dst.y <= static_cast<float>(area.y) + slack &&
+           op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) - slack &&
+           op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h) - slack;
+}
+
+// The area is whole pixels and a picture's rectangle is not: a backdrop
+// scaled to the logical screen may end a fraction of a pixel short of the
+// area's edge, which would leave a line of the area's colour between it
+// and its mirror image beyond. Such a copy is stretched by that fraction.
+// Its outermost texels are only partly covered by the rasteriser at such
+// sizes, and darker for it: it is drawn from inside them.
+template <class Op>
+void reachAreaEdges(Op& op, const SDL_Rect& area) {
+    if (!coversWhole(op, area, 1)) return;
+    op.inner = true;
+    const float left = static_cast<float>(area.x), top = static_cast<float>(area.y);
+    const float right = static_cast<float>(area.x + area.w), bottom = static_cast<float>(area.y + area.h);
+    if (op.dst.x > left) {
+        op.dst.w += op.dst.x - left;
+        op.dst.x = left;
+    }
+    if (op.dst.y > top) {
+        op.dst.h += op.dst.y - top;
+        op.dst.y = top;
+    }
+    if (op.dst.x + op.dst.w < right) op.dst.w = right - op.dst.x;
+    if (op.dst.y + op.dst.h < bottom) op.dst.h = bottom - op.dst.y;
+}
+
+}  // namespace
+
 void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
     // Every screen starts with its backdrop over the whole logical area; on
     // a window of another shape (most phones are taller than the logical
     // screen) it runs on to the window's edges, and so does a shade laid
     // over the whole screen behind a dialog: no bars show.
-    auto wholeScreen = [&area](const DrawOp& op) {
-        return op.angle == 0 && op.flip == SDL_FLIP_NONE && op.dst.x <= static_cast<float>(area.x) &&
-               op.dst.y <= static_cast<float>(area.y) && op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) &&
-               op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h);
-    };
+    auto wholeScreen = [&area](const DrawOp& op) { return coversWhole(op, area, 0); };
     // Only the bars: the area is painted over in any case, and clearing the
     // whole window first would touch every pixel twice.
     if (ops_.empty() || !wholeScreen(ops_.front()) || ops_.front().blend != SDL_BLENDMODE_NONE) {
@@ -474,12 +512,19 @@ void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
         SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
         SDL_SetTextureAlphaMod(op.texture, op.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
+        // A picture's outermost texels are only partly covered when its
+        // size is not whole pixels, and darker for it; the mirror images
+        // are taken from inside them, or each seam would show a dark line.
+        const int ex = tw > 2 ? 1 : 0, ey = th > 2 ? 1 : 0;
+        const float iw = static_cast<float>(tw - 2 * ex), ih = static_cast<float>(th - 2 * ey);
         for (const MirrorPiece& p : mirrorAround(picture, outW, outH)) {
-            const SDL_Rect src{static_cast<int>(std::lround(p.srcX * static_cast<float>(tw))),
-                               static_cast<int>(std::lround(p.srcY * static_cast<float>(th))),
-                               std::max(1, static_cast<int>(std::lround(p.srcW * static_cast<float>(tw)))),
-                               std::max(1, static_cast<int>(std::lround(p.srcH * static_cast<float>(th))))};
-            const SDL_FRect dst{p.dstX, p.dstY, p.dstW, p.dstH};
+            const SDL_Rect src{ex + static_cast<int>(std::lround(p.srcX * iw)), ey + static_cast<int>(std::lround(p.srcY * ih)),
+                               std::max(1, static_cast<int>(std::lround(p.srcW * iw))),
+                               std::max(1, static_cast<int>(std::lround(p.srcH * ih)))};
+            // On whole pixels: a renderer that drops a fraction of a pixel
+            // would otherwise leave the window's last row or column bare.
+            const float x0 = std::round(p.dstX), y0 = std::round(p.dstY);
+            const SDL_FRect dst{x0, y0, std::round(p.dstX + p.dstW) - x0, std::round(p.dstY + p.dstH) - y0};
             const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
             SDL_RenderCopyExF(renderer_, op.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         }
@@ -551,6 +596,7 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
             if (n.label) drawLabel(*n.label, world);
         });
     }
+    for (DrawOp& op : ops_) reachAreaEdges(op, area);
     // Fills are opaque colours: blending them would cost a multiply per
     // pixel for the same result.
     SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND;

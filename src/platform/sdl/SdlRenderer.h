@@ -83,6 +83,7 @@ private:
         bool plain = false;  // a one-to-one copy: no turn, no mirror
         Uint8 r = 255, g = 255, b = 255, a = 255;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool inner = false;  // drawn from inside its outermost texels (a backdrop)
         bool operator==(const DrawOp& o) const;
     };
 

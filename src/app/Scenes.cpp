@@ -54,8 +54,11 @@ void goBack(App& app) {
     } else if (name == "IntroScene") {
         // The player wants out of the story: it ends as if it had played.
         if (auto* intro = findComponent<IntroControl>(scene->root())) intro->skip();
+    } else if (name == "MenuScene") {
+        // Nothing is behind the menu but leaving, where the game can leave;
+        // no question asked, the progress is saved as it goes.
+        app.quit();
     }
-    // The menu has nothing behind it.
 }
 
 void showToast(App& app, const std::string& text) {

@@ -16,6 +16,7 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/CommandLine.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Services.h"
@@ -23,6 +24,8 @@
 #include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
+#include "play/GameScript.h"
+#include "screens/TermsController.h"
 #include "updates/LevelUpdate.h"
 
 #ifndef TARNWELL_SOURCE_ASSETS
@@ -40,11 +43,15 @@ struct Options {
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
     std::string service;        // the level service's base address; "" keeps the default
+    std::string dataDir;        // "": the platform's own place for the player's data
 };
 
 const char* kUsage =
-    "usage: tarnwell [--scene NAME] [--section S] [--level N] [--screenshot FILE.png]\n"
-    "                [--frames N] [--tap PATH]... [--size WxH] [--service URL]\n"
+    "Usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
+    "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
+    "                [--service URL] [--store-link URL]\n"
+    "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
+    "                      (default: ~/.local/share/tarnwell/tarnwell)\n"
     "  --scene NAME        open this screen instead of the start screen\n"
     "  --section S         current section, 1 to 4 (default: the saved one)\n"
     "  --level N           level number to play, 1 to 30\n"
@@ -53,56 +60,62 @@ const char* kUsage =
     "  --tap PATH          tap the node at PATH below the screen's root; repeatable,\n"
     "                      taps are 10 frames apart and the frames follow the last\n"
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
-    "  --service URL       ask this level service for level updates (http or https)\n";
+    "  --service URL       ask this level service for level updates (http or https)\n"
+    "  --store-link URL    the store page the share text links to (default: none)\n"
+    "  -h, --help          show this text\n"
+    "Without a display, use tools/drive to play the screens from a script.\n";
 
-bool parseInt(const std::string& text, int lo, int hi, int& out) {
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-// Fills `o` from the command line; false (with a message) on a bad one.
+// Fills `o` from the command line; false (with a one-line message naming
+// the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            return true;
-        }
-        if (i + 1 >= argc) {
-            std::cerr << "tarnwell: " << arg << (arg.rfind("--", 0) == 0 ? " needs a value\n" : ": unknown argument\n");
-            return false;
-        }
-        std::string value = argv[++i];
-        bool ok = true;
-        if (arg == "--scene") o.scene = value;
-        else if (arg == "--section") ok = parseInt(value, 1, 4, o.section);
-        else if (arg == "--level") ok = parseInt(value, 1, 30, o.level);
-        else if (arg == "--screenshot") o.screenshot = value;
-        else if (arg == "--frames") ok = parseInt(value, 1, 1000000, o.frames);
-        else if (arg == "--tap") o.taps.push_back(value);
-        else if (arg == "--service") ok = tw::LevelService::setBaseAddress(value);
-        else if (arg == "--size") {
-            auto x = value.find('x');
-            ok = x != std::string::npos && parseInt(value.substr(0, x), 100, 8192, o.width) &&
-                 parseInt(value.substr(x + 1), 100, 8192, o.height);
-        } else {
-            std::cerr << "tarnwell: unknown option " << arg << "\n";
-            return false;
-        }
-        if (!ok) {
-            std::cerr << "tarnwell: bad value for " << arg << ": " << value << "\n";
-            return false;
-        }
+    std::string section, level, frames, size;
+    tw::CommandLine line("tarnwell");
+    line.value("--scene", o.scene);
+    line.value("--section", section);
+    line.value("--level", level);
+    line.value("--screenshot", o.screenshot);
+    line.value("--frames", frames);
+    line.values("--tap", o.taps);
+    line.value("--service", o.service);
+    line.value("--size", size);
+    line.value("--data-dir", o.dataDir, "a folder");
+    line.value("--store-link", tw::GameScript::storeLink, "an address");
+    if (!line.parse(argc, argv, std::cerr)) return false;
+    help = line.helpAsked();
+    if (help) return true;
+    auto bad = [](const char* name, const std::string& value) {
+        std::cerr << "tarnwell: bad value for " << name << ": " << value << "\n";
+        return false;
+    };
+    auto number = [&](const char* name, const std::string& value, int lo, int hi, int& to) {
+        if (!line.given(name)) return true;
+        const auto n = tw::intIn(value, lo, hi);
+        if (!n) return bad(name, value);
+        to = *n;
+        return true;
+    };
+    if (!number("--section", section, 1, 4, o.section) || !number("--level", level, 1, 30, o.level) ||
+        !number("--frames", frames, 1, 1000000, o.frames))
+        return false;
+    if (line.given("--size")) {
+        const auto wh = tw::sizeIn(size, 100, 8192);
+        if (!wh) return bad("--size", size);
+        o.width = wh->width;
+        o.height = wh->height;
     }
+    if (line.given("--service") && !tw::LevelService::setBaseAddress(o.service)) return bad("--service", o.service);
+    if (line.given("--data-dir") && o.dataDir.empty()) return bad("--data-dir", o.dataDir);
     return true;
 }
 
-
-// The private data directory, without a trailing slash.
-std::string findDataDir(tw::Log& log) {
+// The private data directory, without a trailing slash: `chosen` when
+// given (made if missing), else the platform's own place.
+std::string findDataDir(const std::string& chosen, tw::Log& log) {
+    if (!chosen.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(chosen, ec);
+        return std::filesystem::absolute(chosen, ec).string();
+    }
     if (char* pref = SDL_GetPrefPath("tarnwell", "tarnwell")) {
         std::string dir = pref;
         SDL_free(pref);
@@ -113,20 +126,32 @@ std::string findDataDir(tw::Log& log) {
     return ".";
 }
 
+// A window needs a display. Without one, and without a video driver chosen
+// on purpose, SDL may still open a window nobody can see; the player is
+// better told at once.
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     Options o;
     bool help = false;
-    if (!parseArgs(argc, argv, o, help)) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    if (!parseArgs(argc, argv, o, help)) return 2;
     if (help) {
         std::cout << kUsage;
         return 0;
     }
     const bool headless = !o.screenshot.empty();
+    if (!headless && !haveDisplay()) {
+        std::cerr << "no display: set DISPLAY, or use tools/drive for headless runs\n";
+        return 1;
+    }
     const std::string assets = tw::findAssets(TARNWELL_SOURCE_ASSETS);
 
     tw::FrontendOptions fo;
@@ -142,7 +167,7 @@ int main(int argc, char* argv[]) {
     tw::StderrLog startLog;
     tw::ServiceOptions so;
     so.assets = assets;
-    so.dataDir = findDataDir(startLog);
+    so.dataDir = findDataDir(o.dataDir, startLog);
     // A screenshot starts from a fresh, unsaved store, so it shows the same
     // screen on every machine and never touches the player's progress; it
     // stays silent and offline, so it shows the same levels everywhere.
@@ -154,7 +179,12 @@ int main(int argc, char* argv[]) {
     tw::AssembledServices assembled = tw::assembleServices(frontend, so);
     auto* shareNotice = assembled.shareNotice;
 
+    // The terms page ships among the assets.
+    tw::TermsController::termsPage = "file://" + assets + "/" + tw::TermsController::kDefaultTermsPage;
+
     tw::App app(std::move(assembled.services));
+    // A desktop game ends when the player says so.
+    if (!headless) app.allowQuit();
     tw::registerGameScenes(app);
 
     std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;

@@ -69,12 +69,13 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
     return name.c_str();
 }
 
-/// Where the node at `path` is drawn, as "x y drawn hit scale": x and y in
-/// canvas pixels (to the right and down from the canvas's top-left corner),
-/// drawn 1 when it is shown, hit 1 when a tap there reaches this node (no
-/// other button lies over it, its own hit box is on, and the screen is not
-/// sliding in or away, when taps are dropped), scale its world
-/// scale (still changing while it pops in). "" when there is no such node.
+/// Where the node at `path` is drawn, as "x y drawn hit scale rotation": x
+/// and y in canvas pixels (to the right and down from the canvas's top-left
+/// corner), drawn 1 when it is shown, hit 1 when a tap there reaches this
+/// node (no other button lies over it, its own hit box is on, and the
+/// screen is not sliding in or away, when taps are dropped), scale its
+/// world scale (still changing while it pops in), rotation the node's own
+/// turn in degrees. "" when there is no such node.
 EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     static std::string answer;
     answer.clear();
@@ -87,7 +88,8 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
     const bool hit = !gApp->scene()->inTransition() && tw::findTapTarget(root, logical.x, logical.y) == node;
     answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +
-             (hit ? "1" : "0") + " " + std::to_string(tw::decompose(world).scaleX);
+             (hit ? "1" : "0") + " " + std::to_string(tw::decompose(world).scaleX) + " " +
+             std::to_string(node->rotation);
     return answer.c_str();
 }
 

@@ -58,7 +58,7 @@ int SoilTemplate::period() const {
     for (int p : {1, 2, 3}) {
         if (6 % p != 0) continue;
         std::vector<int> a = openings, b;
-        for (int s : openings) b.push_back((s + p) % 6);
+        for (int s : openings) b.push_back(facing(s, p));
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         if (a == b) return p;

@@ -14,6 +14,10 @@ std::string SavedKeys::levelKey(int section, int level) {
     return "level" + std::to_string(section) + "_" + std::to_string(level);
 }
 
+std::string SavedKeys::starKey(int section, int level) {
+    return "star" + std::to_string(section) + "_" + std::to_string(level);
+}
+
 std::string SavedKeys::versionKey(int section, int position) {
     return Constant::LEVEL_VERSION + std::to_string(section) + "_" + std::to_string(position);
 }
@@ -32,6 +36,16 @@ int SavedKeys::levelsWon(Store& store, int section) {
     int won = 0;
     for (int n = 1; n <= kLevelsPerSection; ++n) won += levelWon(store, section, n) ? 1 : 0;
     return won;
+}
+
+bool SavedKeys::levelStarred(Store& store, int section, int level) {
+    return store.getInt(starKey(section, level), 0) != 0;
+}
+
+int SavedKeys::starsWon(Store& store, int section) {
+    int stars = 0;
+    for (int n = 1; n <= kLevelsPerSection; ++n) stars += levelStarred(store, section, n) ? 1 : 0;
+    return stars;
 }
 
 int SavedKeys::levelToPlay(Store& store, int section) {

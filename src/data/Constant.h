@@ -27,6 +27,10 @@ struct SavedKeys {
 
     /// "level" + s + "_" + n: level n (1..30) of section s is won.
     static std::string levelKey(int section, int level);
+    /// "star" + s + "_" + n: level n (1..30) of section s was won in its
+    /// fewest taps without a hint. A key of its own, so stores written
+    /// before stars existed read as won levels without stars.
+    static std::string starKey(int section, int level);
     /// "ver_level" + s + "_" + i: the version of the level at list position i (0-based).
     static std::string versionKey(int section, int position);
 
@@ -37,6 +41,9 @@ struct SavedKeys {
     static bool levelOpen(Store& store, int section, int index);
     /// How many of the section's levels are won.
     static int levelsWon(Store& store, int section);
+    static bool levelStarred(Store& store, int section, int level);
+    /// How many of the section's levels carry a star.
+    static int starsWon(Store& store, int section);
     /// The level index a player picking up the section goes on with: the
     /// first open level not yet won, the last one when all are won.
     static int levelToPlay(Store& store, int section);

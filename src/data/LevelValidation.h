@@ -11,6 +11,8 @@ namespace tw {
 constexpr int kCellCount = 35;
 constexpr int kLevelsPerSection = 30;
 constexpr int kSectionCount = 4;
+/// The largest level document the game takes, downloaded or checked.
+constexpr std::size_t kLevelDocumentCap = 1u << 20;
 
 /// The templates a level document names by "soilID" that the rules single
 /// out: the end tile (a sprout, or a water source when it starts wet; the

@@ -70,7 +70,9 @@ void App::onBackground() {
     services_.store->flush();
 }
 
-void App::tap(Node& node) { taps_.push_back(node.path()); }
+void App::tap(Node& node) { taps_.push_back({node.path(), false}); }
+
+void App::secondaryTap(Node& node) { taps_.push_back({node.path(), true}); }
 
 bool App::tapPath(const std::string& path) {
     Scene* s = scene();
@@ -81,16 +83,31 @@ bool App::tapPath(const std::string& path) {
     return true;
 }
 
+bool App::secondaryTapPath(const std::string& path) {
+    Scene* s = scene();
+    Node* n = s ? s->root().findPath(path) : nullptr;
+    if (!n) return false;
+    secondaryTap(*n);
+    return true;
+}
+
 bool clickButton(Node& node) {
     if (!node.button || !node.button->hitBox || !node.isDrawn()) return false;
     if (node.button->onClick) node.button->onClick();
     return true;
 }
 
+bool secondaryClickButton(Node& node) {
+    if (!node.button || !node.button->hitBox || !node.isDrawn() || !node.button->onSecondaryClick) return false;
+    node.button->onSecondaryClick();
+    return true;
+}
+
 void App::deliverTaps() {
     while (!taps_.empty()) {
-        std::string path = std::move(taps_.front());
+        QueuedTap queued = std::move(taps_.front());
         taps_.pop_front();
+        const std::string& path = queued.path;
         Scene* s = scene();
         if (!s) continue;
         // While a screen slides in or away, what is under the finger is
@@ -102,7 +119,8 @@ void App::deliverTaps() {
         if (path.compare(0, rootName.size(), rootName) != 0) continue;
         std::string rest = path.size() > rootName.size() ? path.substr(rootName.size() + 1) : std::string{};
         Node* n = rest.empty() ? &s->root() : s->root().findPath(rest);
-        if (n) clickButton(*n);
+        if (n && queued.secondary) secondaryClickButton(*n);
+        else if (n) clickButton(*n);
         // A tap may ask for another screen; the rest of the taps were meant
         // for this one.
         if (!scenes_.pending().empty()) taps_.clear();

@@ -48,7 +48,7 @@ struct Pointer {
 };
 
 /// Keys that screens read themselves; Escape goes to the front-end's back.
-enum class Key { Left, Right };
+enum class Key { Left, Right, Undo };
 
 class App {
 public:
@@ -81,6 +81,10 @@ public:
     /// Queues a tap on the node at `path` below the screen's root. Returns
     /// false when there is no such node.
     bool tapPath(const std::string& path);
+    /// Queues the other click (a right click) on a node; it reaches the
+    /// button's onSecondaryClick like a tap reaches its onClick.
+    void secondaryTap(Node& node);
+    bool secondaryTapPath(const std::string& path);
 
     /// The pointer as seen in this frame; components read it in update().
     const Pointer& pointer() const { return pointer_; }
@@ -105,6 +109,16 @@ public:
     /// True when `key` went down before this frame.
     bool wasPressed(Key key) const;
 
+    /// The front-end can end the game (the desktop; a web page cannot close
+    /// itself): screens then offer a way to quit.
+    void allowQuit() { canQuit_ = true; }
+    bool canQuit() const { return canQuit_; }
+    /// Asks the front-end to end the game after this frame, where it can.
+    void quit() {
+        if (canQuit_) quitRequested_ = true;
+    }
+    bool quitRequested() const { return quitRequested_; }
+
     /// The app goes to the background or loses focus. A phone often kills an
     /// app there instead of ending it, so every write so far is made durable.
     void onBackground();
@@ -126,16 +140,23 @@ private:
     Services services_;
     SceneManager scenes_;
     std::vector<std::function<void()>> pollers_;
-    std::deque<std::string> taps_;  // paths, resolved when delivered
+    struct QueuedTap {
+        std::string path;  // resolved when delivered
+        bool secondary = false;
+    };
+    std::deque<QueuedTap> taps_;
     Pointer pointer_;  // press, release and wheel last one frame; the position stays
     std::string pressedPath_;
     std::vector<Key> keys_;
     double time_ = 0;
     std::uint64_t frames_ = 0;
+    bool canQuit_ = false, quitRequested_ = false;
 };
 
 /// Runs a button's click as a tap would: only when the node is drawn and its
 /// hit box is on.
 bool clickButton(Node& node);
+/// The same for the other click; false also when the button has none.
+bool secondaryClickButton(Node& node);
 
 }  // namespace tw

@@ -41,6 +41,9 @@ bool isSafeRelative(const std::string& path) {
     return true;
 }
 
+// A temporary file is "." + the target's name + this + six random characters.
+constexpr const char* kTempInfix = ".tmp-";
+
 // Writes all of `bytes`, carrying on after short writes and interruptions.
 bool writeAll(int fd, const std::string& bytes) {
     const char* data = bytes.data();
@@ -129,7 +132,7 @@ bool DiskFiles::writeAtomic(const std::string& path, const std::string& bytes, s
 
     // The temporary file sits beside the target, so the rename stays within
     // one file system and is atomic.
-    std::string pattern = dir + "/." + name + ".tmp-XXXXXX";
+    std::string pattern = dir + "/." + name + kTempInfix + "XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
     int fd = ::mkstemp(tempName.data());
@@ -175,6 +178,20 @@ bool DiskFiles::writeAtomic(const std::string& path, const std::string& bytes, s
         return false;
     }
     return true;
+}
+
+void DiskFiles::removeTemporaries(const std::string& dir, const std::function<bool(const std::string&)>& wanted) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t infix = name.rfind(kTempInfix);
+        if (name.size() < 2 || name[0] != '.' || infix == std::string::npos || infix < 2) continue;
+        if (name.size() - infix != std::char_traits<char>::length(kTempInfix) + 6) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || !wanted(name.substr(1, infix - 1))) continue;
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 // The files the game reads and writes: its private data directory (downloaded
 // levels, the screenshot) and the assets that ship with it.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -24,6 +25,10 @@ public:
     /// reader sees the old file or the new one, never a mix. On failure the
     /// old file is untouched and `error` says why.
     virtual bool writeAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr) = 0;
+    /// Removes the temporary files in `dir` that writes cut short (the
+    /// process killed, the machine off) left behind, for the targets whose
+    /// file name `wanted` accepts.
+    virtual void removeTemporaries(const std::string& dir, const std::function<bool(const std::string&)>& wanted) = 0;
 };
 
 /// Files on disk, below a data directory and an assets directory.
@@ -35,6 +40,7 @@ public:
     std::optional<std::string> readFile(const std::string& path) const override;
     std::optional<std::string> readAsset(const std::string& path) const override;
     bool writeAtomic(const std::string& path, const std::string& bytes, std::string* error = nullptr) override;
+    void removeTemporaries(const std::string& dir, const std::function<bool(const std::string&)>& wanted) override;
 
     const std::string& assetsDir() const { return assetsDir_; }
 

@@ -40,6 +40,15 @@ struct Texture {
 };
 
 /// A line or block of text.
+/// A rim drawn around a text's letters so it reads on any picture, and the
+/// letters once more a little lower as a drop shadow.
+struct TextOutline {
+    float width = 0;   // in logical units; 0: no rim
+    Color color{0, 0, 0, 1};
+    float shadow = 0;  // how far below the text the shadow falls; 0: none
+    Color shadowColor{0, 0, 0, 0.5f};
+};
+
 struct Label {
     std::string text;
     float size = 40;
@@ -47,11 +56,15 @@ struct Label {
     /// Width in logical units at which lines wrap between words, each line
     /// centred; 0 breaks lines only at '\n'.
     float wrapWidth = 0;
+    TextOutline outline{};
 };
 
 /// A tappable area with a click binding.
 struct Button {
     std::function<void()> onClick;
+    /// The other click: a right click on the desktop (a long press is the
+    /// screen's own to watch). None: the other click does nothing here.
+    std::function<void()> onSecondaryClick;
     Color defaultColor;
     Color pressedColor{0.85f, 0.85f, 0.85f, 1};
     bool hitBox = true;         // false: taps pass through as if it were not there

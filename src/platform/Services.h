@@ -1,7 +1,7 @@
 #pragma once
 // The small services the game uses from the machine, as interfaces with a
 // headless implementation each. The real ones live beside them (Store,
-// Files) or under sdl/ (Audio, Share, Browser, Screen).
+// Files) or under sdl/ (Audio, Share, Browser).
 
 #include <cstdint>
 #include <functional>
@@ -78,7 +78,10 @@ public:
     std::vector<std::string> opened;
 };
 
-/// The window's size in pixels.
+/// The screen the layout is drawn on, in its own logical units. The
+/// front-ends letterbox the 720 x 1280 portrait layout into whatever window
+/// they have, so its size does not follow the window's: a text sized from
+/// the window's pixels would leave the layout it belongs to.
 class Screen {
 public:
     virtual ~Screen() = default;

@@ -4,10 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -46,6 +48,18 @@ void MemoryStore::setString(const std::string& key, const std::string& value) {
 // long-held locks between flushes, and a commit that fails (disk full, busy,
 // I/O error) leaves every write still pending and visible, ready for the next
 // flush, instead of depending on what SQLite rolled back.
+//
+// A second copy of the game may hold the file for a moment (opening it,
+// committing its own win). Every connection waits for it through SQLite's
+// busy timeout, and an open or a commit that still comes back busy is tried
+// again until the same budget is spent: giving up at once would leave this
+// copy without a store, and its wins would be gone when it quits.
+//
+// Durability: the rollback journal with synchronous=EXTRA. In that mode the
+// commit is the journal's unlink, and EXTRA syncs the folder after it, so a
+// flushed win survives a power cut. WAL would need its shared-memory file,
+// which the web build's file system cannot give, and would add two files
+// beside the one that players' machines already hold.
 
 namespace {
 
@@ -58,6 +72,59 @@ enum class OpenResult { ok, damaged, failed };
 bool isDamageCode(int rc) {
     int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool isBusyCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Codes that say the place cannot take a write at all (a read-only folder
+// or file system), as opposed to a write that failed this time.
+bool isUnwritableCode(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_AUTH;
+}
+
+const char* const kSidecars[] = {"-journal", "-wal", "-shm"};
+
+// What stands at `path` that no store can be kept in, or "" when the place
+// is free or holds a regular file. A link is followed only to a regular
+// file in the same folder: writing through it anywhere else would put the
+// player's data (and SQLite's journal) outside the data folder.
+std::string placeProblem(const std::string& path) {
+    std::error_code ec;
+    switch (fs::symlink_status(path, ec).type()) {
+    case fs::file_type::none:
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return "";
+    case fs::file_type::directory:
+        return "it is a folder";
+    case fs::file_type::symlink: {
+        fs::file_status target = fs::status(path, ec);
+        if (!fs::exists(target)) return "it is a link to nothing";
+        if (!fs::is_regular_file(target)) return "it is a link to something other than a file";
+        fs::path folder = fs::path(path).parent_path();
+        if (folder.empty()) folder = ".";
+        if (fs::canonical(path, ec).parent_path() != fs::canonical(folder, ec)) return "it is a link out of its folder";
+        return "";
+    }
+    default:
+        return "it is not a regular file";
+    }
+}
+
+// The first problem with the store file or any file SQLite keeps beside it.
+std::string placeProblems(const std::string& path) {
+    std::string why = placeProblem(path);
+    for (const char* suffix : kSidecars) {
+        if (!why.empty()) break;
+        why = placeProblem(path + suffix);
+        if (!why.empty()) why = path + suffix + ": " + why;
+    }
+    return why;
 }
 
 bool pathExists(const std::string& path) {
@@ -73,11 +140,14 @@ int byteLength(const std::string& text) {
 }  // namespace
 
 struct SqliteStore::Impl {
-    Impl(std::string p, Log& l) : path(std::move(p)), log(l) {}
+    Impl(std::string p, Log& l, int wait) : path(std::move(p)), log(l), busyWaitMs(wait) {}
 
     std::string path;
     Log& log;
+    int busyWaitMs;
     sqlite3* db = nullptr;
+    // Open for reading only: the place refuses writes (a read-only folder).
+    bool readOnly = false;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
     std::map<std::string, Value> pending;
@@ -119,14 +189,17 @@ struct SqliteStore::Impl {
     // Opens `path`, checks it and prepares the statements. Damage means the
     // file is there but is not a sound database of ours; failure means the
     // file could not be reached at all, so setting it aside would not help.
-    OpenResult open(std::string* why) {
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Sets `*rc` to the code that ended the attempt.
+    OpenResult open(std::string* why, int* code) {
+        int& rc = *code;
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         bool sound = true;
+        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, busyWaitMs);
         // Each step runs only while the ones before it succeeded. The first
         // statement is the first to read the file, so it is where garbage
         // shows up as SQLITE_NOTADB.
         if (rc == SQLITE_OK) rc = exec("PRAGMA journal_mode=DELETE");
-        if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=FULL");
+        if (rc == SQLITE_OK) rc = exec("PRAGMA synchronous=EXTRA");
         if (rc == SQLITE_OK) rc = quickCheck(&sound);
         if (rc == SQLITE_OK && !sound) {
             *why = "integrity check failed";
@@ -145,32 +218,62 @@ struct SqliteStore::Impl {
             // its kv table has other columns: the file is not one of ours.
             damaged = (rc & 0xff) == SQLITE_ERROR || isDamageCode(rc);
         }
-        if (rc == SQLITE_OK) return OpenResult::ok;
+        if (rc == SQLITE_OK) {
+            int refused = probeWrite();
+            readOnly = refused != SQLITE_OK;
+            if (readOnly) *why = sqlite3_errstr(refused);
+            return OpenResult::ok;
+        }
 
         *why = lastError();
         close();
         return damaged ? OpenResult::damaged : OpenResult::failed;
     }
 
+    // Opens the store, trying again while another copy of the game keeps
+    // it busy beyond the busy timeout, until the same wait has passed again.
+    OpenResult openWaiting(std::string* why) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMs);
+        for (;;) {
+            int rc = SQLITE_OK;
+            OpenResult result = open(why, &rc);
+            if (result != OpenResult::failed || !isBusyCode(rc) || std::chrono::steady_clock::now() >= deadline)
+                return result;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    // A folder or file system that only reads would refuse every flush
+    // later on; a write rolled back at once finds that out now. Anything
+    // but such a refusal (busy, disk full) is left for the flushes to meet.
+    // Returns the refusal's code, or SQLITE_OK.
+    int probeWrite() {
+        int rc = exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) {
+            rc = exec("CREATE TABLE write_probe (x)");
+            exec("ROLLBACK");
+        }
+        return isUnwritableCode(rc) ? rc : SQLITE_OK;
+    }
+
     // Moves the damaged file, and any journal it left, to the first free
     // "<path>.damaged-N" so nothing of it is ever written over. Returns the
     // new path, or "" when the move failed.
     std::string setAside() {
-        static const char* const sidecars[] = {"-journal", "-wal", "-shm"};
         std::string target;
         for (int n = 1;; ++n) {
             target = path + ".damaged-" + std::to_string(n);
             bool taken = pathExists(target);
-            for (const char* suffix : sidecars) taken = taken || pathExists(target + suffix);
+            for (const char* suffix : kSidecars) taken = taken || pathExists(target + suffix);
             if (!taken) break;
         }
         std::error_code ec;
-        fs::rename(path, target, ec);
+        if (pathExists(path)) fs::rename(path, target, ec);  // absent when only a sidecar was wrong
         if (ec) {
             log.line("store: cannot move damaged " + path + " to " + target + ": " + ec.message());
             return "";
         }
-        for (const char* suffix : sidecars) {
+        for (const char* suffix : kSidecars) {
             if (!pathExists(path + suffix)) continue;
             fs::rename(path + suffix, target + suffix, ec);
             if (ec) log.line("store: cannot move " + path + suffix + " aside: " + ec.message());
@@ -223,7 +326,7 @@ struct SqliteStore::Impl {
         return readCommitted(key, out);
     }
 
-    bool write(const std::string& key, const Value& value) {
+    int write(const std::string& key, const Value& value) {
         sqlite3_bind_text(upsert, 1, key.data(), byteLength(key), SQLITE_STATIC);
         if (const int* number = std::get_if<int>(&value)) {
             sqlite3_bind_int(upsert, 2, *number);
@@ -234,44 +337,65 @@ struct SqliteStore::Impl {
         int rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
         sqlite3_clear_bindings(upsert);
-        return rc == SQLITE_DONE;
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // One transaction with every pending write; rolled back unless it
+    // committed. Returns SQLite's code and leaves its message in `why`.
+    int commitPending(std::string* why) {
+        int rc = exec("BEGIN IMMEDIATE");
+        for (auto it = pending.begin(); rc == SQLITE_OK && it != pending.end(); ++it) rc = write(it->first, it->second);
+        if (rc == SQLITE_OK) rc = exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            *why = lastError();
+            if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
+        }
+        return rc;
     }
 
     bool flush() {
-        if (!db) return false;  // kept in memory only; nothing is durable
+        if (!db || readOnly) return false;  // kept in memory only; nothing is durable
         if (pending.empty()) return true;
-        bool ok = exec("BEGIN IMMEDIATE") == SQLITE_OK;
-        for (auto it = pending.begin(); ok && it != pending.end(); ++it) ok = write(it->first, it->second);
-        if (ok) ok = exec("COMMIT") == SQLITE_OK;
-        if (!ok) {
-            log.line("store: cannot save to " + path + ": " + lastError());
-            if (!sqlite3_get_autocommit(db)) exec("ROLLBACK");
-            return false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMs);
+        std::string why;
+        for (;;) {
+            int rc = commitPending(&why);
+            if (rc == SQLITE_OK) break;
+            if (!isBusyCode(rc) || std::chrono::steady_clock::now() >= deadline) {
+                log.line("store: cannot save to " + path + ": " + why);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         pending.clear();
         return true;
     }
 };
 
-SqliteStore::SqliteStore(std::string path, Log& log) : impl_(std::make_unique<Impl>(std::move(path), log)) {
+SqliteStore::SqliteStore(std::string path, Log& log, int busyWaitMs)
+    : impl_(std::make_unique<Impl>(std::move(path), log, busyWaitMs)) {
     Impl& s = *impl_;
     std::error_code ec;
     fs::path parent = fs::path(s.path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows up in open()
 
-    std::string why;
-    OpenResult result = s.open(&why);
+    // Whatever stands in the store's place is moved aside whole: renaming a
+    // folder keeps its contents and renaming a link leaves its target alone.
+    std::string why = placeProblems(s.path);
+    OpenResult result = why.empty() ? s.openWaiting(&why) : OpenResult::damaged;
     if (result == OpenResult::damaged) {
         setAside_ = s.setAside();
         if (!setAside_.empty()) {
             log.line("store: " + s.path + " is damaged (" + why + "); moved it to " + setAside_ +
                      " and started afresh");
-            result = s.open(&why);
+            result = s.openWaiting(&why);
         }
     }
     if (result != OpenResult::ok) {
         // The game still runs; the player's progress lasts until it quits.
         log.line("store: cannot use " + s.path + " (" + why + "); keeping values in memory only");
+    } else if (s.readOnly) {
+        log.line("store: cannot write to " + s.path + " (" + why + "); reading it, keeping new values in memory only");
     }
 }
 
@@ -304,6 +428,10 @@ void SqliteStore::setString(const std::string& key, const std::string& value) {
 
 bool SqliteStore::flush() {
     return impl_->flush();
+}
+
+bool SqliteStore::savesProgress() const {
+    return impl_->db != nullptr && !impl_->readOnly;
 }
 
 }  // namespace tw

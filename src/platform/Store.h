@@ -22,6 +22,9 @@ public:
     virtual void setString(const std::string& key, const std::string& value) = 0;
     /// Makes every write so far durable. Returns false when the disk refused.
     virtual bool flush() = 0;
+    /// False when the store meant to keep progress could not be opened, so
+    /// nothing written in this run outlasts it. The player is told once.
+    virtual bool savesProgress() const { return true; }
 };
 
 /// A store that lives only as long as the object: for tests and tools.
@@ -40,13 +43,19 @@ private:
     std::map<std::string, std::string> strings_;
 };
 
-/// A store in one SQLite file. Writes go into an open transaction that
-/// flush() commits with full sync, so a crash loses at most the writes since
-/// the last flush and never leaves half of them. A file that cannot be opened
-/// or read as a database is moved aside under a new name, never written over.
+/// A store in one SQLite file. Writes are held until flush() commits them in
+/// one transaction, synced together with the folder, so a crash or a power
+/// cut loses at most the writes since the last flush and never leaves half
+/// of them. Another copy of the game on the same file is waited for (up to
+/// `busyWaitMs` per open or flush), never given up on at once. A file that
+/// cannot be read as a database, or anything at its place that is not a
+/// regular file (a folder, a FIFO, a link that leads out of its folder or
+/// nowhere), is moved aside under a new name, never written over or through.
 class SqliteStore final : public Store {
 public:
-    SqliteStore(std::string path, Log& log);
+    static constexpr int kBusyWaitMs = 5000;
+
+    SqliteStore(std::string path, Log& log, int busyWaitMs = kBusyWaitMs);
     ~SqliteStore() override;  // flushes
 
     int getInt(const std::string& key, int fallback) override;
@@ -54,6 +63,7 @@ public:
     std::string getString(const std::string& key, const std::string& fallback) override;
     void setString(const std::string& key, const std::string& value) override;
     bool flush() override;
+    bool savesProgress() const override;
 
     /// Where a damaged database was moved to, or "" when none was.
     const std::string& setAsidePath() const { return setAside_; }

@@ -1,4 +1,8 @@
 #include "play/GameScript.h"
+#include "play/PlayScene.h"
+
+#include <algorithm>
+#include <chrono>
 
 #include "updates/LevelUpdate.h"
 
@@ -7,12 +11,13 @@
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "solve/Solver.h"
 #include "ui/SoundSwitch.h"
 #include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
-std::string GameScript::storeLink = GameScript::kDefaultStoreLink;
+std::string GameScript::storeLink;
 
 namespace {
 
@@ -74,6 +79,9 @@ constexpr Notice kNotices[] = {
 
 }  // namespace
 
+GameScript::GameScript() = default;
+GameScript::~GameScript() = default;
+
 App& GameScript::app() const { return scene().app(); }
 Scheduler& GameScript::timers() const { return scene().scheduler(); }
 
@@ -88,16 +96,15 @@ void GameScript::start() {
     // Load this section's catalogue ourselves, so the board never reads the
     // levels another screen loaded for some other section.
     MapHandler(static_cast<int>(soilTemplates().size())).load(SectionState::sectionID, app().files(), app().log());
+    if (background && background->texture) background->texture->name = std::string(playBackdrop(SectionState::sectionID));
 
     setBoardNode(node());
     boardBuilt_ = buildLevel(selectedLevel);
     if (!boardBuilt_) {
         showLoadProblem();
     } else {
-        // The player's taps come through here, for the sound and the
-        // picture's turn; the tools turn tiles straight.
-        for (Soil* tile : soilList)
-            if (tile->node().button) tile->node().button->onClick = [this, tile] { tapTile(*tile); };
+        hookTiles();
+        startFewestTaps();
         for (const Notice& n : kNotices) {
             if (n.section != SectionState::sectionID || n.level != selectedLevel) continue;
             if (n.tutorial) openTutorial(n.tutorial);
@@ -140,6 +147,11 @@ void GameScript::setUpLimits(int level) {
 void GameScript::update(float /*dt*/) {
     // Without a board there is nothing to rebuild and nothing to win.
     if (!boardBuilt_) return;
+    // The solvers run a slice a frame, finished or not: the fewest taps may
+    // still be on its way when the level is won.
+    stepSolvers();
+    watchLongPress();
+    if (app().wasPressed(Key::Undo)) undo();
     if (isFinish) {
         if (!isComplete) completeGame();
         return;
@@ -265,14 +277,20 @@ void GameScript::completeGame() {
     isComplete = true;
     playWinSound();
     // Progress is flushed at once: a win must survive the app being killed.
+    // The star goes with it when the fewest taps are known by now.
+    won_ = true;
     Store& store = app().store();
     store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
-    store.flush();
+    showTapsOnCompletion();
+    // A refused flush (disk full) keeps the win pending for the next one;
+    // the player is told rather than shown a win that may not last.
+    const bool saved = store.flush();
     bloomSprouts();
     if (dialogComplete) {
         setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
         timers().schedule("openComplete", kBloomSeconds, [this] { openPopup(dialogComplete); });
     }
+    if (lblNotSaved) lblNotSaved->setShown(!saved);
     isFinish = false;
     cancelCountdown();
 }
@@ -312,8 +330,9 @@ void GameScript::pauseGame() {
 
 void GameScript::resumeGame() {
     closePopup(dialgoPause);
-    // A clock started behind the completion dialog would tick on for nothing.
-    if (hasTimeRequire && timeRequire > 0 && !isWon()) startCountdown();
+    // A clock started behind the completion dialog, or after the moves ran
+    // out, would tick on for nothing.
+    if (hasTimeRequire && timeRequire > 0 && !isWon() && !isGameOver) startCountdown();
 }
 
 void GameScript::onBack() {
@@ -336,7 +355,10 @@ void GameScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSo
 
 void GameScript::changeSoundState() { soundOn = toggleSoundSetting(app(), buttonSound); }
 
-std::string GameScript::shareText() { return "Save the tree, save the world! " + storeLink + "  #tarnwell"; }
+std::string GameScript::shareText() {
+    if (storeLink.empty()) return "Save the tree, save the world! #tarnwell";
+    return "Save the tree, save the world! " + storeLink + "  #tarnwell";
+}
 
 void GameScript::shareScreenShot() {
     App& a = app();
@@ -352,6 +374,240 @@ void GameScript::shareScreenShot() {
         if (ok) share.send(request);
         else log.line("the screenshot " + request.path + " could not be written; nothing shared");
     });
+}
+
+// ---------------------------------------------------------------------------
+// The helping hands: undo, locks, the hint and the fewest taps.
+
+void GameScript::hookTiles() {
+    pins_.assign(soilList.size(), nullptr);
+    tilePaths_.clear();
+    for (std::size_t c = 0; c < soilList.size(); ++c) {
+        Node& tile = soilList[c]->node();
+        tilePaths_.push_back(tile.path());
+        if (!tile.button) continue;
+        const int cell = static_cast<int>(c);
+        tile.button->onClick = [this, cell] { tapCell(cell); };
+        tile.button->onSecondaryClick = [this, cell] { toggleLock(cell); };
+        if (lockPins && turnable(cell)) {
+            Node& pin = lockPins->addChild("pin" + std::to_string(c));
+            // In the tile's upper right corner, clear of its channels' middle.
+            pin.position = {tile.position.x + 34, tile.position.y + 40, 0};
+            pin.sprite = Sprite{"lock-pin", {}};
+            pin.setShown(false);
+            pins_[c] = &pin;
+        }
+    }
+}
+
+bool GameScript::turnable(int cell) const {
+    const Soil& s = *soilList[static_cast<std::size_t>(cell)];
+    // As the tile's own tap decides: a water source never turns.
+    return s.node().isShown() && (s.isEnd || s.soilID != 0);
+}
+
+int GameScript::cellOfPath(const std::string& path) const {
+    for (std::size_t c = 0; c < tilePaths_.size(); ++c)
+        if (tilePaths_[c] == path) return static_cast<int>(c);
+    return -1;
+}
+
+void GameScript::tapCell(int cell) {
+    Soil& s = *soilList[static_cast<std::size_t>(cell)];
+    if (locked_[static_cast<std::size_t>(cell)]) {
+        // Nothing turns and no move goes; the sound says why. The global
+        // volume keeps it silent with the sound off.
+        app().audio().play(kLockedSound);
+        return;
+    }
+    // Once the level is won the board is no longer counted.
+    if (isComplete || isFinish) {
+        tapTile(s);
+        return;
+    }
+    Turn turn{BoardSnapshot::of(*this), rotateCount};
+    const int before = s.turns();
+    tapTile(s);
+    if (s.turns() == before) return;  // refused: game over or no move left
+    history_.push_back(std::move(turn));
+    if (cell == hintCell_) hideHint();
+    boardChanged();
+}
+
+bool GameScript::undo() {
+    if (!boardBuilt_ || history_.empty() || isGameOver || isComplete || isFinish) return false;
+    const Turn turn = std::move(history_.back());
+    history_.pop_back();
+    // The tiles' turns, the water end tiles keep and the pumps' colours as
+    // they were: the next frame's rebuild gives the board as it was then.
+    turn.before.applyTo(*this);
+    // A picture still turning goes straight to where its tile now stands.
+    for (Soil* t : soilList) {
+        Node& n = t->node();
+        std::erase_if(n.tweens, [](const Tween& tw) { return tw.property == Tween::Property::Rotation; });
+        n.rotation = -60.0f * static_cast<float>(t->turns());
+    }
+    if (hasRotateCount) rotateCount = turn.movesBefore;
+    hideHint();
+    boardChanged();
+    return true;
+}
+
+void GameScript::toggleLock(int cell) {
+    if (!boardBuilt_ || isComplete || !turnable(cell)) return;
+    auto& locked = locked_[static_cast<std::size_t>(cell)];
+    locked = !locked;
+    if (Node* pin = pins_.empty() ? nullptr : pins_[static_cast<std::size_t>(cell)]) pin->setShown(locked);
+    boardChanged();
+}
+
+// A hint on its way was for the board as it stood: ask again for this one.
+void GameScript::boardChanged() {
+    if (hint_) startHintSolve(true);
+}
+
+void GameScript::watchLongPress() {
+    const Pointer& p = app().pointer();
+    if (p.pressed) {
+        pressCell_ = cellOfPath(app().pressedPath());
+        pressAt_ = app().time();
+    }
+    if (pressCell_ < 0) return;
+    const float dx = p.x - p.pressX, dy = p.y - p.pressY;
+    if (!p.down || p.claimed || dx * dx + dy * dy > kLongPressSlop * kLongPressSlop) {
+        pressCell_ = -1;
+        return;
+    }
+    if (app().time() - pressAt_ + 1e-9 < kLongPressSeconds) return;
+    // The press becomes the lock: its release turns nothing.
+    const int cell = pressCell_;
+    pressCell_ = -1;
+    app().claimPointer();
+    toggleLock(cell);
+}
+
+void GameScript::askHint() {
+    if (!boardBuilt_ || isComplete || isFinish) return;
+    hintUsed_ = true;
+    hideHint();
+    if (isGameOver) {
+        sayNoHint(kNoWayText);
+        return;
+    }
+    startHintSolve(true);
+}
+
+void GameScript::startHintSolve(bool withLocks) {
+    solve::SolveRequest request;
+    request.level = selectedLevel;
+    request.state = BoardSnapshot::of(*this);
+    request.movesLeft = hasRotateCount ? rotateCount : -1;
+    if (withLocks) request.locked = locked_;
+    hintWithLocks_ = withLocks;
+    hint_ = std::make_unique<solve::Solver>(std::move(request), hintOptions());
+}
+
+solve::SolveOptions GameScript::hintOptions() {
+    solve::SolveOptions options;
+    options.branchAndBound = true;
+    // Far from any answer the proof that nothing is shorter can take
+    // seconds; the player gets the best continuation found by then.
+    options.settleAfter = std::chrono::milliseconds(kHintSettleMillis);
+    return options;
+}
+
+void GameScript::startFewestTaps() {
+    solve::SolveRequest request;
+    request.level = selectedLevel;
+    fewest_ = std::make_unique<solve::Solver>(std::move(request));
+}
+
+void GameScript::stepSolvers() {
+    // The hint first: the player is waiting for it.
+    if (hint_) {
+        if (hint_->step(solve::Deadline::in(std::chrono::microseconds(kSolveSliceMicros)))) answerHint();
+        return;
+    }
+    if (fewest_ && fewest_->step(solve::Deadline::in(std::chrono::microseconds(kSolveSliceMicros)))) {
+        const solve::SolveResult& r = fewest_->result();
+        fewestTaps_ = r.solvable ? r.minTaps : -1;
+        fewestDone_ = true;
+        fewest_.reset();
+        if (won_) {
+            showTapsOnCompletion();
+            // The star is saved as the win was; a refused write is told the same way.
+            if (!app().store().flush() && lblNotSaved) lblNotSaved->setShown(true);
+        }
+    }
+}
+
+void GameScript::answerHint() {
+    const solve::SolveResult r = hint_->result();
+    const bool withLocks = hintWithLocks_;
+    hint_.reset();
+    if (r.solvedAtStart) return;  // the next frame finds the level solved
+    if (withLocks && r.solvable && !r.taps.empty()) {
+        showHintOn(r.taps.front());
+        return;
+    }
+    if (!withLocks) {
+        // The locks are the player's to lift: no hint past them, only why.
+        sayNoHint(r.solvable ? kLockedWayText : kNoWayText);
+        return;
+    }
+    if (std::find(locked_.begin(), locked_.end(), true) != locked_.end()) {
+        // Would the level be winnable with its tiles free?
+        startHintSolve(false);
+        return;
+    }
+    sayNoHint(kNoWayText);
+}
+
+void GameScript::showHintOn(int cell) {
+    hintCell_ = cell;
+    if (hintMark) {
+        const Node& tile = soilList[static_cast<std::size_t>(cell)]->node();
+        hintMark->position = tile.position;
+        hintMark->setShown(true);
+    }
+    timers().cancel("hideHint");
+    timers().schedule("hideHint", kHintSeconds, [this] { hideHint(); });
+}
+
+void GameScript::hideHint() {
+    hintCell_ = -1;
+    if (hintMark) hintMark->setShown(false);
+    timers().cancel("hideHint");
+}
+
+void GameScript::sayNoHint(const char* text) {
+    if (!hintMessage) return;
+    if (Node* l = hintMessage->find("text")) setLabel(l, text);
+    hintMessage->setShown(true);
+    timers().cancel("hideHintMessage");
+    timers().schedule("hideHintMessage", kHintSeconds, [this] {
+        if (hintMessage) hintMessage->setShown(false);
+    });
+}
+
+std::string GameScript::tapsText(int taps, int fewest, bool hinted) {
+    std::string said = std::to_string(taps) + (taps == 1 ? " tap" : " taps");
+    if (fewest < 0) return said;
+    if (hinted) return said + " with a hint \u2014 the fewest is " + std::to_string(fewest);
+    if (taps <= fewest) return said + " \u2014 the fewest possible";
+    return said + " \u2014 can you do it in " + std::to_string(fewest) + "?";
+}
+
+// The taps line and the star of the completion dialog; the star is saved
+// once the fewest taps are known, the caller flushes.
+void GameScript::showTapsOnCompletion() {
+    const int taps = tapsUsed();
+    const bool star = fewestDone_ && fewestTaps_ >= 0 && !hintUsed_ && taps <= fewestTaps_;
+    if (star) app().store().setInt(SavedKeys::starKey(SectionState::sectionID, selectedLevel + 1), 1);
+    if (completeTaps) {
+        setLabel(completeTaps, fewestDone_ ? tapsText(taps, fewestTaps_, hintUsed_) : tapsText(taps, -1, false));
+    }
+    if (completeStar) completeStar->setShown(star);
 }
 
 }  // namespace tw

@@ -4,9 +4,13 @@
 // solved level, and answers the screen's buttons (pause, replay, leaving,
 // sound, sharing).
 
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "board/BoardSnapshot.h"
+#include "data/LevelValidation.h"
 #include "flow/BoardFlow.h"
 #include "platform/Node.h"
 #include "updates/ServerLevel.h"
@@ -15,6 +19,10 @@ namespace tw {
 
 class App;
 class Scheduler;
+namespace solve {
+class Solver;
+struct SolveOptions;
+}
 
 // Where GameScript's names come from. It inherits the lower layers so that
 // each operation keeps one name from the board to the screen:
@@ -37,8 +45,10 @@ class GameScript : public Component, public BoardFlow {
 public:
     // Screen objects, set by the screen layout.
     Node* dialogComplete = nullptr;         // completion dialog; child label "level"
+    Node* lblNotSaved = nullptr;            // the completion dialog's line when the win could not be saved
     Node* dialgoPause = nullptr;            // pause dialog
     Node* dialogTutorial = nullptr;         // tutorial dialog; one child panel per level that has one
+    Node* background = nullptr;             // the backdrop, in the look of the level's section
     Node* currentLevelText = nullptr;       // carries the caption label
     Node* buttonSound = nullptr;            // the sound switch: sprite and button
     Node* dialogNewFunction = nullptr;      // notice of a new rule
@@ -50,18 +60,25 @@ public:
     Node* lblSprouts = nullptr;
     /// Shown instead of the board when the level has no usable document.
     Node* loadProblem = nullptr;
+    // The helping hands' screen objects.
+    Node* hintMark = nullptr;      // glow and turn arrow over the hinted tile
+    Node* hintMessage = nullptr;   // carries the label that says why there is no hint
+    Node* lockPins = nullptr;      // the pins are made here, one per locked tile
+    Node* completeTaps = nullptr;  // the completion dialog's taps label
+    Node* completeStar = nullptr;  // the completion dialog's star
 
     /// Levels the level update check found newer on the service.
     std::vector<ServerLevel> needUpdateLevel;
     /// The stored sound setting as last read.
     int soundOn = 1;
 
-    /// The product's store page, put into the share text. A setting: the
-    /// front-end may point it at the real listing.
-    static constexpr const char* kDefaultStoreLink = "https://tarnwell.invalid/store";
+    /// The product's store page, put into the share text. A setting, empty
+    /// until the front-end is given the real listing: the text then goes
+    /// without a link rather than with one that leads nowhere.
     static std::string storeLink;
     /// The screenshot's file name in the private data directory.
     static constexpr const char* kShareFile = "share.png";
+    static constexpr const char* kNotSavedText = "Couldn't save your progress \u2014 free some space";
 
     // Clip names of the controller's three sounds.
     static constexpr const char* kClickSound = "click";
@@ -73,6 +90,26 @@ public:
     /// pops in, and how long the sprouts bloom before the completion dialog.
     static constexpr float kGameOverPanelDelay = 0.6f;
     static constexpr float kBloomSeconds = 0.6f;
+    static constexpr const char* kLockedSound = "locked";
+
+    /// What the hint says when nothing wins from the board as it stands.
+    static constexpr const char* kNoWayText = "No way to win from here \u2014 try replay";
+    /// ... and when only the locks stand in the way.
+    static constexpr const char* kLockedWayText = "Your locked tiles stand in the way \u2014 unlock one";
+    /// How long a hint or its message stays.
+    static constexpr double kHintSeconds = 3.0;
+    /// A press held this long on a tile locks or unlocks it.
+    static constexpr double kLongPressSeconds = 0.45;
+    /// How far, in logical units, a long press may wander off where it went down.
+    static constexpr float kLongPressSlop = 30;
+    /// The solving done per frame, so the board keeps drawing.
+    static constexpr int kSolveSliceMicros = 6000;
+    /// Solving time after which the hint shows the best continuation found
+    /// so far rather than wait for the proof that none is shorter.
+    static constexpr int kHintSettleMillis = 120;
+
+    GameScript();
+    ~GameScript() override;
 
     /// Opens the screen: sound setting, catalogue, board, notice, caption,
     /// level update check.
@@ -128,6 +165,35 @@ public:
     /// The share text around the store link.
     static std::string shareText();
 
+    // The helping hands.
+    /// A tap on the tile of cell `cell`: turns it as the tile would, unless
+    /// it is locked; every turn made is kept for undo and counted.
+    void tapCell(int cell);
+    /// Reverts the last turn with all it changed and gives its move back.
+    /// Refused (false) with nothing to undo, after a win or a game over.
+    bool undo();
+    /// Locks or unlocks a turnable tile.
+    void toggleLock(int cell);
+    bool isLocked(int cell) const { return locked_[static_cast<std::size_t>(cell)]; }
+    /// Solves from the board as it stands and shows the next tile to turn.
+    void askHint();
+    /// The tile the hint shows, -1 when none.
+    int hintedCell() const { return hintCell_; }
+    bool hintPending() const { return hint_ != nullptr; }
+    void hideHint();
+    /// Turns made and not undone.
+    int tapsUsed() const { return static_cast<int>(history_.size()); }
+    bool hintUsed() const { return hintUsed_; }
+    /// The level's fewest taps from its start, once worked out; -1 before
+    /// (or when the solver found none).
+    int fewestTaps() const { return fewestTaps_; }
+    bool fewestTapsKnown() const { return fewestDone_; }
+    /// How the hint solves: one search under the best answer so far, which
+    /// stays quick on boards the player has scrambled far from any answer.
+    static solve::SolveOptions hintOptions();
+    /// The text of the completion dialog's taps line.
+    static std::string tapsText(int taps, int fewest, bool hinted);
+
 protected:
     /// Adds the counter label and the countdown to the limits.
     void setUpLimits(int level) override;
@@ -154,6 +220,38 @@ private:
     void showLoadProblem();
     /// Section 1 level 17 starts its seconds only when its notice closes.
     static bool countdownWaitsForNotice();
+
+    // The helping hands.
+    struct Turn {
+        BoardSnapshot before;  // the tiles' state before the turn
+        int movesBefore;
+    };
+    void hookTiles();
+    void startFewestTaps();
+    void stepSolvers();
+    void startHintSolve(bool withLocks);
+    void answerHint();
+    void showHintOn(int cell);
+    void sayNoHint(const char* text);
+    void watchLongPress();
+    int cellOfPath(const std::string& path) const;
+    bool turnable(int cell) const;
+    void showTapsOnCompletion();
+    void boardChanged();
+
+    std::vector<Turn> history_;
+    std::array<bool, kCellCount> locked_{};
+    std::vector<Node*> pins_;
+    std::vector<std::string> tilePaths_;
+    std::unique_ptr<solve::Solver> hint_, fewest_;
+    bool hintWithLocks_ = true;
+    bool hintUsed_ = false;
+    int hintCell_ = -1;
+    int fewestTaps_ = -1;
+    bool fewestDone_ = false;
+    bool won_ = false;
+    int pressCell_ = -1;
+    double pressAt_ = 0;
 
     bool boardBuilt_ = false;
 };

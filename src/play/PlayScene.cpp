@@ -1,5 +1,6 @@
 #include "play/PlayScene.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -17,7 +18,9 @@ namespace {
 // The art of the play screen's layout, in one place. The names are what the
 // atlas must hold; "buuton-sound-1" is spelled as the atlas has it.
 namespace art {
-constexpr std::string_view kBackground = "bg-play";          // texture behind everything
+// Behind everything: the play screen's moss in the season of each section,
+// as the section's menus show it, so a player sees where they are.
+constexpr std::array<std::string_view, 4> kBackdrops = {"bg-play-1", "bg-play-2", "bg-play-3", "bg-play-4"};
 constexpr std::string_view kShade = "shade";                  // dims the board behind a dialog
 constexpr std::string_view kPanel = "panel";                  // the dialogs' frame
 constexpr std::string_view kTallPanel = "panel-medium";       // the tutorial's frame, room for a picture
@@ -36,19 +39,30 @@ constexpr std::string_view kTutorialPumps = "tutorial-pumps";
 constexpr std::string_view kTutorialDoors = "tutorial-doors";
 constexpr std::string_view kTutorialWaterPurifier = "tutorial-water-purifier";
 constexpr std::string_view kToast = "toast";
+constexpr std::string_view kUndo = "button-undo";
+constexpr std::string_view kHint = "button-hint";
+constexpr std::string_view kHintGlow = "hint-glow";    // around the hinted tile
+constexpr std::string_view kHintArrow = "hint-arrow";  // the turn to make, clockwise
+constexpr std::string_view kLockPin = "lock-pin";      // on a locked tile
+constexpr std::string_view kStar = "star-badge";       // won in the fewest taps
 }  // namespace art
 
-constexpr std::array<std::string_view, 19> kSprites = {
-    art::kBackground, art::kShade,  art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
+constexpr std::array<std::string_view, 28> kSprites = {
+    art::kBackdrops[0], art::kBackdrops[1], art::kBackdrops[2], art::kBackdrops[3],
+    art::kShade,      art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
-    art::kTallPanel,  art::kGotIt,
+    art::kTallPanel,  art::kGotIt, art::kUndo, art::kHint, art::kHintGlow, art::kHintArrow,
+    art::kLockPin,    art::kStar,
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
 // cells span x -306..306 and y -492..446, which leaves a band for the
 // caption and the top buttons and one for the bottom buttons.
 constexpr float kTopRow = 585, kSproutsRow = 532, kCounterRow = 484, kBottomRow = -570;
+// Undo and the hint stand in the lower corners beside the board, where its
+// outer columns end higher than its middle, just above the bottom row.
+constexpr float kHelperRow = -440, kHelperX = 292, kHelperScale = 0.9f;
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -101,17 +115,34 @@ constexpr TutorialPanel kTutorials[] = {
 
 std::span<const std::string_view> playSceneSprites() { return kSprites; }
 
+std::string_view playBackdrop(int section) {
+    return art::kBackdrops[static_cast<std::size_t>(std::clamp(section, 1, 4) - 1)];
+}
+
 void registerPlayScene(App& app) { app.scenes().registerScene("PlayScene", buildPlayScene); }
 
 void buildPlayScene(Scene& scene) {
     Node& root = scene.root();
 
+    // The section's own look is chosen when the level starts, once the
+    // section is known.
     Node& background = root.addChild("background");
-    background.texture = Texture{std::string(art::kBackground), {}};
+    background.texture = Texture{std::string(art::kBackdrops[0]), {}};
 
     // The board: the controller's own node; the tiles become its children.
     Node& board = root.addChild("board");
     GameScript& game = board.addComponent<GameScript>();
+    game.background = &background;
+
+    // Over the board: the pins of locked tiles and the hint's glow and
+    // arrow, laid out in the board's own frame.
+    Node& marks = root.addChild("marks");
+    game.lockPins = &marks.addChild("pins");
+    Node& hint = marks.addChild("hint");
+    addSprite(hint, "glow", art::kHintGlow, {});
+    addSprite(hint, "arrow", art::kHintArrow, {});
+    hint.setShown(false);
+    game.hintMark = &hint;
 
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
@@ -130,17 +161,44 @@ void buildPlayScene(Scene& scene) {
     addButton(hud, "levels", art::kLevels, {-80, kBottomRow, 0}, clicked(game, &GameScript::toLevelScreen));
     addButton(hud, "home", art::kHome, {80, kBottomRow, 0}, clicked(game, &GameScript::toHome));
     addButton(hud, "share", art::kShare, {240, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
+    addButton(hud, "undo", art::kUndo, {-kHelperX, kHelperRow, 0}, [&game] {
+        game.playClickSound();
+        game.undo();
+    }).scale = {kHelperScale, kHelperScale, 1};
+    addButton(hud, "hint", art::kHint, {kHelperX, kHelperRow, 0}, clicked(game, &GameScript::askHint)).scale = {
+        kHelperScale, kHelperScale, 1};
+    // Why there is no hint, on a cream tag over the top of the board.
+    Node& noHint = addSprite(hud, "noHint", art::kToast, {0, 400, 0});
+    noHint.scale = {1.3f, 1.45f, 1};
+    Node& noHintText = addLabel(noHint, "text", "", {}, 30, kPanelText);
+    noHintText.scale = {1 / 1.3f, 1 / 1.45f, 1};
+    noHintText.label->wrapWidth = 560;
+    noHint.setShown(false);
+    game.hintMessage = &noHint;
 
     Node& dialogs = root.addChild("dialogs");
 
     Node& complete = addDialog(dialogs, "complete", true);
     addLabel(complete, "title", "Level complete!", {0, 120, 0}, 56).label->color = kPanelTitle;
-    addLabel(complete, "level", "", {0, 45, 0}, 40).label->color = kPanelText;
+    addLabel(complete, "level", "", {0, 55, 0}, 40).label->color = kPanelText;
+    // The taps it took, and the star for the fewest, on the panel's crest.
+    game.completeTaps = &addLabel(complete, "taps", "", {0, 5, 0}, 30, kPanelText);
+    game.completeStar = &addSprite(complete, "star", art::kStar, {0, 205, 0});
+    game.completeStar->scale = {1.8f, 1.8f, 1};
+    game.completeStar->setShown(false);
     // The way on is the big button in the middle, the others at its sides.
     addButton(complete, "next", art::kNext, {0, -85, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
     addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
+    // The bloom has already held the dialog back; it grows at once.
+    complete.getComponent<UIScaleAnimation>()->startDelay = 0;
+    // Under the panel, on the shade: the panel has no room left.
+    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -275, 0}, 34);
+    notSaved.label->color = Color{1, 1, 1, 1};
+    notSaved.label->wrapWidth = 520;
+    notSaved.setShown(false);
+    game.lblNotSaved = &notSaved;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
@@ -179,6 +237,8 @@ void buildPlayScene(Scene& scene) {
     addButton(over, "replay", art::kReplay, {-75, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(over, "levels", art::kLevels, {115, -55, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogGameOver = &over;
+    // It comes a moment after the loss already; it grows at once.
+    over.getComponent<UIScaleAnimation>()->startDelay = 0;
 
     // In place of a board that could not be built.
     Node& problem = root.addChild("loadProblem");
@@ -190,17 +250,8 @@ void buildPlayScene(Scene& scene) {
     game.loadProblem = &problem;
 
     // Short messages from outside the screen (where a shared picture went),
-    // above everything and clear of the bottom buttons. The frame is
-    // stretched on a child of its own so that a file path of two lines fits
-    // without stretching the text.
-    Node& toastNode = root.addChild("toast");
-    toastNode.position = {0, -420, 0};
-    addSprite(toastNode, "frame", art::kToast, {}).scale = {1.45f, 1.5f, 1};
-    toastNode.addComponent<UIScaleAnimation>();
-    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 28);
-    toast.msg->label->wrapWidth = 620;
-    toastNode.setShown(false);
+    // above everything and clear of the bottom buttons.
+    addToast(root, {0, -420, 0});
 }
 
 }  // namespace tw

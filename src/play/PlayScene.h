@@ -21,6 +21,9 @@ void buildPlayScene(Scene& scene);
 /// tiles bring their own), for the art to follow.
 std::span<const std::string_view> playSceneSprites();
 
+/// The play screen's backdrop for `section`: each section has its own look.
+std::string_view playBackdrop(int section);
+
 /// The sentence shown when the level cannot be played.
 inline constexpr std::string_view kLoadProblemText = "Sorry, this level could not be loaded.";
 

@@ -25,27 +25,22 @@ constexpr float kCoverSeconds = 0.45f, kChangeSeconds = 0.4f;
 constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};
 
 constexpr Color kNumberColor{1, 1, 1, 1};
-constexpr Color kOutlineColor{0.12f, 0.08f, 0.05f, 0.55f};
+// The number's dark rim and its soft drop shadow.
+constexpr Color kOutlineBrown{0.12f, 0.08f, 0.05f, 0.9f};
+constexpr TextOutline kNumberOutline{2.5f, kOutlineBrown, 4, {0.12f, 0.08f, 0.05f, 0.55f}};
 constexpr Color kLockedTint{0.6f, 0.6f, 0.6f, 1};
-constexpr float kOutline = 2.5f;
 // Dark slate: reads on the sky at the top of every section's backdrop.
 constexpr Color kTitleColor{0.14f, 0.22f, 0.32f, 1};
 
 // Keeps a level button's look in step with what the level select decided
-// after building it: the outline copies whatever number was written on the
-// button, and a locked button (its lock shown) is dimmed so the open levels
-// stand out.
+// after building it: a locked button (its lock shown) is dimmed so the open
+// levels stand out.
 class LevelButtonLook : public Component {
 public:
-    Node* number = nullptr;
     Node* lock = nullptr;
-    std::vector<Node*> outline;
 
-    /// Copies the number into the outline and dims a locked button.
+    /// Dims a locked button.
     void update(float) override {
-        if (number && number->label)
-            for (Node* o : outline)
-                if (o->label && o->label->text != number->label->text) o->label->text = number->label->text;
         Node& b = node();
         const Color tint = lock && lock->isShown() ? kLockedTint : Color{};
         if (b.sprite && b.sprite->tint != tint) b.sprite->tint = tint;
@@ -63,32 +58,26 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         b->button->width = kButtonSize;
         b->button->height = kButtonSize;
         LevelButtonLook& looks = b->addComponent<LevelButtonLook>();
-        // Eight dark copies around the number and one a little lower: an
-        // outline with a drop shadow, drawn before the number itself.
-        Node& outline = b->addChild("outline");
-        outline.position = {0, 4, 0};
-        for (int k = 0; k < 9; ++k) {
-            const float angle = static_cast<float>(k) * 0.785398163f;
-            Vec3 at = k < 8 ? Vec3{kOutline * std::cos(angle), kOutline * std::sin(angle), 0} : Vec3{0, -4, 0};
-            Node& o = outline.addChild("o" + std::to_string(k));
-            o.position = at;
-            o.label = Label{"", 50, kOutlineColor};
-            looks.outline.push_back(&o);
-        }
         Node& number = b->addChild("number");
         number.position = {0, 4, 0};
         number.label = Label{"", 50, kNumberColor};
+        number.label->outline = kNumberOutline;
         // A won level carries a leaf in the corner beside its number.
         Node& won = b->addChild("won");
         won.position = {-38, 38, 0};
         won.scale = {0.8f, 0.8f, 1};
         won.sprite = Sprite{"level-won", {}};
         won.setShown(false);
+        // Won in the fewest taps: a star in the other corner.
+        Node& star = b->addChild("star");
+        star.position = {38, 38, 0};
+        star.scale = {0.8f, 0.8f, 1};
+        star.sprite = Sprite{"star-badge", {}};
+        star.setShown(false);
         Node& lock = b->addChild("disable");
         lock.position = {36, -34, 0};
         lock.scale = {0.62f, 0.62f, 1};
         lock.sprite = Sprite{"level-lock", {}};
-        looks.number = &number;
         looks.lock = &lock;
         return b;
     };

@@ -50,6 +50,8 @@ void LevelScript::initLevelButtons(int section) {
         b.button->onClick = [this, a] { playLevel(a); };
         Node* disable = b.find("disable");
         if (Node* won = b.find("won")) won->setShown(SavedKeys::levelWon(store, section, a + 1));
+        if (Node* star = b.find("star"))
+            star->setShown(SavedKeys::levelWon(store, section, a + 1) && SavedKeys::levelStarred(store, section, a + 1));
         if (done) {
             if (disable) disable->setShown(false);
             if (section == 1 && a == 15) {

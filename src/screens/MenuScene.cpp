@@ -7,6 +7,7 @@
 #include "ui/Widgets.h"
 #include "screens/TermsController.h"
 #include "screens/TextComponents.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 
@@ -98,8 +99,17 @@ void buildMenuScene(Scene& scene) {
     addCaptioned(menuNode, "demo", "button-play", {150, -300, 0}, clicked(menu, &MenuScript::playDemo), 130, 130,
                  "Quick play", 1.15f);
 
+    // Only where the game can end itself: a web page cannot close.
+    if (scene.app().canQuit()) {
+        Node& quit = addButton(menuNode, "quit", "button-quit", {-290, 570, 0}, clicked(menu, &MenuScript::quitGame), 90,
+                               90);
+        quit.scale = {0.8f, 0.8f, 1};
+    }
+
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);
+    // Below the terms panel, which a fresh install shows.
+    menu.toast = &addToast(root, {0, -580, 0});
 }
 
 }  // namespace tw

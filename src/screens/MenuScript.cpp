@@ -4,13 +4,24 @@
 #include "data/Constant.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/Store.h"
 #include "ui/SoundSwitch.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 
 App& MenuScript::app() const { return scene().app(); }
 
-void MenuScript::start() { checkSoundState(); }
+bool MenuScript::toldNotSaving = false;
+
+void MenuScript::start() {
+    checkSoundState();
+    // Once per run: the store has logged why, and the player can still play.
+    if (app().store().savesProgress() || toldNotSaving) return;
+    toldNotSaving = true;
+    app().log().line(kNotSavingText);
+    if (toast) toast->show(kNotSavingText);
+}
 
 void MenuScript::checkSoundState() { soundOn = applySoundSetting(app(), nullptr); }
 
@@ -28,6 +39,8 @@ void MenuScript::playDemo() {
     PlayState::selectedLevel = SavedKeys::levelToPlay(app().store(), SectionState::sectionID);
     app().loadScene("PlayScene");
 }
+
+void MenuScript::quitGame() { app().quit(); }
 
 void MenuScript::playClickSound() { app().audio().play(kClickSound); }
 

@@ -7,15 +7,22 @@
 namespace tw {
 
 class App;
+class ToastMessage;
 
 class MenuScript : public Component {
 public:
     static constexpr const char* kClickSound = "click";
 
+    static constexpr const char* kNotSavingText = "Progress can't be saved here";
+
     /// The sound setting as read when the menu opened: 1 on, 0 off.
     int soundOn = 1;
+    ToastMessage* toast = nullptr;
+    /// Whether this run has told the player that nothing is being saved.
+    static bool toldNotSaving;
 
-    /// Applies the sound setting.
+    /// Applies the sound setting and, the first time in a run, says so when
+    /// the store cannot keep anything.
     void start() override;
 
     /// Reads "soundOn" and sets the master volume from it; anything but 0 is on.
@@ -27,6 +34,8 @@ public:
     /// open level not yet won (the last one when all are won).
     void playDemo();
     void playClickSound();
+    /// Ends the game, where the platform lets it.
+    void quitGame();
 
 private:
     App& app() const;

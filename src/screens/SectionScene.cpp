@@ -13,7 +13,6 @@
 #include "screens/SectionScript.h"
 #include "screens/TextComponents.h"
 #include "ui/ToastMessage.h"
-#include "ui/UIScaleAnimation.h"
 
 namespace tw {
 
@@ -55,6 +54,8 @@ public:
         if (Node* won = progress ? progress->find("won") : nullptr)
             won->label->text =
                 std::to_string(SavedKeys::levelsWon(store, section)) + " / " + std::to_string(kLevelsPerSection);
+        if (Node* stars = progress ? progress->find("stars") : nullptr)
+            stars->label->text = std::to_string(SavedKeys::starsWon(store, section));
     }
 };
 
@@ -97,9 +98,13 @@ void buildSectionScene(Scene& scene) {
         // leaf beside it as on the level buttons.
         Node& progress = addSprite(card, "progress", "toast", {0, -72, 0});
         progress.scale = {0.42f, 0.5f, 1};
-        addSprite(progress, "leaf", "level-won", {-150, 0, 0}).scale = {1.3f, 1.1f, 1};
-        Node& won = addLabel(progress, "won", "", {30, 0, 0}, 26, kCardText);
+        // Beside the won count, the stars for the fewest taps.
+        addSprite(progress, "leaf", "level-won", {-175, 0, 0}).scale = {1.3f, 1.1f, 1};
+        Node& won = addLabel(progress, "won", "", {-45, 0, 0}, 26, kCardText);
         won.scale = {1 / 0.42f, 1 / 0.5f, 1};
+        addSprite(progress, "star", "star-badge", {100, 0, 0}).scale = {1.3f, 1.1f, 1};
+        Node& stars = addLabel(progress, "stars", "", {180, 0, 0}, 26, kCardText);
+        stars.scale = {1 / 0.42f, 1 / 0.5f, 1};
         state.progress = &progress;
         if (i == 1) {
             Node& lock = addSprite(card, "lock", "level-lock", {0, 40, 0});
@@ -121,12 +126,7 @@ void buildSectionScene(Scene& scene) {
     script.buttonSound = &addButton(root, "sound", "buuton-sound-1", {280, kTopRow, 0},
                                     clicked(script, &SectionScript::changeSoundState));
 
-    Node& toastNode = addSprite(root, "toast", "toast", {0, -520, 0});
-    toastNode.addComponent<UIScaleAnimation>();
-    ToastMessage& toast = toastNode.addComponent<ToastMessage>();
-    toast.msg = &addLabel(toastNode, "msg", "", {}, 36, Color{1, 1, 1, 1});
-    toastNode.setShown(false);
-    script.toast = &toast;
+    script.toast = &addToast(root, {0, -520, 0});
 }
 
 }  // namespace tw

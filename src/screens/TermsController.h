@@ -12,8 +12,10 @@ namespace tw {
 class TermsController : public Component {
 public:
     /// Where the terms page lives; the terms text links to it. A setting:
-    /// the front-end may point it at the real page.
-    static constexpr const char* kDefaultTermsPage = "https://tarnwell.invalid/terms";
+    /// the page ships with the game, beside the web page (this address,
+    /// relative to it) and among the desktop's assets (the front-end points
+    /// it at that file).
+    static constexpr const char* kDefaultTermsPage = "terms.html";
     static std::string termsPage;
 
     Node* _terms = nullptr;  // the panel

@@ -22,7 +22,7 @@ void BoardModel::describe(const Soil& s, bool locked, TileModel& t) const {
     t.period = t.tappable ? soilTemplates()[s.templateIndex].period() : 1;
     for (int turn = 0; turn < 6; ++turn) {
         int m = 0;
-        for (int side : s.openingSides()) m |= 1 << ((side + turn) % 6);
+        for (int side : s.openingSides()) m |= 1 << facing(side, turn);
         t.mask[turn] = m;
     }
     for (int e = 0; e < 6; ++e) {

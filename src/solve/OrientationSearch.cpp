@@ -12,8 +12,9 @@ namespace {
 constexpr int kHub = kCells * 6;  // the state "water has reached a door"
 }
 
-OrientationSearch::OrientationSearch(BoardFlow& flow, const BoardModel& model, int maxCost, std::uint64_t nodeBudget)
-    : flow_(flow), model_(model), maxCost_(maxCost), nodeBudget_(nodeBudget) {
+OrientationSearch::OrientationSearch(BoardFlow& flow, const BoardModel& model, int maxCost, std::uint64_t nodeBudget,
+                                     Mode mode)
+    : flow_(flow), model_(model), maxCost_(maxCost), nodeBudget_(nodeBudget), mode_(mode) {
     for (int c = 0; c < kCells; ++c) {
         const TileModel& t = model_.tiles[c];
         turn_[c] = t.start;
@@ -249,7 +250,7 @@ bool OrientationSearch::startTree() {
     closure(reached, frontier);
     const int lb = frontier.empty() ? 0 : lowerBound(reached);
     if (lb >= kInf) return false;
-    bound_ = lb;
+    bound_ = mode_ == Mode::Deepening ? lb : maxCost_;
     pendingCost_ = 0;
     return bound_ <= maxCost_;
 }
@@ -261,13 +262,18 @@ OrientationSearch::Visit OrientationSearch::visit(int cost) {
     std::vector<int> frontier;
     closure(reached, frontier);
     if (frontier.empty()) {
-        if (cost != bound_) return Visit::Dead;
+        // A deepening tree's cheaper leaves were candidates of earlier trees.
+        if (mode_ == Mode::Deepening ? cost != bound_ : cost > bound_) return Visit::Dead;
         for (int s : model_.sprouts)
             if (!reached[s]) return Visit::Dead;
         return evaluate() ? Visit::Candidate : Visit::Dead;
     }
     const int lb = lowerBound(reached);
-    if (lb >= kInf || cost + lb > bound_) return Visit::Dead;
+    if (lb >= kInf) return Visit::Dead;
+    if (cost + lb > bound_) {
+        nextBound_ = std::min(nextBound_, cost + lb);
+        return Visit::Dead;
+    }
     const int f = pickTile(frontier);
     decided_[f] = true;
     order_.push_back(f);
@@ -287,6 +293,7 @@ bool OrientationSearch::nextBranch() {
             pendingCost_ = top.cost + top.k;
             return true;
         }
+        if (top.k < t.period) nextBound_ = std::min(nextBound_, top.cost + top.k);
         decided_[top.tile] = false;
         turn_[top.tile] = t.start;
         order_.pop_back();
@@ -299,7 +306,13 @@ OrientationSearch::Status OrientationSearch::advance(const Deadline& deadline) {
     if (bound_ < 0 && !startTree()) return Status::Exhausted;
     for (;;) {
         if (pendingCost_ < 0 && !nextBranch()) {
-            if (++bound_ > maxCost_) return Status::Exhausted;
+            // The next tree's bound is the least cost that this one cut
+            // off: no answer lies between, and the trees in between would
+            // search the same nodes again for nothing.
+            if (mode_ == Mode::BranchAndBound || nextBound_ >= kInf) return Status::Exhausted;
+            bound_ = std::max(bound_ + 1, nextBound_);
+            nextBound_ = kInf;
+            if (bound_ > maxCost_) return Status::Exhausted;
             pendingCost_ = 0;
         }
         if (++nodes_ > nodeBudget_) return Status::GaveUp;

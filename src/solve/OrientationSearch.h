@@ -4,6 +4,7 @@
 // total taps. Its own stack rather than recursion, so the search can stop at
 // any node and go on in a later frame.
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,9 +23,23 @@ public:
         GaveUp,     // the node budget ran out
     };
 
+    enum class Mode {
+        // Trees of growing cost bounds: candidates come cheapest first, and
+        // among equally cheap ones always in the same order.
+        Deepening,
+        // One tree under the cheapest answer so far (tighten() after each):
+        // the cheapest answer in far fewer nodes when it costs many taps
+        // more than the bound says, as on a board a player has scrambled.
+        BranchAndBound,
+    };
+
     /// Searches `flow` (a board that stands alone, whose tiles the search
     /// turns) for orientations costing at most `maxCost` taps.
-    OrientationSearch(BoardFlow& flow, const BoardModel& model, int maxCost, std::uint64_t nodeBudget);
+    OrientationSearch(BoardFlow& flow, const BoardModel& model, int maxCost, std::uint64_t nodeBudget,
+                      Mode mode = Mode::Deepening);
+
+    /// From here on, only candidates costing at most `maxCost` taps.
+    void tighten(int maxCost) { bound_ = std::min(bound_, maxCost); }
 
     /// Searches on until the next candidate, the end, or the deadline.
     Status advance(const Deadline& deadline);
@@ -68,6 +83,7 @@ private:
     const BoardModel& model_;
     const int maxCost_;
     const std::uint64_t nodeBudget_;
+    const Mode mode_;
     std::array<int, kCells> turn_{};
     CellSet decided_{};
     std::array<int, kCells> initPol_{};
@@ -79,6 +95,7 @@ private:
     std::vector<int> order_;
     std::vector<Frame> stack_;
     int bound_ = -1;        // -1 before the first tree
+    int nextBound_ = kInf;  // the least cost the tree being searched cut off
     int pendingCost_ = -1;  // the cost of the node to visit next, -1 for none
     std::uint64_t nodes_ = 0;
 };

@@ -236,6 +236,12 @@ struct Solver::Work {
     std::unique_ptr<TapOrder> order;
     std::unique_ptr<LastingSearch> lasting;
     std::optional<std::vector<int>> found;
+    std::chrono::steady_clock::duration spent{};  // solving time so far, over all slices
+
+    // Time to settle for the answer in hand?
+    bool settle() const {
+        return found && options.settleAfter.count() > 0 && spent >= options.settleAfter;
+    }
 
     Work(SolveRequest r, SolveOptions o) : request(std::move(r)), options(o) {}
 
@@ -259,11 +265,17 @@ struct Solver::Work {
             return Phase::Done;
         }
         if (noMovesLeft) return Phase::Done;
-        search = std::make_unique<OrientationSearch>(sim.flow, *model, maxCost, options.nodeBudget);
+        search = std::make_unique<OrientationSearch>(
+            sim.flow, *model, maxCost, options.nodeBudget,
+            options.branchAndBound ? OrientationSearch::Mode::BranchAndBound : OrientationSearch::Mode::Deepening);
         return Phase::Orient;
     }
 
     Phase orient(const Deadline& deadline, SolveResult& result, bool& paused) {
+        if (settle()) {
+            result.gaveUp = true;
+            return Phase::Verify;
+        }
         const auto status = search->advance(deadline);
         result.nodes = search->nodes();
         switch (status) {
@@ -280,7 +292,13 @@ struct Solver::Work {
     Phase orderTaps(const Deadline& deadline, bool& paused) {
         switch (order->advance(deadline)) {
             case Step::Paused: paused = true; return Phase::Order;
-            case Step::Found: found = order->taps(); return lastingPhase();
+            case Step::Found:
+                found = order->taps();
+                if (!options.branchAndBound) return lastingPhase();
+                // Go on for anything cheaper than this.
+                order.reset();
+                search->tighten(static_cast<int>(found->size()) - 1);
+                return Phase::Orient;
             case Step::None: order.reset(); return Phase::Orient;
         }
         return Phase::Done;
@@ -298,7 +316,11 @@ struct Solver::Work {
         return Phase::Lasting;
     }
 
-    Phase lookTapByTap(const Deadline& deadline, bool& paused) {
+    Phase lookTapByTap(const Deadline& deadline, SolveResult& result, bool& paused) {
+        if (settle()) {
+            result.gaveUp = true;
+            return Phase::Verify;
+        }
         switch (lasting->advance(deadline)) {
             case Step::Paused: paused = true; return Phase::Lasting;
             case Step::Found: found = lasting->taps(); return Phase::Verify;
@@ -336,18 +358,22 @@ bool Solver::step(const Deadline& deadline) {
     const PlayState::Kept kept;
     Work& w = *work_;
     bool paused = false;
+    auto last = std::chrono::steady_clock::now();
     while (w.phase != Phase::Done && !paused) {
         switch (w.phase) {
             case Phase::Start: w.phase = w.start(result_); break;
             case Phase::Orient: w.phase = w.orient(deadline, result_, paused); break;
             case Phase::Order: w.phase = w.orderTaps(deadline, paused); break;
-            case Phase::Lasting: w.phase = w.lookTapByTap(deadline, paused); break;
+            case Phase::Lasting: w.phase = w.lookTapByTap(deadline, result_, paused); break;
             case Phase::Verify:
                 w.verify(result_);
                 w.phase = Phase::Done;
                 break;
             case Phase::Done: break;
         }
+        const auto now = std::chrono::steady_clock::now();
+        w.spent += now - last;
+        last = now;
     }
     return w.phase == Phase::Done;
 }

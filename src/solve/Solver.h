@@ -7,6 +7,7 @@
 // A solve can run in slices: step() works until a deadline and returns, so
 // the frame loop draws between slices.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,14 @@ struct SolveOptions {
     std::uint64_t nodeBudget = 40000000;
     /// States of the tap-by-tap search run where lasting effects can occur.
     std::size_t replayStateCap = 200000;
+    /// Search once under the best answer so far instead of deepening: much
+    /// faster from a scrambled board; among answers of the same length it
+    /// may give another one than the deepening search (levelcheck's).
+    bool branchAndBound = false;
+    /// Once this much solving time has gone by with a verified answer in
+    /// hand, settle for it (gaveUp then says it may not be the fewest);
+    /// zero never settles. Without an answer the solve goes on.
+    std::chrono::microseconds settleAfter{0};
 };
 
 /// Where a solve starts.

@@ -17,6 +17,9 @@ public:
 
     /// The node whose label shows the message.
     Node* msg = nullptr;
+    /// The picture behind the message, stretched to the message's lines;
+    /// null keeps whatever the layout gave.
+    Node* frame = nullptr;
 
     /// Shows `text`, popping the toast in, and closes it three seconds later.
     void show(const std::string& text);
@@ -26,5 +29,10 @@ public:
 private:
     UIScaleAnimation* animation() const;
 };
+
+/// Adds a toast named "toast" at `at`, hidden: a cream frame ("frame") and
+/// the message ("msg") in dark text that wraps inside it, the frame growing
+/// with the lines. Every screen's toast is made here, so they all read alike.
+ToastMessage& addToast(Node& parent, Vec3 at);
 
 }  // namespace tw

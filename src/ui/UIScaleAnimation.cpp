@@ -4,6 +4,11 @@
 
 namespace tw {
 
+namespace {
+// The part of its full dimness a popup's shade shows on its first frame.
+constexpr float kShadeStart = 0.4f;
+}  // namespace
+
 UIScaleAnimation::UIScaleAnimation() : animationCurve(popCurve()) {}
 
 Curve UIScaleAnimation::popCurve() { return Curve{{{0, 0, 0, 1}, {0.7f, 1.2f, 1, 1}, {1, 1, 1, 0}}}; }
@@ -29,10 +34,10 @@ void UIScaleAnimation::init() {
     t.tweens.push_back(std::move(grow));
     if (shade && shade->texture) {
         if (shadeAlpha_ < 0) shadeAlpha_ = shade->texture->tint.a;
-        // Dim a little at once, so the first frame already shows the screen
-        // is covered.
-        shadeTime_ = shadeFadeSeconds * 0.2f;
-        shade->texture->tint.a = shadeAlpha_ * 0.2f;
+        // Dim enough at once that the first frame already shows the screen
+        // is covered, then deepen.
+        shadeTime_ = shadeFadeSeconds * kShadeStart;
+        shade->texture->tint.a = shadeAlpha_ * kShadeStart;
         shade->setShown(true);
     }
     t.setShown(true);

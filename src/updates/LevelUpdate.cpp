@@ -12,6 +12,8 @@
 #include "platform/Services.h"
 #include "platform/Store.h"
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -20,7 +22,11 @@ namespace {
 constexpr int kMaxAnsweredBeforeStart = 5;
 
 constexpr std::size_t kListCap = 4u << 20;
-constexpr std::size_t kLevelCap = 1u << 20;
+
+// The file a position of the service's list governs.
+std::string levelFileName(int section, int position) {
+    return "lv" + std::to_string(section) + "_" + std::to_string(position + 1) + ".txt";
+}
 
 }  // namespace
 
@@ -45,7 +51,7 @@ HttpLimits levelListLimits() {
 
 HttpLimits levelFileLimits() {
     HttpLimits limits;
-    limits.maxBodyBytes = kLevelCap;
+    limits.maxBodyBytes = kLevelDocumentCap;
     return limits;
 }
 
@@ -70,6 +76,12 @@ bool startLevelUpdateCheck(const LevelUpdateContext& context) {
 
 CheckServerLevel::CheckServerLevel(LevelUpdateContext context) : ctx_(std::move(context)) {
     ctx_.needUpdateLevel.clear();
+    // A download cut short (the game killed while writing) leaves its
+    // temporary file; nothing else would ever remove it. Any section's: the
+    // screenshot's are left alone.
+    ctx_.files.removeTemporaries(ctx_.files.dataDir(), [](const std::string& target) {
+        return target.size() > 6 && target.compare(0, 2, "lv") == 0 && target.compare(target.size() - 4, 4, ".txt") == 0;
+    });
     const std::string url = LevelService::checkUrl(ctx_.baseAddress, ctx_.section);
     request_ = ctx_.http.get(url, ctx_.listLimits);
     if (ctx_.screen == UpdateScreen::LevelSelect) ctx_.log.line("request url " + url);
@@ -107,7 +119,13 @@ void CheckServerLevel::readAnswer(const std::string& body) {
     }
 
     const int s = ctx_.section;
-    for (std::size_t p = 0; p < list.size(); ++p) {
+    // Only the first 30 positions name levels the game plays: later ones
+    // would each write a file that nothing reads, as many as the answer asks.
+    const std::size_t count = std::min<std::size_t>(list.size(), kLevelsPerSection);
+    if (list.size() > count)
+        ctx_.log.line("level update answer lists " + std::to_string(list.size()) + " levels; only the first " +
+                      std::to_string(count) + " are read");
+    for (std::size_t p = 0; p < count; ++p) {
         JsonNode element = list[p];
         auto version = element["version"].text();
         auto link = element["link"].text();
@@ -134,9 +152,7 @@ void CheckServerLevel::readAnswer(const std::string& body) {
         const std::string key = SavedKeys::versionKey(s, position);
         const std::string announced = ServerLevel::without(*version, '"');
         if (announced == SavedKeys::levelVersion(ctx_.store, s, position)) continue;
-        ctx_.needUpdateLevel.emplace_back(*link, *version, *level,
-                                          "lv" + std::to_string(s) + "_" + std::to_string(position + 1) + ".txt", key,
-                                          std::move(sha256));
+        ctx_.needUpdateLevel.emplace_back(*link, *version, *level, levelFileName(s, position), key, std::move(sha256));
     }
     if (ctx_.screen == UpdateScreen::LevelSelect)
         ctx_.log.line("needUpdateLevel  " + std::to_string(ctx_.needUpdateLevel.size()));

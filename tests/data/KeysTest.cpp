@@ -16,6 +16,7 @@ TEST(KeysTest, AFreshInstallReadsEveryDefault) {
     for (int s = 1; s <= 4; ++s)
         for (int n = 1; n <= 30; ++n) {
             EXPECT_FALSE(SavedKeys::levelWon(store, s, n));
+            EXPECT_FALSE(SavedKeys::levelStarred(store, s, n));
             EXPECT_EQ(SavedKeys::levelVersion(store, s, n - 1), "1");
         }
     EXPECT_EQ(SavedKeys::buySection2(store), 0);
@@ -27,10 +28,23 @@ TEST(KeysTest, AFreshInstallReadsEveryDefault) {
 TEST(KeysTest, ComposedKeysUsePlainDecimals) {
     EXPECT_EQ(SavedKeys::levelKey(1, 15), "level1_15");
     EXPECT_EQ(SavedKeys::versionKey(2, 0), "ver_level2_0");
+    EXPECT_EQ(SavedKeys::starKey(3, 7), "star3_7");
     EXPECT_EQ(Constant::SECTION_ID, "sectionID");
     EXPECT_EQ(Constant::BUY_SECTION_2, "buy_section_2");
     EXPECT_EQ(Constant::INTRO_SCENE_PLAYED, "intro");
     EXPECT_EQ(Constant::LEVEL_VERSION, "ver_level");
+}
+
+TEST(KeysTest, StarsCountBesideTheWonLevelsOfAStoreFromBeforeStars) {
+    MemoryStore store;
+    for (int n = 1; n <= 5; ++n) store.setInt(SavedKeys::levelKey(2, n), 1);
+    EXPECT_EQ(SavedKeys::levelsWon(store, 2), 5);
+    EXPECT_EQ(SavedKeys::starsWon(store, 2), 0);
+    store.setInt(SavedKeys::starKey(2, 3), 1);
+    store.setInt(SavedKeys::starKey(1, 3), 1);
+    EXPECT_EQ(SavedKeys::starsWon(store, 2), 1);
+    EXPECT_TRUE(SavedKeys::levelStarred(store, 2, 3));
+    EXPECT_EQ(SavedKeys::levelsWon(store, 2), 5);
 }
 
 TEST(KeysTest, SetSectionIDSavesAndFlushesButGetSectionIDOnlyReads) {

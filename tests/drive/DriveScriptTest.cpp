@@ -152,7 +152,7 @@ TEST_F(DriveRun, FailuresNameTheLineAndWhatWasFound) {
         {"expect ok sprite button-home\n", "1: ok sprite: expected \"button-home\", found \"button-play\""},
         {"expect ok rotation 300\n", "1: ok rotation: expected \"300\", found \"-60\""},
         {"expect scene Menu\n", "1: expected screen Menu, on Test"},
-        {"key space\n", "1: unknown key space (known: escape, back, left, right)"},
+        {"key space\n", "1: unknown key space (known: escape, back, left, right, backspace, ctrl+z)"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script), c.error) << c.script;
     EXPECT_EQ(run("expect ok text Play\nexpect hidden active false\nexpect ok sprite button-play\n"

@@ -3,7 +3,7 @@
 # own: the first wins level 1-1, the second and third check what it saved
 # and how the menus show it; the next taps the edges of hexagons on level
 # 1-1 and checks which tile turned; the menu scripts after them each start
-# from a fresh install.
+# from a fresh install, the last on a wide window.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -14,10 +14,14 @@ cd "$data"
 "$drive" --data-dir "$data/store" --size 360x640 "$scripts/win-level-1-1.drive"
 test -s "$data/store/store.db"
 test -s "$data/win-level-1-1.png"
-"$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive"
+"$drive" --data-dir "$data/store" --size 360x640 "$scripts/after-win.drive" 2>"$data/after-win.log" ||
+  { cat "$data/after-win.log" >&2; exit 1; }
+grep -q "the game quit after line" "$data/after-win.log"
 "$drive" --data-dir "$data/store" --size 360x640 "$scripts/progress.drive"
 "$drive" --data-dir "$data/taps" --scene PlayScene --section 1 --level 1 "$scripts/tap-hexagon.drive"
 for script in section-list intro-skip intro-back level-select; do
   rm -rf "$data/store"
   "$drive" --data-dir "$data/store" --size 360x640 "$scripts/$script.drive"
 done
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --size 1920x1080 "$scripts/letterbox.drive"

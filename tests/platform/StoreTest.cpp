@@ -3,13 +3,18 @@
 #include "platform/Services.h"
 #include "support/TempDir.h"
 
+#include "support/SmallDisk.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -188,7 +193,7 @@ TEST_F(SqliteStoreTest, CrashKeepsExactlyTheFlushedWrites) {
 }
 
 TEST_F(SqliteStoreTest, RefusedFlushKeepsWritesForTheNextOne) {
-    SqliteStore store(dbPath(), log_);
+    SqliteStore store(dbPath(), log_, 200);  // the reader below holds on for longer
     store.setInt("level", 4);
 
     // Another reader holding the file stops the commit.
@@ -290,6 +295,123 @@ TEST_F(SqliteStoreTest, UnusableLocationKeepsValuesInMemory) {
     EXPECT_EQ(store.getString("name", ""), "kept");
     EXPECT_FALSE(store.flush());
     EXPECT_EQ(readBytes(blocker), "plain file");
+}
+
+// The result of quick_check on a file, opened behind the store's back.
+std::string quickCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+TEST_F(SqliteStoreTest, WhatCannotHoldTheStoreIsSetAsideAndNothingOutsideIsWritten) {
+    const std::string outside = dir_ + "/outside";  // beside the data folder, not in it
+    const std::string saves = fs::path(dbPath()).parent_path().string();
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool setAside;
+    };
+    const std::vector<Case> cases = {
+        {"empty folder", [&] { fs::create_directory(dbPath()); }, true},
+        {"folder with a file", [&] { fs::create_directory(dbPath()); writeBytes(dbPath() + "/kept", "kept"); }, true},
+        {"link to nothing", [&] { fs::create_symlink(outside + "/missing.db", dbPath()); }, true},
+        {"link out of the folder", [&] { writeBytes(outside + "/other.db", ""); fs::create_symlink(outside + "/other.db", dbPath()); }, true},
+        {"link to a folder", [&] { fs::create_symlink(outside, dbPath()); }, true},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(dbPath().c_str(), 0644), 0); }, true},
+        {"journal links out", [&] { fs::create_symlink(outside + "/journal", dbPath() + "-journal"); }, true},
+        // A link to a store in the same folder is a place that works.
+        {"link within the folder", [&] { { SqliteStore real(saves + "/real.db", log_); } fs::create_symlink("real.db", dbPath()); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(saves);
+        fs::create_directories(outside);
+        c.make();
+        log_.lines.clear();
+        {
+            SqliteStore store(dbPath(), log_);
+            EXPECT_TRUE(store.savesProgress());
+            EXPECT_EQ(!store.setAsidePath().empty(), c.setAside) << store.setAsidePath();
+            if (c.setAside) {
+                EXPECT_TRUE(log_.contains(dbPath()));
+            }
+            store.setInt("level1_1", 1);
+            EXPECT_TRUE(store.flush());
+        }
+        EXPECT_EQ(SqliteStore(dbPath(), log_).getInt("level1_1", 0), 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.setAside ? dbPath() : saves + "/real.db")));
+        // Nothing was made or changed outside the data folder.
+        std::vector<std::string> outsideNow;
+        for (const auto& entry : fs::directory_iterator(outside)) outsideNow.push_back(entry.path().filename());
+        EXPECT_EQ(outsideNow, std::string(c.name) == "link out of the folder" ? std::vector<std::string>{"other.db"}
+                                                                              : std::vector<std::string>{});
+        if (fs::exists(outside + "/other.db")) {
+            EXPECT_EQ(fs::file_size(outside + "/other.db"), 0u);
+        }
+        if (std::string(c.name) == "folder with a file") {
+            SqliteStore again(dbPath(), log_);
+            EXPECT_EQ(readBytes(dbPath() + ".damaged-1/kept"), "kept");
+        }
+    }
+}
+
+TEST_F(SqliteStoreTest, ReadOnlyPlaceKeepsItsValuesReadableAndSaysItCannotSave) {
+    testing_support::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason;
+    const std::string path = disk.path + "/store.db";
+    {
+        SqliteStore store(path, log_);
+        store.setInt("level1_1", 1);
+        ASSERT_TRUE(store.flush());
+    }
+    ASSERT_TRUE(disk.makeReadOnly()) << "cannot remount read-only";
+    log_.lines.clear();
+
+    SqliteStore store(path, log_);
+    EXPECT_FALSE(store.savesProgress());
+    EXPECT_TRUE(log_.contains(path));
+    EXPECT_EQ(store.getInt("level1_1", 0), 1);
+    store.setInt("level1_2", 1);
+    EXPECT_EQ(store.getInt("level1_2", 0), 1);
+    EXPECT_FALSE(store.flush());
+
+    // Nowhere to create a store at all: nothing to read either.
+    SqliteStore fresh(disk.path + "/other.db", log_);
+    EXPECT_FALSE(fresh.savesProgress());
+    EXPECT_TRUE(log_.contains(disk.path + "/other.db"));
+}
+
+TEST_F(SqliteStoreTest, FullDiskRefusesTheFlushLeavesTheFileSoundAndTheNextFlushSaves) {
+    testing_support::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason;
+    const std::string path = disk.path + "/store.db";
+    SqliteStore store(path, log_);
+    store.setInt("level1_1", 1);
+    ASSERT_TRUE(store.flush());
+
+    disk.fill();
+    for (int n = 2; n <= 40; ++n) store.setString("level1_" + std::to_string(n), std::string(300, 'w'));
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(log_.contains("cannot save"));
+    EXPECT_FALSE(fs::exists(path + "-journal"));
+    EXPECT_EQ(quickCheck(path), "ok");
+    EXPECT_EQ(store.getString("level1_40", ""), std::string(300, 'w'));
+
+    disk.makeRoom();
+    EXPECT_TRUE(store.flush());
+    SqliteStore reopened(path, log_);
+    EXPECT_EQ(reopened.getInt("level1_1", 0), 1);
+    EXPECT_EQ(reopened.getString("level1_40", ""), std::string(300, 'w'));
 }
 
 }  // namespace

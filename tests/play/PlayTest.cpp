@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "data/Constant.h"
 #include "data/LevelAccess.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
@@ -20,6 +22,8 @@
 #include "play/PlayScene.h"
 #include "support/NodeAt.h"
 #include "support/TempDir.h"
+#include "support/SmallDisk.h"
+#include "support/TestLevels.h"
 #include "ui/Widgets.h"
 
 namespace tw {
@@ -60,17 +64,26 @@ protected:
     PlayTest() {
         fs::create_directories(root / "data");
         fs::create_directories(root / "assets" / "Level");
+        makeApp(nullptr);
+    }
+    ~PlayTest() override {
+        app.reset();
+    }
+
+    /// A fresh app on `persistent`, or on a memory store (`store`) when null.
+    void makeApp(std::unique_ptr<Store> persistent) {
+        app.reset();
         Services sv;
         sv.files = std::make_unique<DiskFiles>((root / "data").string(), (root / "assets").string());
         auto st = std::make_unique<MemoryStore>();
         auto lg = std::make_unique<MemoryLog>();
         auto au = std::make_unique<RecordingAudio>();
         auto sh = std::make_unique<RecordingShare>();
-        store = st.get();
+        store = persistent ? nullptr : st.get();
         log = lg.get();
         audio = au.get();
         share = sh.get();
-        sv.store = std::move(st);
+        sv.store = persistent ? std::move(persistent) : std::move(st);
         sv.log = std::move(lg);
         sv.audio = std::move(au);
         sv.share = std::move(sh);
@@ -79,9 +92,6 @@ protected:
         app->scenes().registerScene("LevelScene", [](Scene&) {});
         app->scenes().registerScene("MenuScene", [](Scene&) {});
         SectionState::checkLevelOnlineTime = 0;
-    }
-    ~PlayTest() override {
-        app.reset();
     }
 
     void writeLevel(int section, int number, const std::string& text) {
@@ -105,11 +115,30 @@ protected:
         ASSERT_TRUE(app->tapPath("board/cell7"));
         app->frame(kFrame);
     }
+    /// Runs frames until the hint has its answer; false if it never came.
+    bool hintAnswered() {
+        app->frame(kFrame);  // the tap on the button arrives
+        for (int i = 0; i < 600 && game().hintPending(); ++i) app->frame(kFrame);
+        return !game().hintPending();
+    }
+    /// Runs frames until the fewest taps are known.
+    bool fewestKnown() {
+        for (int i = 0; i < 600 && !game().fewestTapsKnown(); ++i) app->frame(kFrame);
+        return game().fewestTapsKnown();
+    }
+    /// The player's finger on a tile: down now, up after `held` seconds.
+    void press(int cell, double held) {
+        Node& tile = at("board/cell" + std::to_string(cell));
+        app->pointerPressed(tile.position.x, tile.position.y, &tile);
+        app->advance(held);
+        app->pointerReleased(tile.position.x, tile.position.y, &tile);
+        app->frame(kFrame);
+    }
     long played(const std::string& clip) const { return std::count(audio->played.begin(), audio->played.end(), clip); }
 
     testing_support::TempDir temp{"play"};
     const fs::path root = temp.path();
-    MemoryStore* store = nullptr;
+    MemoryStore* store = nullptr;  // null when the test brought its own store
     MemoryLog* log = nullptr;
     RecordingAudio* audio = nullptr;
     RecordingShare* share = nullptr;
@@ -142,6 +171,37 @@ TEST_F(PlayTest, WinningByTapsSavesAtOnceAndCompletesOnce) {
     EXPECT_TRUE(game().soilList[12]->hasWater);
     EXPECT_EQ(played("win"), 1);
     EXPECT_EQ(store->flushes, flushesBefore + 1);
+}
+
+// A win that the disk cannot take still completes the level, and the dialog
+// says so; the win is saved by the next flush once there is room.
+TEST_F(PlayTest, WinOnAFullDiskSaysItCouldNotSaveAndIsSavedLater) {
+    testing_support::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason;
+    const std::string path = disk.path + "/store.db";
+    MemoryLog storeLog;
+    writeLevel(1, 1, levelJson(2));
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full disk" : "room on the disk");
+        makeApp(std::make_unique<SqliteStore>(path, storeLog));
+        if (full) disk.fill();
+        open(1, 0);
+        frames(2);
+        tapStraight();
+        app->advance(GameScript::kBloomSeconds);  // the sprout blooms first
+        ASSERT_TRUE(at("dialogs/complete").isShown());
+        EXPECT_EQ(at("dialogs/complete/notSaved").isShown(), full);
+        EXPECT_EQ(text("dialogs/complete/notSaved"), "Couldn't save your progress \u2014 free some space");
+        EXPECT_EQ(app->store().getInt("level1_1", 0), 1);
+        if (full) {
+            EXPECT_EQ(SqliteStore(path, storeLog).getInt("level1_1", 0), 0);
+            disk.makeRoom();
+            EXPECT_TRUE(app->store().flush());
+        }
+        EXPECT_EQ(SqliteStore(path, storeLog).getInt("level1_1", 0), 1);
+        app.reset();
+        fs::remove(path);
+    }
 }
 
 TEST_F(PlayTest, MoveLimitEndsTheGameUnlessTheLastMoveWins) {
@@ -334,14 +394,14 @@ TEST_F(PlayTest, ShareGoesOutOnlyOnceTheCaptureIsWritten) {
     ASSERT_EQ(share->requests.size(), 1u);
     EXPECT_EQ(share->requests[0],
               (ShareRequest{path, "image/png", "Tarnwell",
-                            "Save the tree, save the world! https://tarnwell.invalid/store  #tarnwell"}));
+                            "Save the tree, save the world! #tarnwell"}));
     EXPECT_TRUE(share->fileReadyAtSend[0]);
 
-    // The button does the same, and the link is a setting.
+    // The button does the same, and the link, none until set, is a setting.
     GameScript::storeLink = "https://example.invalid/tarnwell";
     ASSERT_TRUE(app->tapPath("hud/share"));
     frames(1);
-    GameScript::storeLink = GameScript::kDefaultStoreLink;
+    GameScript::storeLink.clear();
     ASSERT_EQ(share->requests.size(), 2u);
     EXPECT_EQ(share->requests[1].text, "Save the tree, save the world! https://example.invalid/tarnwell  #tarnwell");
     EXPECT_TRUE(share->fileReadyAtSend[1]);
@@ -419,6 +479,8 @@ TEST_F(PlayTest, GameOverPanelPopsInAfterTheLostStateButNeverOnAWin) {
         EXPECT_FALSE(at("dialogs/gameOver").isShown());
         frames(1);
         EXPECT_TRUE(at("dialogs/gameOver").isShown());
+        frames(1);  // it grows at once: the loss was its wait
+        EXPECT_GT(at("dialogs/gameOver").scale.x, 0.0f);
         app->advance(1.0);
         EXPECT_FLOAT_EQ(at("dialogs/gameOver").scale.x, 1.0f);
         // Replay is the way on.
@@ -492,6 +554,7 @@ TEST_F(PlayTest, WinBloomsTheSproutThenOpensTheDialogOverAFullShade) {
     // The dialog opens as the bloom ends, within a frame.
     EXPECT_NEAR(static_cast<float>(bloomFrames) * kFrame, GameScript::kBloomSeconds, 1.5f * kFrame);
     EXPECT_FLOAT_EQ(bloom.scale.x, 1.0f);
+    const Node& dialog = at("dialogs/complete");
     // From its first frame the shade covers the whole screen at full size,
     // dimming more as the panel pops in.
     Node& shade = at("dialogs/completeShade");
@@ -501,6 +564,8 @@ TEST_F(PlayTest, WinBloomsTheSproutThenOpensTheDialogOverAFullShade) {
     EXPECT_GE(shade.button->height, kScreenHeight);
     const float firstAlpha = shade.texture->tint.a;
     EXPECT_GT(firstAlpha, 0.0f);
+    frames(1);  // the panel grows at once: the bloom was its wait
+    EXPECT_GT(dialog.scale.x, 0.0f);
     app->advance(0.5);
     EXPECT_GT(shade.texture->tint.a, firstAlpha);
     EXPECT_FLOAT_EQ(shade.texture->tint.a, 0.5f);
@@ -551,8 +616,9 @@ TEST_F(PlayTest, EscapeAnswersTheDialogOnTop) {
 
 // Once won, the clock and the game-over checks stay still: pausing in the
 // moment before the completion dialog, and a slow frame after a last-move
-// win, change nothing.
-TEST_F(PlayTest, NoClockAndNoGameOverAfterTheWin) {
+// win, change nothing. Once lost, a pause and a resume leave the clock
+// stopped.
+TEST_F(PlayTest, NoClockAndNoGameOverAfterTheEnd) {
     writeLevel(1, 3, levelJson(2, 1, 30));
     open(1, 2);
     tapStraight();  // the last move wins
@@ -574,6 +640,20 @@ TEST_F(PlayTest, NoClockAndNoGameOverAfterTheWin) {
     app->advance(3.0);
     EXPECT_EQ(PlayState::timeRequire, seconds);
     EXPECT_FALSE(app->scene()->scheduler().isScheduled("decreaseTime"));
+
+    // Lost by moves with seconds left: a pause and a resume do not start
+    // the clock again behind the game-over panel.
+    writeLevel(1, 3, levelJson(1, 1, 30));
+    open(1, 2);
+    tapStraight();
+    app->advance(0.5);
+    ASSERT_TRUE(PlayState::isGameOver);
+    const int left = PlayState::timeRequire;
+    game().pauseGame();
+    game().resumeGame();
+    app->advance(3.0);
+    EXPECT_EQ(PlayState::timeRequire, left);
+    EXPECT_EQ(text("hud/counter"), "Moves: 0  Time: " + std::to_string(left) + "s");
 }
 
 TEST_F(PlayTest, SproutsLineCountsCleanSprouts) {
@@ -586,6 +666,19 @@ TEST_F(PlayTest, SproutsLineCountsCleanSprouts) {
     EXPECT_EQ(text("hud/sprouts"), "Sprouts 0/1");
     tapStraight();
     EXPECT_EQ(text("hud/sprouts"), "Sprouts 1/1");
+}
+
+TEST_F(PlayTest, EachSectionPlaysOnItsOwnBackdrop) {
+    std::set<std::string> seen;
+    for (int section = 1; section <= 4; ++section) {
+        writeLevel(section, 1, levelJson(1));
+        open(section, 0);
+        ASSERT_TRUE(at("background").texture);
+        const std::string name = at("background").texture->name;
+        EXPECT_EQ(name, "bg-play-" + std::to_string(section));
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(PlayTest, LayoutUsesOnlyListedArtAndEveryButtonHasAHitBox) {
@@ -610,6 +703,275 @@ TEST_F(PlayTest, LayoutUsesOnlyListedArtAndEveryButtonHasAHitBox) {
         }
     });
     EXPECT_TRUE(isListed("button-sound-2"));
+}
+
+// ---------------------------------------------------------------------------
+// The helping hands: hint, undo, locks and the star for the fewest taps.
+
+// Cell 11 holds a fan between the straight below the source (6) and the
+// sprout below it (16); cell 17 is an end tile that keeps water once it has
+// any. Turned once, the fan fills that tile; twice, it joins the sprout.
+// levelJson(1) with a spare straight on cell 30 that no water reaches: a
+// tap there is a turn that does nothing for the win.
+std::string spareLevel(int turn = 0) {
+    using namespace testlevels;
+    return levelText({{2, kEnd, 3, true}, {7, kStraight, 1}, {12, kEnd, 0, false, true}, {30, kStraight, 0}}, turn);
+}
+
+std::string keeperLevel(int turn = 0) {
+    using namespace testlevels;
+    return levelText({{1, kEnd, 3, true}, {6, kStraight, 0}, {11, kFan, 0}, {17, kEnd, 5}, {16, kEnd, 0, false, true}},
+                     turn);
+}
+
+TEST_F(PlayTest, HintShowsTheNextTileAndGoesWhenTappedOrAfterThreeSeconds) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    frames(2);
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    ASSERT_TRUE(hintAnswered());
+    EXPECT_EQ(game().hintedCell(), 7);
+    EXPECT_TRUE(at("marks/hint").isShown());
+    EXPECT_EQ(at("marks/hint").position, at("board/cell7").position);
+    app->advance(GameScript::kHintSeconds + 0.1);
+    EXPECT_FALSE(at("marks/hint").isShown());
+
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    ASSERT_TRUE(hintAnswered());
+    EXPECT_TRUE(at("marks/hint").isShown());
+    tapStraight();
+    EXPECT_FALSE(at("marks/hint").isShown());
+    EXPECT_EQ(game().hintedCell(), -1);
+}
+
+TEST_F(PlayTest, HintFromTheBoardAsItStandsWithItsKeptWater) {
+    writeLevel(1, 1, keeperLevel());
+    open(1, 0);
+    frames(2);
+    // The fan turned once, then the straight: the source is cut off, but the
+    // filled end tile feeds the fan, so one more turn of the fan wins.
+    ASSERT_TRUE(app->tapPath("board/cell11"));
+    frames(2);
+    ASSERT_TRUE(game().soilList[17]->hasWater);
+    ASSERT_TRUE(app->tapPath("board/cell6"));
+    frames(2);
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    ASSERT_TRUE(hintAnswered());
+    EXPECT_EQ(game().hintedCell(), 11);
+}
+
+TEST_F(PlayTest, HintOnASolvedButUncheckedBoardOnALostOneAndWithLocks) {
+    SCOPED_TRACE("solved by the tap of this frame, not yet checked");
+    writeLevel(1, 1, levelJson(2));
+    open(1, 0);
+    frames(2);
+    ASSERT_TRUE(app->tapPath("board/cell7"));
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    frames(3);
+    EXPECT_FALSE(at("hud/noHint").isShown());
+    EXPECT_FALSE(at("marks/hint").isShown());
+    EXPECT_TRUE(PlayState::isComplete);
+
+    SCOPED_TRACE("lost: the last move gone the wrong way");
+    writeLevel(1, 2, levelJson(1, 1));
+    open(1, 1);
+    frames(2);
+    tapStraight();
+    app->advance(0.5);
+    ASSERT_TRUE(PlayState::isGameOver);
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    frames(1);
+    ASSERT_TRUE(hintAnswered());
+    EXPECT_TRUE(at("hud/noHint").isShown());
+    EXPECT_EQ(text("hud/noHint/text"), "No way to win from here \u2014 try replay");
+    app->advance(GameScript::kHintSeconds + 0.1);
+    EXPECT_FALSE(at("hud/noHint").isShown());
+
+    SCOPED_TRACE("locks");
+    writeLevel(1, 3, levelJson(1));
+    open(1, 2);
+    frames(2);
+    ASSERT_TRUE(app->secondaryTapPath("board/cell12"));  // the sprout, already right
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    frames(1);
+    ASSERT_TRUE(hintAnswered());
+    EXPECT_EQ(game().hintedCell(), 7);
+    ASSERT_TRUE(app->secondaryTapPath("board/cell7"));  // the one tile that must turn
+    ASSERT_TRUE(app->tapPath("hud/hint"));
+    frames(1);
+    ASSERT_TRUE(hintAnswered());
+    EXPECT_EQ(game().hintedCell(), -1);
+    EXPECT_EQ(text("hud/noHint/text"), GameScript::kLockedWayText);
+}
+
+TEST_F(PlayTest, UndoRestoresTheDryEndTileAndTheNextFrameIsAsBefore) {
+    writeLevel(1, 1, keeperLevel(5));
+    open(1, 0);
+    frames(2);
+    const BoardSnapshot before = BoardSnapshot::of(game());
+    ASSERT_FALSE(game().soilList[17]->hasWater);
+    ASSERT_TRUE(app->tapPath("board/cell11"));
+    frames(2);
+    ASSERT_TRUE(game().soilList[17]->hasWater) << "the turn captured water in the end tile";
+    EXPECT_EQ(text("hud/counter"), "Moves: 4");
+    EXPECT_EQ(game().tapsUsed(), 1);
+
+    ASSERT_TRUE(app->tapPath("hud/undo"));
+    frames(2);
+    EXPECT_FALSE(game().soilList[17]->hasWater);
+    EXPECT_EQ(BoardSnapshot::of(game()), before);
+    EXPECT_EQ(text("hud/counter"), "Moves: 5") << "the move comes back";
+    EXPECT_EQ(game().tapsUsed(), 0);
+    EXPECT_FALSE(game().undo()) << "nothing left to undo";
+}
+
+TEST_F(PlayTest, UndoByKeyGivesTheLastMoveBackButIsRefusedAfterGameOverAndAWin) {
+    writeLevel(1, 1, levelJson(1, 1));
+    open(1, 0);
+    frames(2);
+    tapStraight();
+    // The last move is used; the game-over check is 0.1 s away.
+    app->keyPressed(Key::Undo);
+    frames(1);
+    EXPECT_EQ(PlayState::rotateCount, 1);
+    app->advance(0.5);
+    EXPECT_FALSE(PlayState::isGameOver);
+    tapStraight();
+    app->advance(0.5);
+    ASSERT_TRUE(PlayState::isGameOver);
+    const int turns = game().soilList[7]->turns();
+    EXPECT_FALSE(game().undo());
+    EXPECT_EQ(game().soilList[7]->turns(), turns);
+    EXPECT_EQ(PlayState::rotateCount, 0);
+
+    writeLevel(1, 2, levelJson(2));
+    open(1, 1);
+    frames(2);
+    tapStraight();
+    frames(2);
+    ASSERT_TRUE(PlayState::isComplete);
+    EXPECT_FALSE(game().undo());
+}
+
+TEST_F(PlayTest, ReplayClearsUndoAndLocks) {
+    writeLevel(1, 1, levelJson(1));
+    open(1, 0);
+    frames(2);
+    tapStraight();
+    ASSERT_TRUE(app->secondaryTapPath("board/cell12"));
+    frames(1);
+    ASSERT_TRUE(game().isLocked(12));
+    ASSERT_TRUE(app->tapPath("hud/replay"));
+    frames(2);
+    EXPECT_FALSE(game().isLocked(12));
+    EXPECT_FALSE(at("marks/pins/pin12").isShown());
+    EXPECT_EQ(game().tapsUsed(), 0);
+    EXPECT_FALSE(game().undo());
+}
+
+TEST_F(PlayTest, LongPressOrRightClickLocksAShortPressTurns) {
+    writeLevel(1, 1, spareLevel(9));
+    open(1, 0);
+    frames(2);
+    struct Case {
+        double held;
+        bool locks;
+    };
+    // The spare tile on cell 30: a short press turns it, a long one locks
+    // it and its release turns nothing, a long one on a locked tile unlocks.
+    for (const Case c : {Case{0.1, false}, Case{0.4, false}, Case{0.5, true}, Case{0.5, true}, Case{0.5, true}}) {
+        SCOPED_TRACE(c.held);
+        const int turns = game().soilList[30]->turns();
+        const bool wasLocked = game().isLocked(30);
+        press(30, c.held);
+        EXPECT_EQ(game().isLocked(30), wasLocked != c.locks);
+        EXPECT_EQ(game().soilList[30]->turns() != turns, !c.locks && !wasLocked);
+    }
+    // Locked: a tap turns nothing, uses no move and knocks softly.
+    ASSERT_TRUE(game().isLocked(30));
+    EXPECT_TRUE(at("marks/pins/pin30").isShown());
+    const int moves = PlayState::rotateCount, turns = game().soilList[30]->turns();
+    ASSERT_TRUE(app->tapPath("board/cell30"));
+    frames(1);
+    EXPECT_EQ(game().soilList[30]->turns(), turns);
+    EXPECT_EQ(PlayState::rotateCount, moves);
+    EXPECT_EQ(played(GameScript::kLockedSound), 1);
+    // A right click unlocks; a water source takes no lock.
+    ASSERT_TRUE(app->secondaryTapPath("board/cell30"));
+    frames(1);
+    EXPECT_FALSE(game().isLocked(30));
+    EXPECT_FALSE(at("marks/pins/pin30").isShown());
+    ASSERT_TRUE(app->secondaryTapPath("board/cell2"));
+    frames(1);
+    EXPECT_FALSE(game().isLocked(2));
+}
+
+TEST_F(PlayTest, StarAtExactlyTheFewestTapsNotOneMoreNotWithAHintAndItIsKept) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> taps;
+        bool hint;
+        bool star;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"fewest", {"board/cell7", "board/cell7"}, false, true, "2 taps \u2014 the fewest possible"},
+        {"one more, one undone", {"board/cell30", "hud/undo", "board/cell7", "board/cell7"}, false, true,
+         "2 taps \u2014 the fewest possible"},
+        {"one more", {"board/cell30", "board/cell7", "board/cell7"}, false, false,
+         "3 taps \u2014 can you do it in 2?"},
+        {"with a hint", {"hud/hint", "board/cell7", "board/cell7"}, true, false,
+         "2 taps with a hint \u2014 the fewest is 2"},
+    };
+    // Each case on a level of its own, so each has its own star key.
+    int level = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++level;
+        writeLevel(3, level, spareLevel());
+        open(3, level - 1);
+        ASSERT_TRUE(fewestKnown());
+        EXPECT_EQ(game().fewestTaps(), 2);
+        for (const std::string& tap : c.taps) {
+            ASSERT_TRUE(app->tapPath(tap));
+            frames(1);
+            if (tap == "hud/hint") ASSERT_TRUE(hintAnswered());
+        }
+        frames(2);
+        ASSERT_TRUE(PlayState::isComplete);
+        EXPECT_EQ(game().hintUsed(), c.hint);
+        EXPECT_EQ(store->getInt(SavedKeys::starKey(3, level), 0), c.star ? 1 : 0);
+        EXPECT_EQ(at("dialogs/complete/star").isShown(), c.star);
+        EXPECT_EQ(text("dialogs/complete/taps"), c.said);
+    }
+}
+
+TEST_F(PlayTest, TheStarIsFlushedWithTheWinAndReadsBackFromAReopenedStore) {
+    const std::string db = (root / "data" / "store.db").string();
+    MemoryLog quiet;
+    {
+        // A store from before stars: level 1 won, no star keys.
+        SqliteStore old(db, quiet);
+        old.setInt(SavedKeys::levelKey(1, 1), 1);
+    }
+    writeLevel(1, 2, levelJson(2));
+    Services sv;
+    sv.files = std::make_unique<DiskFiles>((root / "data").string(), (root / "assets").string());
+    sv.store = std::make_unique<SqliteStore>(db, quiet);
+    app = std::make_unique<App>(std::move(sv));
+    registerPlayScene(*app);
+    open(1, 1);
+    ASSERT_TRUE(fewestKnown());
+    tapStraight();
+    frames(2);
+    ASSERT_TRUE(PlayState::isComplete);
+    // Read while the game still runs: what the win flushed is all there is.
+    SqliteStore reopened(db, quiet);
+    EXPECT_TRUE(SavedKeys::levelWon(reopened, 1, 1));
+    EXPECT_FALSE(SavedKeys::levelStarred(reopened, 1, 1));
+    EXPECT_TRUE(SavedKeys::levelWon(reopened, 1, 2));
+    EXPECT_TRUE(SavedKeys::levelStarred(reopened, 1, 2));
+    app.reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/App.h"
+#include "ui/Widgets.h"
 #include "ui/ToastMessage.h"
 #include "ui/UIScaleAnimation.h"
 
@@ -86,6 +87,30 @@ TEST_F(PopupTest, SecondToastReplacesTheFirstAndStaysThreeSecondsFromItsOwnCall)
     app.advance(0.2);
     EXPECT_FALSE(toastNode().isShown());
     EXPECT_FALSE(app.scene()->scheduler().isScheduled("closeToast"));
+}
+
+// Every toast is dark text on its cream frame, and the frame holds the
+// message's lines however many the message wraps to.
+TEST(ToastLook, TextIsDarkAndTheFrameHoldsItsLines) {
+    App app{Services{}};
+    ToastMessage* made = nullptr;
+    app.scenes().registerScene("Toast", [&made](Scene& s) { made = &addToast(s.root(), {0, -520, 0}); });
+    app.openScene("Toast");
+    const std::vector<std::string> texts = {
+        "Complete level 1-15 to unlock",
+        "Saved the picture to /home/player/Pictures/tarnwell-share.png and copied the text to the clipboard",
+        std::string(400, 'w'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        made->show(text);
+        const Label& label = *made->msg->label;
+        EXPECT_LT(label.color.r + label.color.g + label.color.b, 1.5f);
+        ASSERT_GT(label.wrapWidth, 0);
+        const float frameW = 480 * made->frame->scale.x, frameH = 90 * made->frame->scale.y;
+        EXPECT_LT(label.wrapWidth, frameW);
+        EXPECT_GE(frameH, preferredTextHeight(label, label.wrapWidth));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -280,6 +281,24 @@ TEST_F(MenusTest, BadgesAndCountsShowProgress) {
     EXPECT_EQ(won(2)->label->text, "1 / 30");
 }
 
+// The menu offers to quit only where the game can end itself (the
+// desktop, not a web page), and its button asks for the end at once.
+TEST_F(MenusTest, QuitOnlyWhereTheGameCanEnd) {
+    open("MenuScene");
+    EXPECT_EQ(node("menu/quit"), nullptr);
+    app->quit();
+    EXPECT_FALSE(app->quitRequested());
+
+    makeApp();
+    app->allowQuit();
+    store->setInt("terms_accepted", 1);
+    open("MenuScene");
+    ASSERT_NE(node("menu/quit"), nullptr);
+    tap("menu/quit");
+    EXPECT_TRUE(app->quitRequested());
+    EXPECT_EQ(current(), "MenuScene");
+}
+
 // While the level select slides to the next section, a press on a level
 // button (open in this section, locked in the next) reaches nothing.
 TEST_F(MenusTest, NoPressDuringTheSectionChange) {
@@ -485,6 +504,29 @@ TEST_F(MenusTest, TermsAcceptanceSurvivesARestart) {
     EXPECT_EQ(node("terms"), nullptr);
     tap("menu/sections");
     EXPECT_EQ(current(), "SectionScene");
+}
+
+// A store that cannot keep anything is said once, on the first main menu of
+// the run; a store that works says nothing.
+TEST_F(MenusTest, StoreThatCannotSaveIsToldOnceOnTheMainMenu) {
+    MemoryLog storeLog;
+    std::ofstream(root / "data" / "blocker") << "a file where the folder should be";
+    for (bool saves : {true, false}) {
+        SCOPED_TRACE(saves ? "store saves" : "store cannot save");
+        const fs::path place = saves ? root / "data" / "store.db" : root / "data" / "blocker" / "store.db";
+        makeApp(std::make_unique<SqliteStore>(place.string(), storeLog));
+        open("MenuScene");
+        ASSERT_NE(node("toast"), nullptr);
+        EXPECT_EQ(node("toast")->isShown(), !saves);
+        EXPECT_EQ(node("toast/msg")->label->text, saves ? "" : "Progress can't be saved here");
+        app->advance(4.0);
+        EXPECT_FALSE(node("toast")->isShown());
+
+        tap("menu/sections");
+        tap("home");
+        ASSERT_EQ(current(), "MenuScene");
+        EXPECT_FALSE(node("toast")->isShown());
+    }
 }
 
 // Until accepted, the panel is back on every opening of the menu.

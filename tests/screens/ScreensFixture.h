@@ -18,6 +18,7 @@
 #include "platform/App.h"
 #include "screens/LevelScene.h"
 #include "screens/MenuScene.h"
+#include "screens/MenuScript.h"
 #include "screens/SectionScene.h"
 #include "support/NodeAt.h"
 #include "support/TempDir.h"
@@ -48,6 +49,7 @@ public:
         SectionState::sectionID = 0;
         SectionState::checkLevelOnlineTime = 0;
         PlayState::selectedLevel = 0;
+        MenuScript::toldNotSaving = false;
         MapHandler::jsonMapList.clear();
         MapHandler::loadedSection = 0;
 

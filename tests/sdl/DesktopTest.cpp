@@ -1,7 +1,8 @@
-#include <filesystem>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,9 +12,15 @@
 #include <SDL_image.h>
 
 #include "platform/App.h"
+#include "platform/Store.h"
+#include "platform/sdl/AppServices.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
+#include "platform/Transform.h"
+#include "screens/MenuScene.h"
+#include "ui/Widgets.h"
 #include "support/TempDir.h"
 
 namespace tw {
@@ -50,6 +57,9 @@ TEST(DrawnTreeHash, FollowsExactlyWhatIsDrawn) {
         {"tint", [&] { tile.sprite->tint.a = 0.5f; }, [&] { tile.sprite->tint.a = 1; }, true},
         {"text", [&] { text.label->text = "Level 1 - 2"; }, [&] { text.label->text = "Level 1 - 1"; }, true},
         {"wrap width", [&] { text.label->wrapWidth = 200; }, [&] { text.label->wrapWidth = 0; }, true},
+        {"outline", [&] { text.label->outline.width = 2; }, [&] { text.label->outline.width = 0; }, true},
+        {"outline colour", [&] { text.label->outline.color.r = 1; }, [&] { text.label->outline.color.r = 0; }, true},
+        {"shadow", [&] { text.label->outline.shadow = 4; }, [&] { text.label->outline.shadow = 0; }, true},
         {"shown", [&] { tile.setShown(false); }, [&] { tile.setShown(true); }, true},
         {"a hidden node's picture", [&] { hidden.sprite->name = "shade"; }, [&] { hidden.sprite->name = "panel"; },
          false},
@@ -138,6 +148,110 @@ TEST(DesktopShare, CaptureLeavesToastsOut) {
     EXPECT_EQ(centre(screen), 0);  // the player sees the toast
     SDL_FreeSurface(screen);
     fs::remove(path);
+}
+
+// A machine without a sound device: the game says so once, in its own
+// words, and the audio libraries' own complaints stay off the terminal.
+TEST(DesktopSound, NoDeviceIsOneLine) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+    MemoryLog log;
+    testing::internal::CaptureStderr();
+    {
+        SdlAudio audio(std::string(TARNWELL_SOURCE_ASSETS) + "/sound", log);
+        audio.play("click");  // stays silent, says nothing more
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(log.lines, std::vector<std::string>{SdlAudio::kNoSound});
+    EXPECT_EQ(err, "");
+}
+
+// The layout is 720 x 1280 units letterboxed into whatever window there
+// is, so what it measures its text by is that screen, not the window: at
+// every shape the menu's title hangs above the Play button and the tree
+// behind it, inside the screen.
+TEST(DesktopLayout, TheMenuTitleKeepsItsPlaceAtEveryWindowShape) {
+    const std::string assets = TARNWELL_SOURCE_ASSETS;
+    testing_support::TempDir data("layout");
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {390, 844}, {720, 1280}, {1920, 1080}, {1440, 2560}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FrontendOptions fo;
+        fo.headless = true;
+        fo.width = w;
+        fo.height = h;
+        fo.artDir = assets + "/art";
+        SdlFrontend frontend(fo);
+        ServiceOptions so;
+        so.assets = assets;
+        so.dataDir = data.path().string();
+        so.quietLog = true;
+        App app(assembleServices(frontend, so).services);
+        EXPECT_EQ(app.screen().width(), 720);
+        EXPECT_EQ(app.screen().height(), 1280);
+        app.store().setInt("terms_accepted", 1);
+        registerMenuScene(app);
+        app.openScene("MenuScene");
+        for (int i = 0; i < 3; ++i) app.frame(1.0f / 60.0f);
+
+        Node* title = app.scene()->root().findPath("menu/header/title");
+        Node* play = app.scene()->root().findPath("menu/play");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(play, nullptr);
+        const float titleH = title->getComponent<LayoutRect>()->height;
+        const float titleBottom = worldPosition(*title).y - titleH / 2;
+        const float playTop = worldPosition(*play).y + 260.0f / 2;
+        EXPECT_LE(worldPosition(*title).y + titleH / 2, 640.0f);
+        // The tree's crown reaches some 130 units above the Play button.
+        EXPECT_GT(titleBottom, playTop + 120);
+    }
+}
+
+// The outline is the font's own rim around the letters: dark pixels ring
+// a white number that has one, and none appear without it.
+TEST(LabelOutline, RingsTheLettersWithTheFontsRim) {
+    FrontendOptions fo;
+    fo.headless = true;
+    fo.width = 180;
+    fo.height = 320;
+    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+    if (fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
+    SdlFrontend frontend(fo);
+    ASSERT_NE(frontend.sdlRenderer(), nullptr);
+    App app{Services{}};
+    Node* number = nullptr;
+    app.scenes().registerScene("Number", [&number](Scene& scene) {
+        number = &scene.root().addChild("number");
+        number->label = Label{"8", 400, Color{1, 1, 1, 1}};
+    });
+    app.openScene("Number");
+    ASSERT_NE(number, nullptr);
+
+    auto darkPixels = [&] {
+        frontend.step(app, 1.0f / 60.0f);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(frontend.sdlRenderer(), &w, &h);
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        EXPECT_EQ(SDL_RenderReadPixels(frontend.sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, screen->pixels,
+                                       screen->pitch),
+                  0);
+        int dark = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const auto* p = static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4;
+                if (p[0] + p[1] + p[2] < 60) ++dark;
+            }
+        SDL_FreeSurface(screen);
+        return dark;
+    };
+    const int plain = darkPixels();
+    number->label->outline = TextOutline{12, Color{0, 0, 0, 1}, 0, {}};
+    const int rimmed = darkPixels();
+    EXPECT_EQ(plain, 0);
+    EXPECT_GT(rimmed, 100);
 }
 
 // On windows of other shapes than the logical screen, and at scales where

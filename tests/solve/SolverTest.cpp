@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "data/MapHandler.h"
+#include "platform/Files.h"
+#include "platform/Services.h"
 #include "solve/SimBoard.h"
 #include "solve/Solver.h"
 #include "support/Enumerate.h"
@@ -71,6 +76,11 @@ TEST(SolverFromState, AgreesWithEnumerationMidLevel) {
         EXPECT_EQ(r.minTaps, c.minTaps);
         EXPECT_EQ(replayTaps(from, r.taps), r.minTaps) << "the answer does not replay to a win";
         for (int t : r.taps) EXPECT_FALSE(from.locked[t]) << "a locked tile is in the answer";
+        SolveOptions bnb;
+        bnb.branchAndBound = true;
+        const SolveResult b = solve(from, bnb);
+        EXPECT_EQ(b.minTaps, c.minTaps) << "branch and bound";
+        EXPECT_EQ(replayTaps(from, b.taps), b.minTaps);
     }
 }
 
@@ -121,6 +131,42 @@ TEST(SolverFromState, SlicedSolveGivesTheSameAnswerAndKeepsThePlayFlags) {
     EXPECT_TRUE(PlayState::hasRotateCount);
     EXPECT_EQ(PlayState::rotateCount, 3);
     EXPECT_TRUE(PlayState::isGameOver);
+    resetPlayState();
+}
+
+// Both searches give the same fewest taps on every shipped level, from its
+// start and from a scrambled board.
+TEST(SolverFromState, BranchAndBoundAgreesWithDeepeningOnTheShippedLevels) {
+    DiskFiles files("unused-data", std::filesystem::path(TARNWELL_LEVELS).parent_path().string());
+    MemoryLog log;
+    SolveOptions bnb;
+    bnb.branchAndBound = true;
+    for (int section = 1; section <= 4; ++section) {
+        MapHandler(static_cast<int>(soilTemplates().size())).load(section, files, log);
+        for (int level = 0; level < kLevelsPerSection; ++level) {
+            SCOPED_TRACE("level " + std::to_string(section) + "-" + std::to_string(level + 1));
+            SolveRequest from;
+            from.level = level;
+            const SolveResult d = solve(from);
+            const SolveResult b = solve(from, bnb);
+            ASSERT_TRUE(d.solvable);
+            EXPECT_EQ(b.minTaps, d.minTaps);
+            // Three taps on the first tiles that turn, as a player might.
+            SimBoard sim;
+            ASSERT_TRUE(sim.build(level));
+            sim.flow.rebuildFlow();
+            int tapped = 0;
+            for (Soil* s : sim.flow.soilList) {
+                if (tapped == 3 || !(s->isEnd || s->soilID != 0) || !s->node().isShown()) continue;
+                s->rotate();
+                ++tapped;
+                if (sim.flow.rebuildFlow()) break;
+            }
+            from.state = BoardSnapshot::of(sim.flow);
+            from.movesLeft = PlayState::hasRotateCount ? PlayState::rotateCount : -1;
+            EXPECT_EQ(solve(from, bnb).minTaps, solve(from).minTaps);
+        }
+    }
     resetPlayState();
 }
 

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "data/Conversions.h"
 #include "platform/Json.h"
+#include "support/TempDir.h"
 #include "tools/levelcheck/Commands.h"
 
 namespace tw::levelcheck {
@@ -98,6 +106,45 @@ TEST(LevelcheckValidate, ReportsEveryFileAndFailsWhenAnyFails) {
     r = run({"validate", kBad, kSmall});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBad + ": cell 12: \"rotation\" is not an integer: \"1.5\"\n" + kSmall + ": ok\n");
+}
+
+// A file passes only when the game takes it both as a shipped copy (line
+// breaks dropped) and as a downloaded body (taken as it is), and anything
+// that is not a plain file of at most 1 MiB is refused without reading it all.
+TEST(LevelcheckValidate, EachFileIsCheckedAsShippedAndAsDownloaded) {
+    testing_support::TempDir temp("levelcheck");
+    const std::string dir = temp.str();
+    std::ifstream in(kSmall);
+    const std::string small((std::istreambuf_iterator<char>(in)), {});
+    const std::string turn = "\"turn\": \"12\"";
+    ASSERT_NE(small.find(turn), std::string::npos);
+    std::string broken = small;
+    broken.replace(broken.find(turn), turn.size(), "\"turn\": \"1\n2\"");  // a line break inside a text
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        std::string verdict;
+    };
+    const std::vector<Case> cases = {
+        {"crlf.json", [&](const std::string& p) { std::ofstream(p) << std::regex_replace(small, std::regex("\n"), "\r\n"); }, "ok"},
+        {"broken.json", [&](const std::string& p) { std::ofstream(p) << broken; },
+         "(as a downloaded level; it passes as a shipped copy)"},
+        {"fifo.json", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "is not a regular file"},
+        {"folder.json", [](const std::string& p) { std::filesystem::create_directory(p); }, "is not a regular file"},
+        // Sparse: a gibibyte on paper, nothing on the disk.
+        {"huge.json", [&](const std::string& p) { std::ofstream(p) << small; std::filesystem::resize_file(p, 1ull << 30); },
+         "is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        c.make(path);
+        const Outcome r = run({"validate", path});
+        EXPECT_EQ(r.status, c.verdict == "ok" ? 0 : 1);
+        EXPECT_EQ(r.out.rfind(path + ": ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(c.verdict), std::string::npos) << r.out;
+    }
 }
 
 TEST(LevelcheckSimulate, TapsThroughTheTilesWithinTheMoveLimit) {

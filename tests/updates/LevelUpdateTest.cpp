@@ -370,6 +370,29 @@ TEST_F(LevelUpdateTest, PositionsNameLevelsAndVersionsCompareAsText) {
     EXPECT_TRUE(log->contains("element 3 lacks"));
 }
 
+// However long the list, only the 30 levels of a section are fetched; and
+// the temporary files of downloads cut short are gone after the check.
+TEST_F(LevelUpdateTest, LongListFetchesOnlyThePlayedLevelsAndTheCheckClearsLeftTemporaries) {
+    TestServer& server = makeServer();
+    std::string list = "{\"server_level\":[";
+    for (int p = 0; p < 300; ++p) list += (p ? "," : "") + element("\"2\"", server.url("/good"), std::to_string(p + 1));
+    server.setList(list + "]}");
+    const std::set<std::string> kept = {"lv1_3.txt.tmp-AbC123", ".share.png.tmp-AbC123", ".lv1_3.txt.tmp-short", "notes"};
+    for (const std::string& name : kept) writeBytes(dir / "data" / name, "kept");
+    for (const char* name : {".lv1_3.txt.tmp-AbC123", ".lv4_30.txt.tmp-x9Y8z7"}) writeBytes(dir / "data" / name, "{\"soil");
+
+    ASSERT_TRUE(startLevelUpdateCheck(context(UpdateScreen::LevelSelect, server.url("/"))));
+    ASSERT_TRUE(runToEnd());
+
+    std::set<std::string> expected = kept;
+    for (int n = 1; n <= 30; ++n) expected.insert("lv1_" + std::to_string(n) + ".txt");
+    EXPECT_EQ(namesIn(dir / "data"), expected);
+    EXPECT_EQ(needUpdateLevel.size(), 30u);
+    EXPECT_EQ(store->getString("ver_level1_29", "-"), "2");
+    EXPECT_EQ(store->getString("ver_level1_30", "-"), "-");
+    EXPECT_TRUE(log->contains("lists 300 levels"));
+}
+
 TEST_F(LevelUpdateTest, NoRequestOnceSixChecksWereAnswered) {
     TestServer& server = makeServer();
     server.setList("{\"server_level\":[]}");

@@ -3,9 +3,11 @@
 // the last line counts them. What is checked, in order:
 // - how nginx serves the build (types, caching, compression, nothing else);
 // - a file that fails to load, and the retry;
-// - the menu, the canvas, chromium's installability check;
+// - the menu (no quit, the terms page beside it), the canvas, chromium's
+//   installability check;
 // - the accepted terms surviving a reload 200 ms later;
-// - the first level won by clicks, the sound setting and the progress
+// - a click near a hexagon's corner turning that hexagon, quick clicks all
+//   counting; the first level won by clicks, the sound setting and the progress
 //   surviving a reload, a level update fetched from the level service (another
 //   origin, so its answers must allow the page to read them);
 // - two tabs: the second waits, takes over, wins; the first takes the game
@@ -133,19 +135,37 @@ const scene = (page) => page.evaluate(() => (window.Module && Module.calledRun)
   ? Module.ccall('tarnwell_scene', 'string', [], []) : '').catch(() => '');
 
 // Where the node at `nodePath` is drawn, in the page's CSS pixels, whether
-// it is shown, whether a tap there reaches it, and its scale; null when
-// there is no such node.
+// it is shown, whether a tap there reaches it, its scale and its own turn;
+// null when there is no such node.
 async function locate(page, nodePath) {
   return page.evaluate((p) => {
     if (!window.Module || !Module.calledRun) return null;
     const a = Module.ccall('tarnwell_locate', 'string', ['string'], [p]);
     if (!a) return null;
-    const [x, y, drawn, hit, scale] = a.split(' ').map(Number);
+    const [x, y, drawn, hit, scale, rotation] = a.split(' ').map(Number);
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
     return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height, drawn: drawn === 1,
-             hit: hit === 1, scale };
+             hit: hit === 1, scale, rotation };
   }, nodePath).catch(() => null);
+}
+
+// A logical point (origin at the centre, y up) in CSS pixels, through the
+// same letterbox the game draws with (on a page without safe-area insets).
+async function logicalToCss(page, lx, ly) {
+  return page.evaluate(([x, y]) => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    const s = Math.min(r.width / 720, r.height / 1280);
+    return { x: r.left + r.width / 2 + x * s, y: r.top + r.height / 2 - y * s };
+  }, [lx, ly]);
+}
+
+// One click at a point, as it is: no waiting for anything to be ready.
+async function click(page, at) {
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await sleep(60);
+  await page.mouse.up();
 }
 
 const storeInt = (page, key, fallback) =>
@@ -353,6 +373,16 @@ async function freshBrowser(options) {
       dims.cw === 450 && dims.ch === 800 && dims.w === Math.round(dims.cw * dims.dpr) &&
       dims.h === Math.round(dims.ch * dims.dpr), JSON.stringify(dims));
 
+    // A web page cannot close itself: the menu offers no quit. The terms
+    // the menu links to are a page of the game's own, beside it.
+    check('the menu has no quit button on the web', (await locate(page, 'menu/quit')) === null);
+    const terms = await page.evaluate(async () => {
+      const r = await fetch('terms.html');
+      return { status: r.status, text: await r.text() };
+    });
+    check('the terms page ships beside the game', terms.status === 200 && terms.text.includes('terms of use'),
+      `status ${terms.status}`);
+
     await serviceWorkerReady(page);
     const cdp = await context.newCDPSession(page);
     const installable = await cdp.send('Page.getInstallabilityErrors');
@@ -374,11 +404,31 @@ async function freshBrowser(options) {
     await shotColours(page, '2-levels.png');
     check('level 2 starts locked', !(await open(page, 2)));
 
-    // Muted on the play screen, then the level won by clicks.
+    // Muted on the play screen, a few turns by clicks, then the level won by
+    // clicks.
     let muted = false;
+    let turns = null;
     const won = await win(page, 1, cells, async () => {
       muted = await tap(page, 'hud/sound', async () => (await storeInt(page, 'soundOn', 1)) === 0);
+      // A click near the right corner of the sprout's hexagon (cell 12),
+      // inside the box around its neighbour (cell 13), turns the sprout
+      // alone; five quick clicks more turn it five sixths more, none lost,
+      // back to where it started.
+      const rotations = async () => [(await locate(page, 'board/cell12')).rotation,
+        (await locate(page, 'board/cell13')).rotation];
+      const [sprout0, neighbour0] = await rotations();
+      const corner = await logicalToCss(page, 72, 108);
+      await click(page, corner);
+      await sleep(400);
+      const [sprout1, neighbour1] = await rotations();
+      for (let i = 0; i < 5; ++i) await click(page, corner);
+      await sleep(600);
+      const [sprout6, neighbour6] = await rotations();
+      turns = { ok: sprout1 === sprout0 - 60 && neighbour1 === neighbour0 && sprout6 === sprout0 && neighbour6 === neighbour0,
+        detail: `cell 12: ${sprout0} -> ${sprout1} -> ${sprout6}, cell 13: ${neighbour0} -> ${neighbour1} -> ${neighbour6}` };
     });
+    check('a click turns the hexagon under the pointer, and quick clicks all count', turns && turns.ok,
+      turns ? turns.detail : 'the level did not open');
     await shotColours(page, '3-won.png');
     check('clicking the solution wins the level', won, `cells ${cells.join(',')}`);
 

@@ -65,7 +65,7 @@ std::string checkArgs(const Command& c) {
     int k = 0;
     if (c.verb == "wait") {
         if (n != 1 || !number(c.args[0], f) || f < 0) return "wait needs a number of seconds";
-    } else if (c.verb == "tap" || c.verb == "key" || c.verb == "shot" || c.verb == "dump") {
+    } else if (c.verb == "tap" || c.verb == "rightclick" || c.verb == "key" || c.verb == "shot" || c.verb == "dump") {
         if (n != 1) return c.verb + " needs one argument";
     } else if (c.verb == "tapat") {
         if (n != 2 || !number(c.args[0], f) || !number(c.args[1], f)) return "tapat needs two numbers, X and Y";
@@ -167,6 +167,14 @@ Node* Runner::resolve(const std::string& path) {
     return scene->root().findPath(path);
 }
 
+std::string Runner::rightClick(const std::string& path) {
+    Node* n = resolve(path);
+    if (!n) return "no node " + path + " on " + (app_.scene() ? app_.scene()->name() : std::string("no screen"));
+    app_.secondaryTap(*n);
+    host_.frame(kFrameSeconds);
+    return {};
+}
+
 std::string Runner::tapPath(const std::string& path) {
     Node* n = resolve(path);
     if (!n) return "no node " + path + " on " + (app_.scene() ? app_.scene()->name() : std::string("no screen"));
@@ -242,6 +250,7 @@ std::string Runner::runOne(const Command& c) {
         return {};
     }
     if (c.verb == "tap") return tapPath(c.args[0]);
+    if (c.verb == "rightclick") return rightClick(c.args[0]);
     if (c.verb == "tapcell") return tapPath("board/cell" + c.args[0]);
     if (c.verb == "tapat") return tapAt(std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr));
     if (c.verb == "drag") return drag(c);
@@ -252,7 +261,7 @@ std::string Runner::runOne(const Command& c) {
         return {};
     }
     if (c.verb == "key") {
-        if (!host_.key(c.args[0])) return "unknown key " + c.args[0] + " (known: escape, back, left, right)";
+        if (!host_.key(c.args[0])) return "unknown key " + c.args[0] + " (known: escape, back, left, right, backspace, ctrl+z)";
         host_.frame(kFrameSeconds);
         return {};
     }
@@ -273,6 +282,11 @@ bool Runner::run(const std::vector<Command>& commands, std::string& error) {
         if (std::string why = runOne(c); !why.empty()) {
             error = std::to_string(c.line) + ": " + why;
             return false;
+        }
+        // The game ended itself (quit on the menu): nothing is left to drive.
+        if (app_.quitRequested()) {
+            quitAt_ = c.line;
+            return true;
         }
     }
     return true;

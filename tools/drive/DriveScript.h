@@ -55,14 +55,18 @@ public:
 
     Runner(App& app, Host& host) : app_(app), host_(host) {}
 
-    /// Runs `commands` in order. Returns false at the first one that fails,
-    /// with "LINE: why" in `error`.
+    /// Runs `commands` in order, until the game quits. Returns false at the
+    /// first one that fails, with "LINE: why" in `error`.
     bool run(const std::vector<Command>& commands, std::string& error);
+    /// The line after which the game quit; 0 when it did not.
+    int quitAt() const { return quitAt_; }
 
 private:
     // Each returns an empty string on success, else why it failed.
     std::string runOne(const Command& c);
     std::string tapPath(const std::string& path);
+    /// The other click (a right click) on the node at `path`.
+    std::string rightClick(const std::string& path);
     std::string tapAt(float x, float y);
     std::string drag(const Command& c);
     std::string expect(const Command& c);
@@ -70,6 +74,7 @@ private:
 
     App& app_;
     Host& host_;
+    int quitAt_ = 0;
 };
 
 /// The drawn screen's node tree as JSON: each node's name, own shown flag

@@ -21,6 +21,7 @@
 #include "data/SectionState.h"
 #include "drive/DriveScript.h"
 #include "platform/App.h"
+#include "platform/CommandLine.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/Store.h"
@@ -38,15 +39,17 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kUsage =
-    "usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME] SCRIPT\n"
+    "Usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME] SCRIPT\n"
     "  --data-dir DIR   keep the saved store in DIR/store.db (default: in memory)\n"
     "  --assets DIR     the game's assets (default: beside the program, else the source tree)\n"
     "  --service URL    ask this level service for level updates (default: offline)\n"
     "  --size WxH       the window's pixels (default 720x1280)\n"
     "  --scene NAME     open this screen instead of the start screen\n"
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
+    "  -h, --help       show this text\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
-    "  wait SECONDS | tap PATH | tapat X Y | tapcell N | key escape|back|left|right\n"
+    "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N\n"
+    "  key escape|back|left|right|backspace|ctrl+z\n"
     "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
     "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
 
@@ -56,48 +59,49 @@ struct Options {
     int section = 0, level = 0;  // 0: as the screens set them
 };
 
-bool parseSize(const std::string& v, int& w, int& h) {
-    auto x = v.find('x');
-    if (x == std::string::npos) return false;
-    char* end = nullptr;
-    long a = std::strtol(v.substr(0, x).c_str(), &end, 10);
-    if (*end) return false;
-    long b = std::strtol(v.substr(x + 1).c_str(), &end, 10);
-    if (*end || a < 64 || b < 64 || a > 8192 || b > 8192) return false;
-    w = static_cast<int>(a);
-    h = static_cast<int>(b);
+// Fills `o` from the command line; false (with a one-line message naming
+// the word at fault) on a bad one.
+bool parseArgs(int argc, char** argv, Options& o, bool& help) {
+    std::string size, section, level;
+    std::vector<std::string> scripts;
+    tw::CommandLine line("drive");
+    line.value("--data-dir", o.dataDir);
+    line.value("--assets", o.assets);
+    line.value("--service", o.service);
+    line.value("--scene", o.scene);
+    line.value("--section", section);
+    line.value("--level", level);
+    line.value("--size", size);
+    line.rest(scripts);
+    if (!line.parse(argc, argv, std::cerr)) return false;
+    help = line.helpAsked();
+    if (help) return true;
+    auto bad = [](const char* name, const std::string& value) {
+        std::cerr << "drive: bad value for " << name << ": " << value << "\n";
+        return false;
+    };
+    if (line.given("--size")) {
+        const auto wh = tw::sizeIn(size, 64, 8192);
+        if (!wh) return bad("--size", size);
+        o.width = wh->width;
+        o.height = wh->height;
+    }
+    auto number = [&](const char* name, const std::string& value, int hi, int& to) {
+        if (!line.given(name)) return true;
+        const auto n = tw::intIn(value, 1, hi);
+        if (!n) return bad(name, value);
+        to = *n;
+        return true;
+    };
+    if (!number("--section", section, 4, o.section) || !number("--level", level, 30, o.level)) return false;
+    if (scripts.size() != 1) {
+        std::cerr << (scripts.empty() ? std::string("drive: which script?\n")
+                                      : "drive: one script at a time (got " + scripts[0] + " and " + scripts[1] + ")\n");
+        return false;
+    }
+    o.script = scripts[0];
     return true;
 }
-
-bool parseArgs(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) {
-            if (!o.script.empty()) return false;
-            o.script = arg;
-            continue;
-        }
-        if (i + 1 >= argc) return false;
-        std::string value = argv[++i];
-        if (arg == "--data-dir") o.dataDir = value;
-        else if (arg == "--assets") o.assets = value;
-        else if (arg == "--service") o.service = value;
-        else if (arg == "--scene") o.scene = value;
-        else if (arg == "--section" || arg == "--level") {
-            char* end = nullptr;
-            long v = std::strtol(value.c_str(), &end, 10);
-            if (*end || v < 1 || v > (arg == "--section" ? 4 : 30)) return false;
-            (arg == "--section" ? o.section : o.level) = static_cast<int>(v);
-        }
-        else if (arg == "--size") {
-            if (!parseSize(value, o.width, o.height)) return false;
-        } else {
-            return false;
-        }
-    }
-    return !o.script.empty();
-}
-
 
 // The window side of the scripts: frames through the front-end's own
 // step, keys as SDL key events, pictures read back from the renderer.
@@ -110,11 +114,14 @@ public:
                            : name == "back" ? SDLK_AC_BACK
                            : name == "left" ? SDLK_LEFT
                            : name == "right" ? SDLK_RIGHT
+                           : name == "backspace" ? SDLK_BACKSPACE
+                           : name == "ctrl+z" ? SDLK_z
                                              : SDLK_UNKNOWN;
         if (code == SDLK_UNKNOWN) return false;
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = code;
+        if (name == "ctrl+z") e.key.keysym.mod = KMOD_LCTRL;
         e.key.state = SDL_PRESSED;
         return SDL_PushEvent(&e) >= 0;
     }
@@ -176,9 +183,11 @@ struct TempDir {
 
 int main(int argc, char* argv[]) {
     Options o;
-    if (!parseArgs(argc, argv, o)) {
-        std::cerr << kUsage;
-        return 2;
+    bool help = false;
+    if (!parseArgs(argc, argv, o, help)) return 2;
+    if (help) {
+        std::cout << kUsage;
+        return 0;
     }
     std::ifstream scriptFile(o.script);
     if (!scriptFile) {
@@ -226,6 +235,8 @@ int main(int argc, char* argv[]) {
     auto* shareNotice = assembled.shareNotice;
 
     tw::App app(std::move(assembled.services));
+    // As on the desktop: the menu can end the game, which ends the run.
+    app.allowQuit();
     tw::registerGameScenes(app);
     frontend.onBack = [&app] { tw::goBack(app); };
     *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
@@ -247,6 +258,7 @@ int main(int argc, char* argv[]) {
         std::cerr << o.script << ":" << error << "\n";
         return 1;
     }
+    if (runner.quitAt() > 0) std::cerr << "drive: the game quit after line " << runner.quitAt() << "\n";
     std::cerr << "drive: " << o.script << " ran to its end (" << frontend.framesDrawn() << " frames drawn, "
               << frontend.framesSkipped() << " unchanged)\n";
     return 0;

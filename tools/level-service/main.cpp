@@ -7,38 +7,57 @@
 // Binds 127.0.0.1 by default; port 0 picks a free port. The address to give
 // the game is printed on start.
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "LevelServiceServer.h"
+#include "platform/CommandLine.h"
 
 namespace {
 
-int usage(const char* why) {
-    std::cerr << "level-service: " << why << "\n"
-              << "usage: level-service --dir DIR [--port N] [--bind ADDR]\n"
-              << "       level-service export --dir DIR --out OUT --base URL\n";
+const char* kUsage =
+    "Usage: level-service --dir DIR [--port N] [--bind ADDR]\n"
+    "       level-service export --dir DIR --out OUT --base URL\n"
+    "  --dir DIR      the levels to serve: DIR/S/versions.txt and DIR/S/lvS_N.txt\n"
+    "  --port N       the port, 0 to 65535 (default 8080; 0 picks a free one)\n"
+    "  --bind ADDR    the address to listen on (default 127.0.0.1)\n"
+    "  export         write DIR as static files in OUT, its links under URL\n"
+    "  -h, --help     show this text\n";
+
+int fail(const std::string& why) {
+    std::cerr << "level-service: " << why << "\n";
     return 2;
 }
 
-// export: the static site of DIR in OUT, its links under URL.
-int exportCommand(int argc, char** argv) {
-    std::string dir, out, base;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
-        const std::string value = argv[++i];
-        if (arg == "--dir") dir = value;
-        else if (arg == "--out") out = value;
-        else if (arg == "--base") base = value;
-        else return usage(("unknown option " + arg).c_str());
+// Reads the words; false with `status` set when the program ends here.
+bool read(tw::CommandLine& line, const std::vector<std::string>& words, int& status) {
+    if (!line.parse(words, std::cerr)) {
+        status = 2;
+        return false;
     }
-    if (dir.empty() || out.empty() || base.empty()) return usage("export needs --dir, --out and --base");
+    if (line.helpAsked()) {
+        std::cout << kUsage;
+        status = 0;
+        return false;
+    }
+    return true;
+}
+
+// export: the static site of DIR in OUT, its links under URL.
+int exportCommand(const std::vector<std::string>& words) {
+    std::string dir, out, base;
+    tw::CommandLine args("level-service export");
+    args.value("--dir", dir);
+    args.value("--out", out);
+    args.value("--base", base);
+    int status = 0;
+    if (!read(args, words, status)) return status;
+    if (dir.empty() || out.empty() || base.empty()) return fail("export needs --dir, --out and --base");
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return usage(("not a directory: " + dir).c_str());
+    if (!std::filesystem::is_directory(dir, ec)) return fail("not a directory: " + dir);
     std::string why;
     if (!tw::exportSite(dir, out, base, &why, [](const std::string& line) { std::cout << line << "\n"; })) {
         std::cerr << "level-service export: " << why << "\n";
@@ -50,30 +69,25 @@ int exportCommand(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "export") return exportCommand(argc, argv);
-    std::string dir;
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    if (!words.empty() && words[0] == "export") return exportCommand({words.begin() + 1, words.end()});
+    std::string dir, portText;
     std::string bind = "127.0.0.1";
+    tw::CommandLine args("level-service");
+    args.value("--dir", dir);
+    args.value("--bind", bind);
+    args.value("--port", portText, "a number from 0 to 65535");
+    int status = 0;
+    if (!read(args, words, status)) return status;
     int port = 8080;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i + 1 >= argc) return usage(("missing value after " + arg).c_str());
-        const std::string value = argv[++i];
-        if (arg == "--dir") {
-            dir = value;
-        } else if (arg == "--bind") {
-            bind = value;
-        } else if (arg == "--port") {
-            char* end = nullptr;
-            long p = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || p < 0 || p > 65535) return usage("--port needs a number from 0 to 65535");
-            port = static_cast<int>(p);
-        } else {
-            return usage(("unknown option " + arg).c_str());
-        }
+    if (args.given("--port")) {
+        const auto p = tw::intIn(portText, 0, 65535);
+        if (!p) return fail("--port needs a number from 0 to 65535");
+        port = *p;
     }
-    if (dir.empty()) return usage("--dir is required");
+    if (dir.empty()) return fail("--dir is required");
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return usage(("not a directory: " + dir).c_str());
+    if (!std::filesystem::is_directory(dir, ec)) return fail("not a directory: " + dir);
 
     tw::LevelServiceServer server(dir);
     server.log = [](const std::string& line) { std::cout << line << std::endl; };

@@ -4,6 +4,7 @@
 
 #include "board/SoilTemplates.h"
 #include "data/Conversions.h"
+#include "platform/CommandLine.h"
 #include "platform/Json.h"
 #include "platform/JsonWriter.h"
 #include "data/LevelValidation.h"
@@ -21,7 +22,22 @@ namespace {
 constexpr int kMaxFrames = 1000;
 
 
-bool isOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
+// Reads one command's words. False when the command should end at once
+// with `status`: 0 after printing the usage for --help, kUsageError after a
+// one-line complaint.
+bool readCommandLine(CommandLine& line, const std::vector<std::string>& args, std::ostream& out,
+                     std::ostream& err, int& status) {
+    if (!line.parse(args, err)) {
+        status = kUsageError;
+        return false;
+    }
+    if (line.helpAsked()) {
+        out << usage();
+        status = 0;
+        return false;
+    }
+    return true;
+}
 
 // What one tile shows after the last frame, as the tool reports it: one
 // object on one line, members in a fixed order so the output diffs cleanly.
@@ -52,55 +68,48 @@ struct SimulateRequest {
 };
 
 // Reads the simulate command line; on a mistake says why on `err`.
-std::optional<SimulateRequest> parseSimulate(const std::vector<std::string>& args, std::ostream& err) {
+std::optional<SimulateRequest> parseSimulate(const std::vector<std::string>& args, std::ostream& out,
+                                             std::ostream& err, int& status) {
     const std::string me = "levelcheck simulate: ";
-    SimulateRequest req;
-    bool haveFile = false;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        const std::string& arg = args[a];
-        if (!isOption(arg)) {
-            if (haveFile) {
-                err << me << "one level file at a time (got " << req.file << " and " << arg << ")\n";
-                return std::nullopt;
-            }
-            req.file = arg;
-            haveFile = true;
-            continue;
-        }
-        if (arg != "--turn" && arg != "--frames") {
-            err << me << "unknown option " << arg << "\n";
-            return std::nullopt;
-        }
-        if (a + 1 >= args.size()) {
-            err << me << arg << (arg == "--turn" ? " needs a cell number" : " needs a frame count") << "\n";
-            return std::nullopt;
-        }
-        const std::string& value = args[++a];
-        const auto n = parseInt32(value);
-        if (arg == "--turn") {
-            if (!n || *n < 0 || *n >= kCellCount) {
-                err << me << "--turn " << jsonQuote(value) << " is not a cell number from 0 to " << kCellCount - 1
-                    << "\n";
-                return std::nullopt;
-            }
-            if (isUnusedCell(*n)) {
-                err << me << "--turn " << *n << ": cells 31 and 33 are always empty\n";
-                return std::nullopt;
-            }
-            req.taps.push_back(*n);
-        } else {
-            if (!n || *n < 1 || *n > kMaxFrames) {
-                err << me << "--frames " << jsonQuote(value) << " is not a whole number from 1 to " << kMaxFrames
-                    << "\n";
-                return std::nullopt;
-            }
-            req.frames = *n;
-        }
+    std::vector<std::string> files, turns;
+    std::string frames;
+    CommandLine line("levelcheck simulate");
+    line.values("--turn", turns, "a cell number");
+    line.value("--frames", frames, "a frame count");
+    line.rest(files);
+    if (!readCommandLine(line, args, out, err, status)) return std::nullopt;
+    status = kUsageError;
+    if (files.size() > 1) {
+        err << me << "one level file at a time (got " << files[0] << " and " << files[1] << ")\n";
+        return std::nullopt;
     }
-    if (!haveFile) {
+    if (files.empty()) {
         err << me << "which level file? (levelcheck simulate FILE [--turn CELL]... [--frames N])\n";
         return std::nullopt;
     }
+    SimulateRequest req;
+    req.file = files[0];
+    for (const std::string& value : turns) {
+        const auto n = intIn(value, 0, kCellCount - 1);
+        if (!n) {
+            err << me << "--turn " << jsonQuote(value) << " is not a cell number from 0 to " << kCellCount - 1 << "\n";
+            return std::nullopt;
+        }
+        if (isUnusedCell(*n)) {
+            err << me << "--turn " << *n << ": cells 31 and 33 are always empty\n";
+            return std::nullopt;
+        }
+        req.taps.push_back(*n);
+    }
+    if (line.given("--frames")) {
+        const auto n = intIn(frames, 1, kMaxFrames);
+        if (!n) {
+            err << me << "--frames " << jsonQuote(frames) << " is not a whole number from 1 to " << kMaxFrames << "\n";
+            return std::nullopt;
+        }
+        req.frames = *n;
+    }
+    status = 0;
     return req;
 }
 
@@ -130,9 +139,15 @@ std::string usage() {
 }
 
 int runTemplates(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const bool board = args.size() == 1 && args[0] == "--board";
-    if (!args.empty() && !board) {
-        err << "levelcheck templates: takes no arguments but --board (got " << args.front() << ")\n";
+    bool board = false;
+    std::vector<std::string> rest;
+    CommandLine line("levelcheck templates");
+    line.flag("--board", board);
+    line.rest(rest);
+    int status = 0;
+    if (!readCommandLine(line, args, out, err, status)) return status;
+    if (!rest.empty()) {
+        err << "levelcheck templates: takes no arguments but --board (got " << rest.front() << ")\n";
         return kUsageError;
     }
     out << (board ? boardGeometryJson() : soilTemplatesJson());
@@ -140,17 +155,16 @@ int runTemplates(const std::vector<std::string>& args, std::ostream& out, std::o
 }
 
 int runValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
+    std::vector<std::string> files;
+    CommandLine line("levelcheck validate");
+    line.rest(files);
+    int status = 0;
+    if (!readCommandLine(line, args, out, err, status)) return status;
+    if (files.empty()) {
         err << "levelcheck validate: which level files? (levelcheck validate FILE...)\n";
         return kUsageError;
     }
-    for (const std::string& arg : args)
-        if (isOption(arg)) {
-            err << "levelcheck validate: unknown option " << arg << "\n";
-            return kUsageError;
-        }
-    int status = 0;
-    for (const std::string& path : args) {
+    for (const std::string& path : files) {
         std::string why;
         if (loadLevelFile(path, &why)) {
             out << path << ": ok\n";
@@ -167,8 +181,9 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
 }
 
 int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const auto req = parseSimulate(args, err);
-    if (!req) return kUsageError;
+    int status = 0;
+    const auto req = parseSimulate(args, out, err, status);
+    if (!req) return status;
     std::string why;
     if (!loadLevelFile(req->file, &why)) {
         err << "levelcheck simulate: " << why << "\n";
@@ -221,8 +236,14 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (command == "templates") return runTemplates(rest, out, err);
     if (command == "validate") return runValidate(rest, out, err);
     if (command == "simulate") return runSimulate(rest, out, err);
-    if (command == "solve") return runSolve(rest, out, err);
-    if (command == "lint") return runLint(rest, out, err);
+    if (command == "solve" || command == "lint") {
+        std::vector<std::string> files;
+        CommandLine line("levelcheck " + command);
+        line.rest(files);
+        int status = 0;
+        if (!readCommandLine(line, rest, out, err, status)) return status;
+        return command == "solve" ? runSolve(files, out, err) : runLint(files, out, err);
+    }
     if (command == "report") return runReport(rest, out, err);
     err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
     return kUsageError;

@@ -1,14 +1,60 @@
 #include "tools/levelcheck/LevelFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "board/SoilTemplates.h"
 #include "data/Conversions.h"
 #include "data/LevelAccess.h"
+#include "data/LevelValidation.h"
 #include "data/MapHandler.h"
-#include "platform/Files.h"
 
 namespace tw::levelcheck {
+
+namespace {
+
+// The file's bytes, read no further than the game would take: a maker's
+// 1 GiB mistake is refused after the first MiB, and a FIFO or a folder is
+// refused without waiting on it.
+std::optional<std::string> readLevelBytes(const std::string& path, std::string* error) {
+    const std::string name = levelName(path);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = name + ": cannot be read";
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        *error = name + ": is not a regular file";
+        return std::nullopt;
+    }
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (bytes.size() <= kLevelDocumentCap) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            *error = name + ": cannot be read";
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (bytes.size() > kLevelDocumentCap) {
+        *error = name + ": is larger than " + std::to_string(kLevelDocumentCap) + " bytes";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
 
 std::string levelName(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -16,19 +62,33 @@ std::string levelName(const std::string& path) {
 }
 
 bool loadLevelFile(const std::string& path, std::string* error) {
-    DiskFiles files(".", ".");
-    auto bytes = files.readFile(path);
+    std::string why;
+    auto bytes = readLevelBytes(path, &why);
     if (!bytes) {
-        if (error) *error = levelName(path) + ": cannot be read";
+        if (error) *error = why;
         return false;
     }
     return loadLevelText(*bytes, levelName(path), error);
 }
 
 bool loadLevelText(const std::string& text, const std::string& name, std::string* error) {
-    // Read as the game reads a stored copy: line breaks dropped.
-    auto doc = parseLevel(dropLineBreaks(text), name, static_cast<int>(soilTemplates().size()), error);
-    if (!doc) return false;
+    // A maker's file is both: shipped with the game, read with line breaks
+    // dropped, and offered on the level service, whose body the download
+    // takes exactly as it is. It must pass both ways, or some players get a
+    // level that others' games refuse at every check. A file that fails
+    // both ways is simply wrong; one that fails one way says which.
+    const int templates = static_cast<int>(soilTemplates().size());
+    std::string why, whyDownloaded;
+    auto doc = parseLevel(dropLineBreaks(text), name, templates, &why);
+    const bool downloaded = parseLevel(text, name, templates, &whyDownloaded).has_value();
+    if (!doc || !downloaded) {
+        if (error) {
+            if (!doc && !downloaded) *error = why;
+            else if (!doc) *error = why + " (as a shipped copy; it passes as a downloaded level)";
+            else *error = whyDownloaded + " (as a downloaded level; it passes as a shipped copy)";
+        }
+        return false;
+    }
     MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
     MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
     return true;

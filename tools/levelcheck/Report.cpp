@@ -10,6 +10,7 @@
 
 #include "board/Hex.h"
 #include "data/LevelValidation.h"
+#include "platform/CommandLine.h"
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
@@ -417,21 +418,14 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<std::string> files;
     bool csv = false;
     std::string plot;
-    for (std::size_t a = 0; a < args.size(); ++a) {
-        if (args[a] == "--csv") {
-            csv = true;
-        } else if (args[a] == "--plot") {
-            if (a + 1 >= args.size()) {
-                err << me << "--plot needs a file to write the picture to\n";
-                return kUsageError;
-            }
-            plot = args[++a];
-        } else if (args[a].size() > 1 && args[a][0] == '-') {
-            err << me << "unknown option " << args[a] << "\n";
-            return kUsageError;
-        } else {
-            files.push_back(args[a]);
-        }
+    CommandLine line("levelcheck report");
+    line.flag("--csv", csv);
+    line.value("--plot", plot, "a file to write the picture to");
+    line.rest(files);
+    if (!line.parse(args, err)) return kUsageError;
+    if (line.helpAsked()) {
+        out << usage();
+        return 0;
     }
     if (files.empty()) {
         err << me << "which level files? (levelcheck report FILE... [--csv] [--plot OUT.svg])\n";

@@ -37,7 +37,8 @@ AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& 
     if (o.sound) s.audio = std::make_unique<SdlAudio>(o.assets + "/sound", logRef);
     if (o.random) s.random = std::make_unique<MersenneRandom>();
     if (o.browser) s.browser = std::make_unique<SdlBrowser>(logRef);
-    s.screen = std::make_unique<SdlScreen>(frontend.sdlRenderer());
+    // The screen stays the App's fixed 720 x 1280: the front-end letterboxes
+    // the layout into the window, so the layout's size is not the window's.
 
     auto capturer = frontend.makeShare();
     capturer->dataDir = o.dataDir;

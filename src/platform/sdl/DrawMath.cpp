@@ -66,6 +66,10 @@ void hashDrawn(const Node& n, Fingerprint& f) {
         f.number(n.label->size);
         f.number(n.label->wrapWidth);
         f.color(n.label->color);
+        f.number(n.label->outline.width);
+        f.color(n.label->outline.color);
+        f.number(n.label->outline.shadow);
+        f.color(n.label->outline.shadowColor);
     }
     if (n.button) {
         f.tag('b');

@@ -140,6 +140,11 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
         // Held arrows repeat, stepping a list on item by item.
         if (e.key.keysym.sym == SDLK_LEFT) app.keyPressed(Key::Left);
         if (e.key.keysym.sym == SDLK_RIGHT) app.keyPressed(Key::Right);
+        // Undo as every desktop program has it, and the key a player
+        // deleting a mistake reaches for.
+        if (e.key.keysym.sym == SDLK_BACKSPACE ||
+            (e.key.keysym.sym == SDLK_z && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0))
+            app.keyPressed(Key::Undo);
         break;
     case SDL_MOUSEWHEEL: {
         // Down and right move on; a flipped wheel reports the other way.
@@ -153,6 +158,9 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
             press(app, mouseToPixels(e.button.x, e.button.y));
+        // The right button is the other click, at once on the node under it.
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_RIGHT)
+            if (Node* target = targetAt(app, mouseToPixels(e.button.x, e.button.y))) app.secondaryTap(*target);
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -255,6 +263,7 @@ void SdlFrontend::run(App& app) {
         dt = std::clamp(dt, 0.0f, kMaxFrameSeconds);
         deliverScriptedTap(app, frame++);
         app.frame(dt);
+        if (app.quitRequested()) break;
         const bool drew = drawAndPresent(app, true);
         if (!vsync_ || !drew) {
             // Without vsync (or without a present to wait for), keep to

@@ -355,18 +355,48 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
     const int wrapPx = label.wrapWidth > 0
                            ? std::max(1, static_cast<int>(std::lround(label.wrapWidth * static_cast<float>(px) / label.size)))
                            : 0;
-    // A wrapped text is cached apart from the same text unwrapped.
-    auto key = std::make_pair(wrapPx > 0 ? label.text + '\x1f' + std::to_string(wrapPx) : label.text, px);
-    auto it = texts_.find(key);
+    // The rim in the same font pixels; at least one pixel, so a thin rim
+    // does not vanish on a small screen.
+    const int rimPx = label.outline.width > 0
+                          ? std::max(1, static_cast<int>(std::lround(label.outline.width * static_cast<float>(px) / label.size)))
+                          : 0;
+    Vec3 c = box_.toPixel(p.x, p.y);
+    const float fit = wanted / static_cast<float>(px);
+    auto place = [&](const Text& t, Vec3 at, const Color& tint) {
+        const float w = static_cast<float>(t.width) * fit * sx / k, h = static_cast<float>(t.height) * fit * sy / k;
+        record(t.texture, SDL_FRect{at.x - w / 2, at.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND);
+    };
+    const Text* letters = text(label.text, px, wrapPx, 0);
+    if (!letters) return;
+    // Shadow and rim under the letters.
+    const TextOutline& o = label.outline;
+    if (o.shadow != 0 && o.shadowColor.a > 0) {
+        const Vec3 below = world.apply(0, -o.shadow);
+        place(*letters, box_.toPixel(below.x, below.y), o.shadowColor);
+    }
+    if (rimPx > 0 && o.color.a > 0)
+        if (const Text* rim = text(label.text, px, wrapPx, rimPx)) place(*rim, c, o.color);
+    place(*letters, c, label.color);
+}
+
+const SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int wrapPx, int rimPx) {
+    // A wrapped text is cached apart from the same text unwrapped, and a
+    // rim apart from the letters.
+    std::string key = words;
+    if (wrapPx > 0) key += '\x1f' + std::to_string(wrapPx);
+    if (rimPx > 0) key += '\x1e' + std::to_string(rimPx);
+    auto it = texts_.find(std::make_pair(key, px));
     if (it == texts_.end()) {
         if (fontSize_ != px) {
             TTF_SetFontSize(font_, px);
             fontSize_ = px;
         }
+        if (rimPx > 0) TTF_SetFontOutline(font_, rimPx);
         // Drawn white and coloured by the texture's colour, so a fading or
         // recoloured caption keeps its texture.
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font_, label.text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                              static_cast<Uint32>(wrapPx));
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended_Wrapped(font_, words.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapPx));
+        if (rimPx > 0) TTF_SetFontOutline(font_, 0);
         Text t;
         if (surface) {
             t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
@@ -375,17 +405,13 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
             SDL_FreeSurface(surface);
             if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         }
-        if (!t.texture && reported_.insert("text:" + label.text).second)
-            log_.line("cannot draw text \"" + label.text + "\": " + TTF_GetError());
-        it = texts_.emplace(key, t).first;
+        if (!t.texture && reported_.insert("text:" + words).second)
+            log_.line("cannot draw text \"" + words + "\": " + TTF_GetError());
+        it = texts_.emplace(std::make_pair(key, px), t).first;
     }
     Text& t = it->second;
     t.lastUsed = frame_;
-    if (!t.texture) return;
-    Vec3 c = box_.toPixel(p.x, p.y);
-    float fit = wanted / static_cast<float>(px);
-    const float w = static_cast<float>(t.width) * fit * sx / k, h = static_cast<float>(t.height) * fit * sy / k;
-    record(t.texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, label.color, SDL_BLENDMODE_BLEND);
+    return t.texture ? &t : nullptr;
 }
 
 void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint,

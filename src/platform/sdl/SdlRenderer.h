@@ -97,6 +97,10 @@ private:
     // Draws picture `name` at its SVG size under `world`, tinted.
     void drawPicture(const std::string& name, const Affine2& world, const Color& tint);
     void drawLabel(const Label& label, const Affine2& world);
+    /// The cached texture of `words` at font size `px`, wrapped at wrapPx
+    /// (0: only at line breaks), as a rim rimPx wide (0: the letters);
+    /// nullptr when it cannot be drawn.
+    const Text* text(const std::string& words, int px, int wrapPx, int rimPx);
     void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend);
     // Issues `ops` [from, to) shifted by (-dx, -dy) pixels.
     void issue(std::size_t from, std::size_t to, float dx, float dy);

@@ -1,6 +1,10 @@
 #include "platform/sdl/SdlServices.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -9,14 +13,51 @@
 
 namespace tw {
 
-SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log_.line(std::string("no sound: ") + SDL_GetError());
-        return;
+namespace {
+
+// The audio libraries below SDL (ALSA above all) write their own lines to
+// stderr when there is no sound card. The game says it once in its own
+// words instead, so their lines are held back while the device opens.
+class QuietStderr {
+public:
+    QuietStderr() {
+#ifndef __EMSCRIPTEN__
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+#endif
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log_.line(std::string("no sound: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ~QuietStderr() {
+#ifndef __EMSCRIPTEN__
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+            if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!opened) {
+        log_.line(kNoSound);
         return;
     }
     open_ = true;
@@ -55,18 +96,6 @@ void SdlAudio::setMasterVolume(float volume) {
 
 void SdlBrowser::open(const std::string& url) {
     if (SDL_OpenURL(url.c_str()) != 0) log_.line("cannot open " + url + ": " + SDL_GetError());
-}
-
-int SdlScreen::width() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return w;
-}
-
-int SdlScreen::height() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return h;
 }
 
 void SdlShare::capture(const std::string& path, Written written) {

@@ -21,6 +21,10 @@ namespace tw {
 /// asked for. A missing clip, or a machine without sound, stays silent.
 class SdlAudio final : public Audio {
 public:
+    /// The one line logged when no sound device opens; the game plays on
+    /// silently.
+    static constexpr const char* kNoSound = "sound off: no audio device";
+
     SdlAudio(std::string soundDir, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -47,17 +51,6 @@ public:
 
 private:
     Log& log_;
-};
-
-/// The renderer's output size in pixels (the window's, at its real density).
-class SdlScreen final : public Screen {
-public:
-    explicit SdlScreen(SDL_Renderer* renderer) : renderer_(renderer) {}
-    int width() const override;
-    int height() const override;
-
-private:
-    SDL_Renderer* renderer_;
 };
 
 class SdlRenderer;

@@ -60,6 +60,7 @@ public:
     void flushWritten() {
         if (written_) flush();
     }
+    bool savesProgress() const override { return inner_->savesProgress(); }
 
 private:
     std::unique_ptr<Store> inner_;

@@ -1,0 +1,216 @@
+// The store with other processes on its file: copies of the game's saving
+// started together, killed at random moments, and traced, through the
+// store_worker program (one copy of the game's saving per process).
+
+#include "platform/Services.h"
+#include "platform/Store.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;  // the child's standard output
+};
+
+// Starts `program` with `args`, its standard output on a pipe.
+Child spawn(const std::string& program, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Child child;
+    if (posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    child.out = fds[0];
+    return child;
+}
+
+Child spawnWorker(const std::string& path, long first, long count) {
+    return spawn(STORE_WORKER, {path, std::to_string(first), std::to_string(count)});
+}
+
+// Everything the child wrote, once it has ended; and how it ended.
+std::string finish(Child& child, int* status) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(child.out, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    close(child.out);
+    waitpid(child.pid, status, 0);
+    return text;
+}
+
+// The wins the child confirmed: whole "saved N" lines only.
+std::vector<long> confirmed(const std::string& output) {
+    std::vector<long> wins;
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = output.substr(start, end - start);
+        if (line.rfind("saved ", 0) == 0) wins.push_back(std::stol(line.substr(6)));
+    }
+    return wins;
+}
+
+std::string quickCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+class StoreProcessTest : public testing::Test {
+protected:
+    std::string dbPath() const { return dir_ + "/store.db"; }
+
+    testing_support::TempDir temp_{"copies"};
+    const std::string dir_ = temp_.str();
+    MemoryLog log_;
+};
+
+TEST_F(StoreProcessTest, CopiesStartedTogetherEachKeepTheStoreAndEveryWin) {
+    constexpr int kRounds = 3, kCopies = 12, kWins = 10;
+    int lost = 0, withoutStore = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Child> copies;
+        for (int c = 0; c < kCopies; ++c) copies.push_back(spawnWorker(dbPath(), (round * kCopies + c) * 1000, kWins));
+        for (int c = 0; c < kCopies; ++c) {
+            int status = 0;
+            const std::string output = finish(copies[c], &status);
+            if (output.find("no store") != std::string::npos) ++withoutStore;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "copy " << c << ": " << output;
+        }
+        SqliteStore store(dbPath(), log_);
+        for (int c = 0; c < kCopies; ++c)
+            for (int w = 0; w < kWins; ++w)
+                lost += store.getInt("level" + std::to_string((round * kCopies + c) * 1000 + w), 0) != 1;
+    }
+    EXPECT_EQ(withoutStore, 0);
+    EXPECT_EQ(lost, 0) << "of " << kRounds * kCopies * kWins << " wins";
+}
+
+TEST_F(StoreProcessTest, KilledWhileSavingKeepsEveryConfirmedWinAndASoundFile) {
+    const char* env = std::getenv("TARNWELL_STORE_KILLS");
+    const int kills = env ? std::atoi(env) : 200;
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+
+    std::vector<long> everyConfirmed;
+    int lost = 0;
+    for (int k = 0; k < kills; ++k) {
+        Child child = spawnWorker(dbPath(), k * 100000L, 0);
+        ASSERT_GT(child.pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        kill(child.pid, SIGKILL);
+        int status = 0;
+        const std::vector<long> wins = confirmed(finish(child, &status));
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "kill " << k;
+        everyConfirmed.insert(everyConfirmed.end(), wins.begin(), wins.end());
+
+        // What the next start of the game finds.
+        SqliteStore store(dbPath(), log_);
+        ASSERT_EQ(store.setAsidePath(), "") << "kill " << k;
+        for (long n : wins) lost += store.getInt("level" + std::to_string(n), 0) != 1;
+    }
+    SqliteStore store(dbPath(), log_);
+    for (long n : everyConfirmed) lost += store.getInt("level" + std::to_string(n), 0) != 1;
+    EXPECT_EQ(quickCheck(dbPath()), "ok");
+    EXPECT_EQ(lost, 0);
+    std::cout << kills << " kills, " << everyConfirmed.size() << " confirmed saves, " << lost << " lost\n";
+}
+
+// The commit of a flush in the trace: the database synced before the
+// journal's unlink (the moment of commit), the folder synced after it.
+TEST_F(StoreProcessTest, FlushSyncsTheFileBeforeTheCommitAndTheFolderAfterIt) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+    int status = 0;
+    Child first = spawnWorker(dbPath(), 1, 1);
+    finish(first, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const std::string trace = dir_ + "/trace";
+    Child traced = spawn("/usr/bin/strace", {"-f", "-qq", "-e", "trace=openat,close,fsync,fdatasync,unlink", "-o",
+                                             trace, STORE_WORKER, dbPath(), "2", "1"});
+    ASSERT_GT(traced.pid, 0);
+    EXPECT_EQ(confirmed(finish(traced, &status)), std::vector<long>{2});
+
+    // Each sync and unlink by the file it touched, in order.
+    std::ifstream in(trace);
+    const std::regex call(R"((openat|close|fsync|fdatasync|unlink)\((.*)\)\s+=\s+(-?\d+))");
+    const std::regex quoted(R"re("([^"]*)")re");
+    std::map<std::string, std::string> openFds;
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m, q;
+        if (!std::regex_search(line, m, call)) continue;
+        const std::string name = m[1], args = m[2], result = m[3];
+        const std::string fd = args.substr(0, args.find(','));
+        if (name == "openat" && result != "-1" && std::regex_search(args, q, quoted)) openFds[result] = q[1];
+        else if (name == "close") openFds.erase(fd);
+        else if ((name == "fsync" || name == "fdatasync") && result == "0") events.push_back("sync " + openFds[fd]);
+        else if (name == "unlink" && result == "0" && std::regex_search(args, q, quoted)) events.push_back("unlink " + std::string(q[1]));
+    }
+    std::ostringstream all;
+    for (const auto& e : events) all << e << "\n";
+    const std::string db = fs::canonical(dbPath()).string();
+    const std::string folder = fs::path(db).parent_path().string();
+    auto at = [&](const std::string& event, std::size_t from = 0) {
+        for (std::size_t i = from; i < events.size(); ++i)
+            if (events[i] == event) return i;
+        return events.size();
+    };
+    // Opening unlinks a journal of its own (its write probe is rolled back);
+    // the commit is the last unlink.
+    std::size_t commit = events.size();
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i] == "unlink " + db + "-journal") commit = i;
+    ASSERT_LT(commit, events.size()) << all.str();
+    EXPECT_LT(at("sync " + db), commit) << all.str();
+    EXPECT_LT(at("sync " + folder, commit), events.size()) << all.str();
+}
+
+}  // namespace
+}  // namespace tw

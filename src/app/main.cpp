@@ -2,6 +2,7 @@
 // screen; the options are for the team, to open a given screen or to save
 // one as a picture without a display.
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -43,6 +44,7 @@ struct Options {
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
     std::string service;        // the level service's base address; "" keeps the default
+    bool reportStart = false;
     std::string dataDir;        // "": the platform's own place for the player's data
 };
 
@@ -62,6 +64,8 @@ const char* kUsage =
     "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
     "  --service URL       ask this level service for level updates (http or https)\n"
     "  --store-link URL    the store page the share text links to (default: none)\n"
+    "  --report-start      print \"first frame NS\" once the first frame is shown, NS\n"
+    "                      the monotonic clock in nanoseconds (for start-up timing)\n"
     "  -h, --help          show this text\n"
     "Without a display, use tools/drive to play the screens from a script.\n";
 
@@ -80,6 +84,7 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     line.value("--size", size);
     line.value("--data-dir", o.dataDir, "a folder");
     line.value("--store-link", tw::GameScript::storeLink, "an address");
+    line.flag("--report-start", o.reportStart);
     if (!line.parse(argc, argv, std::cerr)) return false;
     help = line.helpAsked();
     if (help) return true;
@@ -178,6 +183,7 @@ int main(int argc, char* argv[]) {
     so.browser = true;
     tw::AssembledServices assembled = tw::assembleServices(frontend, so);
     auto* shareNotice = assembled.shareNotice;
+    tw::SdlAudio* audio = assembled.audio;
 
     // The terms page ships among the assets.
     tw::TermsController::termsPage = "file://" + assets + "/" + tw::TermsController::kDefaultTermsPage;
@@ -206,6 +212,13 @@ int main(int argc, char* argv[]) {
         app.log().line("saved " + o.screenshot);
         return 0;
     }
+    frontend.onFirstPresent = [&o, audio] {
+        if (o.reportStart) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::cout << "first frame " << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << std::endl;
+        }
+        if (audio) audio->open();
+    };
     frontend.run(app);
     return 0;
 }

@@ -132,6 +132,9 @@ int main() {
     so.browser = true;
     tw::AssembledServices assembled = tw::assembleServices(*gFrontend, so);
     auto* shareNotice = assembled.shareNotice;
+    // The page has no start-up to spare the wait for: the browser lets sound
+    // play only after the player's first touch anyway.
+    if (assembled.audio) assembled.audio->open();
 
     // A saved store in the browser is always the page's WebStore; the loop
     // makes its writes durable after every frame.

@@ -1,6 +1,7 @@
 #include "platform/App.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tw {
 
@@ -194,6 +195,20 @@ void App::frame(float dt) {
     pointer_.wheel = 0;
     keys_.clear();
     scenes_.applyPending();
+}
+
+double App::idleFor() {
+    Scene* s = scene();
+    if (!taps_.empty() || !scenes_.pending().empty()) return 0;
+    if (!s) return std::numeric_limits<double>::infinity();
+    if (s->routines().count() > 0) return 0;
+    bool moving = false;
+    // The same test as runAnimations: a spin moves only while drawn, a
+    // tween until it ends.
+    s->root().visit([&](Node& n) {
+        if (!n.tweens.empty() || (n.spin && n.spin->enabled && n.spin->duration > 0 && n.isDrawn())) moving = true;
+    });
+    return moving ? 0 : s->scheduler().untilNextDue();
 }
 
 void App::advance(double seconds, float frameDt) {

@@ -128,6 +128,12 @@ public:
     void frame(float dt);
     /// Runs frames of `frameDt` until `seconds` of play time have passed.
     void advance(double seconds, float frameDt = 1.0f / 60.0f);
+    /// How long the app may be left alone before something on screen
+    /// changes by itself: 0 while anything moves (a spin, a tween, a routine,
+    /// a queued tap or screen switch), else the play time until the next
+    /// delayed or repeating call falls due; infinity when none is pending.
+    /// A front-end waits that long for input instead of running frames.
+    double idleFor();
     /// Play time since the App started.
     double time() const { return time_; }
     std::uint64_t frameCount() const { return frames_; }

@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tw {
 
@@ -27,6 +28,13 @@ void Scheduler::cancel(const std::string& name) {
 
 bool Scheduler::isScheduled(const std::string& name) const {
     return std::any_of(calls_.begin(), calls_.end(), [&](const auto& c) { return !c->cancelled && c->name == name; });
+}
+
+double Scheduler::untilNextDue() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& call : calls_)
+        if (!call->cancelled) next = std::min(next, std::max(0.0, call->due - now_));
+    return next;
 }
 
 void Scheduler::advance(double dt) {

@@ -25,6 +25,9 @@ public:
     /// A call registered while this runs is due no earlier than the next advance.
     void advance(double dt);
     double now() const { return now_; }
+    /// Play time until the earliest pending call falls due (0 when one is
+    /// overdue); infinity when nothing is pending.
+    double untilNextDue() const;
 
 private:
     struct Call {

@@ -238,9 +238,46 @@ struct Solver::Work {
     std::optional<std::vector<int>> found;
     std::chrono::steady_clock::duration spent{};  // solving time so far, over all slices
 
+    bool settleDue() const { return options.settleAfter.count() > 0 && spent >= options.settleAfter; }
     // Time to settle for the answer in hand?
-    bool settle() const {
-        return found && options.settleAfter.count() > 0 && spent >= options.settleAfter;
+    bool settle() {
+        if (!settleDue()) return false;
+        if (!found && !triedKnown) {
+            triedKnown = true;
+            found = towardsKnownAnswer();
+        }
+        return found.has_value();
+    }
+    bool triedKnown = false;
+
+    // The taps that bring every tile from where it stands to where the
+    // known answer leaves it, when the game's replay wins with them.
+    std::optional<std::vector<int>> towardsKnownAnswer() {
+        if (options.knownAnswer.empty()) return std::nullopt;
+        SimBoard level;
+        if (!level.build(request.level)) return std::nullopt;
+        std::array<int, kCells> target{};
+        for (int c = 0; c < kCells; ++c) target[c] = level.flow.soilList[c]->turns();
+        std::vector<int> order;
+        for (int c : options.knownAnswer) {
+            if (c < 0 || c >= kCells) return std::nullopt;
+            target[c] = (target[c] + 1) % 6;
+            if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+        }
+        for (int c = 0; c < kCells; ++c)
+            if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+        std::vector<int> taps;
+        for (int c : order) {
+            const TileModel& t = model->tiles[c];
+            if (!t.tappable) continue;  // locked ones too: the replay says whether they are in the way
+            const int k = ((target[c] - t.start) % 6 + 6) % 6 % t.period;
+            for (int i = 0; i < k; ++i) taps.push_back(c);
+        }
+        SimBoard check;
+        const int won = replayOn(check, request, taps, false);
+        if (won < 0 || (limit > 0 && won > limit)) return std::nullopt;
+        taps.resize(static_cast<std::size_t>(won));
+        return taps;
     }
 
     Work(SolveRequest r, SolveOptions o) : request(std::move(r)), options(o) {}

@@ -38,6 +38,11 @@ struct SolveOptions {
     /// hand, settle for it (gaveUp then says it may not be the fewest);
     /// zero never settles. Without an answer the solve goes on.
     std::chrono::microseconds settleAfter{0};
+    /// Taps that win the level from its start (its fewest, say). When the
+    /// settling time has come without an answer, the solver tries turning
+    /// every tile to where these leave it, and settles for that if the
+    /// game's own replay wins with it.
+    std::vector<int> knownAnswer;
 };
 
 /// Where a solve starts.

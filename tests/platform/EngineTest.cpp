@@ -1,6 +1,9 @@
 // The engine's timing and visibility rules, driven headlessly through an App
 // with a fixed frame time.
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/App.h"
@@ -216,6 +219,43 @@ TEST_F(EngineTest, TweenRunsAfterItsDelayAndCallsItsEndOnce) {
     EXPECT_FLOAT_EQ(panel.position.x, 100);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(panel.tweens.empty());
+}
+
+TEST_F(EngineTest, IdleLastsUntilTheNextTimerFallsDue) {
+    Scheduler& timers = app.scene()->scheduler();
+    EXPECT_EQ(app.idleFor(), std::numeric_limits<double>::infinity());
+    timers.scheduleRepeating("decreaseTime", 1.0, 1.0, [] {});
+    timers.schedule("hideToast", 3.0, [] {});
+    app.advance(0.25, 0.125f);
+    EXPECT_NEAR(app.idleFor(), 0.75, 1e-6);
+    app.advance(1.0, 0.125f);  // the repeating call ran at 1 s; next at 2 s
+    EXPECT_NEAR(app.idleFor(), 0.75, 1e-6);
+    timers.cancel("decreaseTime");
+    EXPECT_NEAR(app.idleFor(), 1.75, 1e-6);
+}
+
+TEST(IdleTest, NoIdleWhileAnythingMovesByItself) {
+    struct Case {
+        const char* what;
+        std::function<void(App&, Node&)> start;
+        bool idle;
+    };
+    const Case cases[] = {
+        {"spin", [](App&, Node& n) { n.spin = Spin{0, -360, 1, true}; }, false},
+        {"spin of a hidden node", [](App&, Node& n) { n.spin = Spin{0, -360, 1, true}; n.setShown(false); }, true},
+        {"stopped spin", [](App&, Node& n) { n.spin = Spin{0, -360, 1, false}; }, true},
+        {"tween", [](App&, Node& n) { n.tweens.push_back(Tween{}); }, false},
+        {"routine", [](App& a, Node&) { static int steps = 0; a.scene()->routines().start(std::make_unique<Ticker>(&steps, 1000)); }, false},
+        {"queued tap", [](App& a, Node&) { a.tapPath("panel"); }, false},
+        {"screen switch", [](App& a, Node&) { a.loadScene("A"); }, false},
+    };
+    for (const Case& c : cases) {
+        App app(Services{});
+        app.scenes().registerScene("A", [](Scene& s) { s.root().addChild("panel"); });
+        app.openScene("A");
+        c.start(app, *app.scene()->root().find("panel"));
+        EXPECT_EQ(app.idleFor() > 0, c.idle) << c.what;
+    }
 }
 
 }  // namespace

@@ -151,7 +151,8 @@ TEST(DesktopShare, CaptureLeavesToastsOut) {
 }
 
 // A machine without a sound device: the game says so once, in its own
-// words, and the audio libraries' own complaints stay off the terminal.
+// words, however often it is asked to open, and the audio libraries' own
+// complaints stay off the terminal.
 TEST(DesktopSound, NoDeviceIsOneLine) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = before ? before : "";
@@ -160,6 +161,9 @@ TEST(DesktopSound, NoDeviceIsOneLine) {
     testing::internal::CaptureStderr();
     {
         SdlAudio audio(std::string(TARNWELL_SOURCE_ASSETS) + "/sound", log);
+        audio.play("click");  // not open yet: silent, and nothing said
+        audio.open();
+        audio.open();         // the device is looked for once
         audio.play("click");  // stays silent, says nothing more
     }
     const std::string err = testing::internal::GetCapturedStderr();

@@ -3,18 +3,22 @@
 // drawing as the desktop game, on SDL's dummy video driver with the
 // software renderer and no sound device.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "app/Scenes.h"
 #include "board/PlayState.h"
@@ -45,8 +49,12 @@ const char* kUsage =
     "  --service URL    ask this level service for level updates (default: offline)\n"
     "  --size WxH       the window's pixels (default 720x1280)\n"
     "  --scene NAME     open this screen instead of the start screen\n"
+    "  --seed N         seed the game's random choices (default: a fresh seed each run)\n"
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
     "  -h, --help       show this text\n"
+    "       drive --compare BEFORE_DIR AFTER_DIR [--tolerance N]\n"
+    "  compares every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR;\n"
+    "  fails when a size differs or a channel by more than N/255 (default 1)\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
     "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N\n"
     "  key escape|back|left|right|backspace|ctrl+z\n"
@@ -57,12 +65,13 @@ struct Options {
     std::string dataDir, assets, service, scene, script;
     int width = 720, height = 1280;
     int section = 0, level = 0;  // 0: as the screens set them
+    std::optional<std::uint32_t> seed;
 };
 
 // Fills `o` from the command line; false (with a one-line message naming
 // the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string size, section, level;
+    std::string size, section, level, seed;
     std::vector<std::string> scripts;
     tw::CommandLine line("drive");
     line.value("--data-dir", o.dataDir);
@@ -72,6 +81,7 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     line.value("--section", section);
     line.value("--level", level);
     line.value("--size", size);
+    line.value("--seed", seed);
     line.rest(scripts);
     if (!line.parse(argc, argv, std::cerr)) return false;
     help = line.helpAsked();
@@ -94,6 +104,11 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
         return true;
     };
     if (!number("--section", section, 4, o.section) || !number("--level", level, 30, o.level)) return false;
+    if (line.given("--seed")) {
+        const auto n = tw::intIn(seed, 0, std::numeric_limits<int>::max());
+        if (!n) return bad("--seed", seed);
+        o.seed = static_cast<std::uint32_t>(*n);
+    }
     if (scripts.size() != 1) {
         std::cerr << (scripts.empty() ? std::string("drive: which script?\n")
                                       : "drive: one script at a time (got " + scripts[0] + " and " + scripts[1] + ")\n");
@@ -179,9 +194,74 @@ struct TempDir {
     }
 };
 
+// The largest difference of any channel of any pixel between two pictures
+// of the same size; -1 when either cannot be read or the sizes differ.
+int largestDifference(const std::string& a, const std::string& b, int& atX, int& atY) {
+    SDL_Surface* loaded[2] = {IMG_Load(a.c_str()), IMG_Load(b.c_str())};
+    SDL_Surface* pics[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+        if (loaded[i]) {
+            pics[i] = SDL_ConvertSurfaceFormat(loaded[i], SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded[i]);
+        }
+    int worst = -1;
+    if (pics[0] && pics[1] && pics[0]->w == pics[1]->w && pics[0]->h == pics[1]->h) {
+        worst = 0;
+        for (int y = 0; y < pics[0]->h; ++y) {
+            const auto* p = static_cast<const Uint8*>(pics[0]->pixels) + y * pics[0]->pitch;
+            const auto* q = static_cast<const Uint8*>(pics[1]->pixels) + y * pics[1]->pitch;
+            for (int x = 0; x < pics[0]->w * 4; ++x)
+                if (const int d = std::abs(int{p[x]} - int{q[x]}); d > worst) {
+                    worst = d;
+                    atX = x / 4;
+                    atY = y;
+                }
+        }
+    }
+    for (SDL_Surface* p : pics)
+        if (p) SDL_FreeSurface(p);
+    return worst;
+}
+
+// drive --compare BEFORE AFTER [--tolerance N]: 0 when every picture of
+// BEFORE has a twin in AFTER within the tolerance.
+int compareDirs(int argc, char** argv) {
+    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--tolerance")) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::optional<int> tolerance = argc == 6 ? tw::intIn(argv[5], 0, 255) : std::optional<int>(1);
+    if (!tolerance) {
+        std::cerr << "drive: bad value for --tolerance: " << argv[5] << "\n";
+        return 2;
+    }
+    std::vector<fs::path> pictures;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(argv[2], ec))
+        if (entry.path().extension() == ".png") pictures.push_back(entry.path());
+    std::sort(pictures.begin(), pictures.end());
+    if (pictures.empty()) {
+        std::cerr << "drive: no pictures in " << argv[2] << "\n";
+        return 1;
+    }
+    int failed = 0;
+    for (const fs::path& before : pictures) {
+        const fs::path after = fs::path(argv[3]) / before.filename();
+        int x = 0, y = 0;
+        const int d = largestDifference(before.string(), after.string(), x, y);
+        const bool ok = d >= 0 && d <= *tolerance;
+        failed += ok ? 0 : 1;
+        std::cout << before.filename().string() << ": "
+                  << (d < 0 ? std::string("missing, unreadable or another size") : std::to_string(d) + "/255")
+                  << (ok ? "" : "  DIFFERS at " + std::to_string(x) + "," + std::to_string(y)) << "\n";
+    }
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string(argv[1]) == "--compare") return compareDirs(argc, argv);
     Options o;
     bool help = false;
     if (!parseArgs(argc, argv, o, help)) return 2;
@@ -229,6 +309,7 @@ int main(int argc, char* argv[]) {
     // later run) can check the saved progress.
     so.savedStore = !o.dataDir.empty();
     so.online = !o.service.empty();
+    so.seed = o.seed;
     // Shared pictures stay with the run, never in the user's own folder.
     so.picturesDir = dataDir;
     tw::AssembledServices assembled = tw::assembleServices(frontend, so);

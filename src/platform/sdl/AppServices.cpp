@@ -34,8 +34,13 @@ AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& 
         s.store = std::make_unique<MemoryStore>();
     }
     s.files = std::make_unique<DiskFiles>(o.dataDir, o.assets);
-    if (o.sound) s.audio = std::make_unique<SdlAudio>(o.assets + "/sound", logRef);
-    if (o.random) s.random = std::make_unique<MersenneRandom>();
+    if (o.sound) {
+        auto audio = std::make_unique<SdlAudio>(o.assets + "/sound", logRef);
+        out.audio = audio.get();
+        s.audio = std::move(audio);
+    }
+    if (o.seed) s.random = std::make_unique<MersenneRandom>(*o.seed);
+    else if (o.random) s.random = std::make_unique<MersenneRandom>();
     if (o.browser) s.browser = std::make_unique<SdlBrowser>(logRef);
     // The screen stays the App's fixed 720 x 1280: the front-end letterboxes
     // the layout into the window, so the layout's size is not the window's.

@@ -1,6 +1,8 @@
 #include "platform/sdl/SdlFrontend.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -10,8 +12,14 @@
 namespace tw {
 
 namespace {
-constexpr float kMaxFrameSeconds = 0.1f;
+constexpr double kMaxFrameSeconds = 0.1;
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+// The frame interval when the display does not say its refresh rate.
+constexpr double kDefaultFramePeriod = 1.0 / 60.0;
+// Unchanged frames before the loop starts waiting for input.
+constexpr int kQuietFramesBeforeWaiting = 3;
+// The longest single wait, so a missed wake-up costs a second at most.
+constexpr double kLongestWait = 1.0;
 }  // namespace
 
 SdlFrontend::SdlFrontend(const FrontendOptions& options) {
@@ -43,6 +51,7 @@ SdlFrontend::SdlFrontend(const FrontendOptions& options) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool dummy = driver && SDL_strcmp(driver, "dummy") == 0;
+    blocksOnInput_ = !dummy && !(driver && SDL_strcmp(driver, "offscreen") == 0);
     if (!dummy && !options.headless)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_ && !dummy && !options.headless)
@@ -54,8 +63,6 @@ SdlFrontend::SdlFrontend(const FrontendOptions& options) {
         log_.line(std::string("cannot create a renderer: ") + SDL_GetError());
         return;
     }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     drawer_ = std::make_unique<SdlRenderer>(renderer_, options.artDir, options.fontPath, log_);
 }
@@ -224,6 +231,7 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
     lastPressed_ = pressed;
     lastWidth_ = w;
     lastHeight_ = h;
+    if (forceDraw_) drawer_->invalidate();
     forceDraw_ = false;
     ++framesDrawn_;
     if (capture) {
@@ -246,31 +254,61 @@ bool SdlFrontend::step(App& app, float dt) {
     return running;
 }
 
+double SdlFrontend::framePeriod() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return kDefaultFramePeriod;
+}
+
 void SdlFrontend::run(App& app) {
     bool running = true;
     std::uint64_t frame = 0;
-    Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto since = [ticksPerSecond](Uint64 from) {
+        return static_cast<double>(SDL_GetPerformanceCounter() - from) / ticksPerSecond;
+    };
+    const double period = framePeriod();
+    Uint64 last = SDL_GetPerformanceCounter();
+    // The longest step the next frame may move play time on by: a frame's
+    // worth after a stall, the whole wait after waiting for a timer.
+    double longestStep = kMaxFrameSeconds;
+    int quietFrames = 0;
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, app, running);
         if (!running) break;
-        Uint64 now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
-        last = now;
+        const Uint64 start = SDL_GetPerformanceCounter();
         // A long stall (a dragged window, a debugger) must not fast-forward
         // the timers.
-        dt = std::clamp(dt, 0.0f, kMaxFrameSeconds);
+        const float dt = static_cast<float>(std::clamp(since(last), 0.0, longestStep));
+        last = start;
+        longestStep = kMaxFrameSeconds;
         deliverScriptedTap(app, frame++);
         app.frame(dt);
         if (app.quitRequested()) break;
-        const bool drew = drawAndPresent(app, true);
-        if (!vsync_ || !drew) {
-            // Without vsync (or without a present to wait for), keep to
-            // about 60 frames a second instead of spinning a core.
-            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
-        }
+        quietFrames = drawAndPresent(app, true) ? 0 : quietFrames + 1;
+        if (frame == 1 && onFirstPresent) onFirstPresent();
+        // Never more frames than the display shows: renderers may claim
+        // vsync and still return from a present at once, so the frame's own
+        // clock keeps the pace.
+        const double rest = period - since(start);
+        if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+        // A still screen with nothing due sleeps until input arrives or the
+        // next timer falls due. Some components act a frame after what they
+        // noticed, so a few quiet frames go by first.
+        if (quietFrames < kQuietFramesBeforeWaiting || nextTap_ < scriptedTaps.size()) continue;
+        const double idle = std::min(app.idleFor(), kLongestWait);
+        if (idle <= period) continue;
+        const int ms = static_cast<int>((idle - period) * 1000.0);
+        if (ms <= 0) continue;
+        // Drivers without input of their own (the dummy one) make SDL poll
+        // every millisecond while it waits; nothing can arrive there, so a
+        // plain sleep does the same for less.
+        if (blocksOnInput_) SDL_WaitEventTimeout(nullptr, ms);
+        else SDL_Delay(static_cast<Uint32>(ms));
+        longestStep = ms / 1000.0 + kMaxFrameSeconds;
     }
 }
 

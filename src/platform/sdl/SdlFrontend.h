@@ -53,6 +53,10 @@ public:
     /// decides what going back means.
     std::function<void()> onBack;
 
+    /// Runs once, right after the first frame is presented: work that can
+    /// wait until the player sees the game (opening the sound device).
+    std::function<void()> onFirstPresent;
+
     /// Taps on node paths below the screen's root, delivered one every
     /// kScriptedTapFrames frames from the first one on: lets a teammate
     /// reach a dialog before a screenshot.
@@ -85,6 +89,8 @@ private:
     void move(App& app, Vec3 pixel);
     void release(App& app, Vec3 pixel);
     Node* targetAt(App& app, Vec3 pixel);
+    // Seconds between two refreshes of the window's display.
+    double framePeriod() const;
     // Marks the button under a held pointer as pressed; returns it.
     Node* updatePressed(App& app);
     void deliverScriptedTap(App& app, std::uint64_t frame);
@@ -95,7 +101,7 @@ private:
     StderrLog log_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    bool vsync_ = false;
+    bool blocksOnInput_ = true;  // the video driver can wait for input
     std::unique_ptr<SdlRenderer> drawer_;
     SdlShare* share_ = nullptr;  // owned by the App's services
     Vec3 pointer_;               // last pointer position, pixels

@@ -19,27 +19,20 @@ constexpr SDL_Color kAreaColor{0x33, 0x28, 0x1f, 0xff};
 
 // The largest side we rasterise to; beyond it a picture is stretched.
 constexpr float kMaxRasterSide = 4096;
-// Frames a texture may go unused before it is dropped: text changes often
-// (counters), pictures rarely.
-constexpr std::uint64_t kTextKeepFrames = 120;
-constexpr std::uint64_t kRasterKeepFrames = 600;
+// The pictures and texts kept ready to draw, in bytes of pixels; past it,
+// those drawn longest ago go first.
+constexpr std::size_t kCacheBytes = 24u << 20;
+// Frames a picture the size of the screen (a backdrop) is kept undrawn: it
+// belonged to a screen that has closed.
+constexpr std::uint64_t kScreenPictureFrames = 2;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Color multiply(const Color& x, const Color& y) { return Color{x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
 
-// Copies that stayed put for fewer than this many at the start of a frame
-// are not worth a base texture of their own.
-constexpr std::size_t kMinBaseOps = 2;
-
-// How many copies at the start of `a` and `b` are the same.
-template <class Op>
-std::size_t commonPrefix(const std::vector<Op>& a, const std::vector<Op>& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i < n && a[i] == b[i]) ++i;
-    return i;
-}
+// How far past its rectangle a copy may colour pixels: the filter's reach
+// and the renderer's rounding of turned and scaled copies.
+constexpr int kCopyMargin = 2;
 
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
 // into a new surface just large enough, sampled bilinearly. Done once per
@@ -94,21 +87,27 @@ SDL_Surface* rotated(SDL_Surface* src, float degrees) {
     return out;
 }
 
-// Destroys the textures of a cache's entries not drawn for `keep` frames;
-// true when any went.
-template <typename Cache>
-bool dropUnused(Cache& cache, std::uint64_t frame, std::uint64_t keep) {
-    bool dropped = false;
+std::size_t textureBytes(SDL_Texture* texture) {
+    int w = 0, h = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// Destroys the textures of a cache's entries that `drop` picks; returns
+// the bytes freed.
+template <typename Cache, typename Pick>
+std::size_t dropIf(Cache& cache, Pick drop) {
+    std::size_t freed = 0;
     for (auto it = cache.begin(); it != cache.end();) {
-        if (frame - it->second.lastUsed > keep) {
+        if (drop(it->second)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            freed += it->second.bytes;
             it = cache.erase(it);
-            dropped = true;
         } else {
             ++it;
         }
     }
-    return dropped;
+    return freed;
 }
 
 }  // namespace
@@ -126,12 +125,23 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string
     }
     if (!font_) log_.line("no font found: labels will not be drawn");
     box_ = letterbox();
+    SDL_RendererInfo info;
+    keepsPixels_ = SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
 }
 
-bool SdlRenderer::DrawOp::operator==(const DrawOp& o) const {
-    return texture == o.texture && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
-           angle == o.angle && flip == o.flip && plain == o.plain && r == o.r && g == o.g && b == o.b && a == o.a &&
-           blend == o.blend && inner == o.inner;
+std::uint64_t SdlRenderer::DrawOp::key() const {
+    // FNV-1a over the fields that decide the pixels.
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, std::size_t n) {
+        const auto* bytes = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    mix(&texture, sizeof texture);
+    mix(&dst, sizeof dst);
+    mix(&angle, sizeof angle);
+    const int small[] = {flip, plain, r, g, b, a, blend, inner};
+    mix(small, sizeof small);
+    return h;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -175,17 +185,14 @@ void SdlRenderer::dropCaches() {
     rasters_.clear();
     texts_.clear();
     baked_.clear();
+    cacheBytes_ = 0;
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = nullptr;
+    canvasW_ = canvasH_ = 0;
     // The copies on record point at the textures just destroyed.
     ops_.clear();
     lastOps_.clear();
-    dropBase();
-}
-
-void SdlRenderer::dropBase() {
-    if (base_) SDL_DestroyTexture(base_);
-    base_ = nullptr;
-    baseW_ = baseH_ = 0;
-    baseOps_.clear();
+    invalidate();
 }
 
 const SdlRenderer::Art& SdlRenderer::art(const std::string& name) {
@@ -206,8 +213,33 @@ const SdlRenderer::Art& SdlRenderer::art(const std::string& name) {
         log_.line(in ? "picture without a size: " + path : "missing picture: " + path);
     } else {
         a.size = *size;
+        findSolid(a);
     }
     return art_.emplace(name, std::move(a)).first->second;
+}
+
+bool SdlRenderer::findSolid(Art& a) {
+    // Only a tiny file can be a single rectangle; a few pixels of it show
+    // whether it is one colour throughout.
+    constexpr std::size_t kLargestPlainFile = 512;
+    constexpr int kProbe = 8;
+    if (a.svg.size() > kLargestPlainFile) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
+    SDL_Surface* raw = IMG_LoadSizedSVG_RW(rw, kProbe, kProbe);
+    SDL_RWclose(rw);
+    SDL_Surface* probe = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (raw) SDL_FreeSurface(raw);
+    if (!probe) return false;
+    const Uint32 first = *static_cast<const Uint32*>(probe->pixels);
+    bool same = (first >> 24) == 0xff && probe->w == kProbe && probe->h == kProbe;
+    for (int y = 0; y < probe->h && same; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(probe->pixels) + y * probe->pitch);
+        for (int x = 0; x < probe->w && same; ++x) same = row[x] == first;
+    }
+    SDL_FreeSurface(probe);
+    a.solid = same;
+    a.fill = SDL_Color{static_cast<Uint8>(first >> 16), static_cast<Uint8>(first >> 8), static_cast<Uint8>(first), 0xff};
+    return same;
 }
 
 SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight) {
@@ -231,7 +263,7 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
         log_.line("cannot rasterise picture " + name + ": " + SDL_GetError());
     }
     // A failure is cached too, so a broken file costs one attempt per size.
-    rasters_[key] = Raster{texture, frame_};
+    counted(rasters_[key] = Raster{texture, frame_});
     return texture;
 }
 
@@ -284,6 +316,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
         if (turned) SDL_FreeSurface(turned);
         if (argb) SDL_FreeSurface(argb);
         it = baked_.emplace(key, b).first;
+        counted(it->second);
     }
     it->second.lastUsed = frame_;
     outW = it->second.width;
@@ -307,6 +340,14 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     // at that size and angle, which the software renderer does fastest.
     const int ew = static_cast<int>(std::lround(a.size.width * sx));
     const int eh = static_cast<int>(std::lround(a.size.height * sy));
+    if (a.solid && std::fabs(p.angle) < 1e-3f) {
+        // Placed as a baked copy of it would be.
+        const SDL_FRect dst{std::round(c.x - static_cast<float>(ew) / 2), std::round(c.y - static_cast<float>(eh) / 2),
+                            static_cast<float>(ew), static_cast<float>(eh)};
+        const Color own{a.fill.r / 255.0f, a.fill.g / 255.0f, a.fill.b / 255.0f, 1};
+        record(nullptr, dst, nullptr, multiply(own, tint), tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        return;
+    }
     if (ew >= 1 && eh >= 1 && static_cast<float>(ew) <= kMaxRasterSide && static_cast<float>(eh) <= kMaxRasterSide && p.scaleX > 0 && p.scaleY > 0) {
         int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
         if (quarter < 0) quarter += 1440;
@@ -408,6 +449,7 @@ const SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int
         if (!t.texture && reported_.insert("text:" + words).second)
             log_.line("cannot draw text \"" + words + "\": " + TTF_GetError());
         it = texts_.emplace(std::make_pair(key, px), t).first;
+        counted(it->second);
     }
     Text& t = it->second;
     t.lastUsed = frame_;
@@ -431,51 +473,60 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
     op.b = channel(tint.b);
     op.a = channel(tint.a);
     op.blend = blend;
+    op.bounds = turnedBounds(dst.x + dst.w / 2, dst.y + dst.h / 2, dst.w, dst.h, op.angle, kCopyMargin);
     ops_.push_back(op);
 }
 
-void SdlRenderer::issue(std::size_t from, std::size_t to, float dx, float dy) {
-    for (std::size_t i = from; i < to; ++i) {
-        const DrawOp& op = ops_[i];
+void SdlRenderer::issue(const PixelRect* clip) {
+    for (const DrawOp& op : ops_) {
+        if (clip && !op.bounds.overlaps(*clip)) continue;
+        if (!op.texture) {
+            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+            SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
+            SDL_RenderFillRectF(renderer_, &op.dst);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            continue;
+        }
         // Colour and blending are taken as the copy is queued, so one
         // texture may appear several times in different tints.
         SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
         SDL_SetTextureAlphaMod(op.texture, op.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
-        const SDL_FRect dst{op.dst.x - dx, op.dst.y - dy, op.dst.w, op.dst.h};
         int tw = 0, th = 0;
         if (op.inner && SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) == 0 && tw > 2 && th > 2) {
             const SDL_Rect inside{1, 1, tw - 2, th - 2};
-            SDL_RenderCopyF(renderer_, op.texture, &inside, &dst);
-        } else if (op.plain) SDL_RenderCopyF(renderer_, op.texture, nullptr, &dst);
-        else SDL_RenderCopyExF(renderer_, op.texture, nullptr, &dst, op.angle, nullptr, op.flip);
+            SDL_RenderCopyF(renderer_, op.texture, &inside, &op.dst);
+        } else if (op.plain) {
+            SDL_RenderCopyF(renderer_, op.texture, nullptr, &op.dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, op.texture, nullptr, &op.dst, op.angle, nullptr, op.flip);
+        }
     }
 }
 
-bool SdlRenderer::coversArea(const SDL_Rect& area) const {
+bool SdlRenderer::coversArea(const SDL_Rect& rect) const {
     if (ops_.empty()) return false;
     const DrawOp& op = ops_.front();
     // Copied without blending means opaque (see baked()).
-    return op.plain && op.blend == SDL_BLENDMODE_NONE && op.dst.x <= static_cast<float>(area.x) &&
-           op.dst.y <= static_cast<float>(area.y) && op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) &&
-           op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h);
+    return op.plain && op.blend == SDL_BLENDMODE_NONE && op.dst.x <= static_cast<float>(rect.x) &&
+           op.dst.y <= static_cast<float>(rect.y) && op.dst.x + op.dst.w >= static_cast<float>(rect.x + rect.w) &&
+           op.dst.y + op.dst.h >= static_cast<float>(rect.y + rect.h);
 }
 
-void SdlRenderer::paintArea(const SDL_Rect& area, bool intoBase) {
-    if (coversArea(area)) return;
-    const SDL_Rect r = intoBase ? SDL_Rect{0, 0, area.w, area.h} : area;
+void SdlRenderer::paintArea(const SDL_Rect& rect) {
+    if (coversArea(rect)) return;
     SDL_SetRenderDrawColor(renderer_, kAreaColor.r, kAreaColor.g, kAreaColor.b, kAreaColor.a);
-    SDL_RenderFillRect(renderer_, &r);
+    SDL_RenderFillRect(renderer_, &rect);
 }
 
 namespace {
 
-// Whether the copy is upright and covers the whole area but for less than
-// `slack` pixels along any edge.
+// Whether the copy is an upright picture that covers the whole area but for
+// less than `slack` pixels along any edge.
 template <class Op>
 bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
-    return op.angle == 0 && op.flip == SDL_FLIP_NONE && op.dst.x <= static_cast<float>(area.x) + slack &&
-           op.dst.y <= static_cast<float>(area.y) + slack &&
+    return op.texture && op.angle == 0 && op.flip == SDL_FLIP_NONE &&
+           op.dst.x <= static_cast<float>(area.x) + slack && op.dst.y <= static_cast<float>(area.y) + slack &&
            op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) - slack &&
            op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h) - slack;
 }
@@ -502,6 +553,7 @@ void reachAreaEdges(Op& op, const SDL_Rect& area) {
     }
     if (op.dst.x + op.dst.w < right) op.dst.w = right - op.dst.x;
     if (op.dst.y + op.dst.h < bottom) op.dst.h = bottom - op.dst.y;
+    op.bounds = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, 0, kCopyMargin);
 }
 
 }  // namespace
@@ -538,9 +590,8 @@ void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
         SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
         SDL_SetTextureAlphaMod(op.texture, op.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
-        // A picture's outermost texels are only partly covered when its
-        // size is not whole pixels, and darker for it; the mirror images
-        // are taken from inside them, or each seam would show a dark line.
+        // The mirror images too are taken from inside the partly covered
+        // outermost texels, or each seam would show a dark line.
         const int ex = tw > 2 ? 1 : 0, ey = th > 2 ? 1 : 0;
         const float iw = static_cast<float>(tw - 2 * ex), ih = static_cast<float>(th - 2 * ey);
         for (const MirrorPiece& p : mirrorAround(picture, outW, outH)) {
@@ -557,39 +608,85 @@ void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
     }
 }
 
-bool SdlRenderer::rebuildBase(const SDL_Rect& area, std::size_t count) {
-    if (!base_ || baseW_ != area.w || baseH_ != area.h) {
-        dropBase();
-        // The window's own format, so that copying the base back is a plain
-        // copy and what is blended into it comes out as on the window.
-        Uint32 format = SDL_PIXELFORMAT_RGB888;
-        if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) {
-            const Uint32 f = SDL_GetWindowPixelFormat(window);
-            if (f != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_ALPHA(f) && SDL_BYTESPERPIXEL(f) == 4) format = f;
-        }
-        base_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
-        if (!base_) return false;
-        baseW_ = area.w;
-        baseH_ = area.h;
-        SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+DirtyRects SdlRenderer::changes(const PixelRect& area, int outW, int outH) {
+    DirtyRects dirty(area);
+    keys_.clear();
+    for (const DrawOp& op : ops_) keys_.push_back(op.key());
+    std::vector<std::size_t> gone, added;
+    if (!lastValid_ || outW != lastOutW_ || outH != lastOutH_ || !compareDraws(lastKeys_, keys_, gone, added)) {
+        dirty.addWhole();
+        return dirty;
     }
-    if (SDL_SetRenderTarget(renderer_, base_) != 0) {
-        dropBase();
-        return false;
+    // A whole-screen copy that came or went changes its mirror images
+    // outside the area as well: the whole window is drawn again.
+    const SDL_Rect box{area.x, area.y, area.w, area.h};
+    for (std::size_t i : gone)
+        if (coversWhole(lastOps_[i], box, 0)) dirty.addWhole();
+    for (std::size_t i : added)
+        if (coversWhole(ops_[i], box, 0)) dirty.addWhole();
+    if (dirty.whole()) return dirty;
+    for (std::size_t i : gone) dirty.add(lastOps_[i].bounds);
+    for (std::size_t i : added) dirty.add(ops_[i].bounds);
+    // A scaled or turned copy cut by the clip samples its picture a little
+    // differently from one drawn whole: such a copy is redrawn whole.
+    for (bool grew = true; grew && !dirty.whole();) {
+        grew = false;
+        for (const DrawOp& op : ops_)
+            if (!op.plain && dirty.takeWholly(op.bounds)) grew = true;
     }
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    paintArea(area, true);
-    issue(0, count, static_cast<float>(area.x), static_cast<float>(area.y));
-    SDL_SetRenderTarget(renderer_, nullptr);
-    baseOps_.assign(ops_.begin(), ops_.begin() + static_cast<std::ptrdiff_t>(count));
-    return true;
+    return dirty;
 }
 
-bool SdlRenderer::sweep() {
-    const bool texts = dropUnused(texts_, frame_, kTextKeepFrames);
-    const bool baked = dropUnused(baked_, frame_, kRasterKeepFrames);
-    const bool rasters = dropUnused(rasters_, frame_, kRasterKeepFrames);
-    return texts || baked || rasters;
+SDL_Texture* SdlRenderer::canvas(int outW, int outH) {
+    if (keepsPixels_) return nullptr;
+    if (!canvas_ || canvasW_ != outW || canvasH_ != outH) {
+        if (canvas_) SDL_DestroyTexture(canvas_);
+        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        canvasW_ = outW;
+        canvasH_ = outH;
+        if (canvas_) SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        invalidate();
+    }
+    return canvas_;
+}
+
+template <typename Entry>
+void SdlRenderer::counted(Entry& entry) {
+    entry.bytes = textureBytes(entry.texture);
+    cacheBytes_ += entry.bytes;
+}
+
+bool SdlRenderer::sweep(std::size_t screenBytes) {
+    const std::uint64_t now = frame_;
+    std::size_t freed = 0;
+    auto closed = [&](const auto& e) { return e.bytes * 2 >= screenBytes && now - e.lastUsed > kScreenPictureFrames; };
+    freed += dropIf(rasters_, closed) + dropIf(baked_, closed) + dropIf(texts_, closed);
+    cacheBytes_ -= freed;
+    if (cacheBytes_ > kCacheBytes) {
+        // The oldest frame whose pictures must all go to come under the
+        // budget; this frame's own are kept whatever they weigh.
+        std::vector<std::pair<std::uint64_t, std::size_t>> ages;
+        auto collect = [&](const auto& cache) {
+            for (const auto& [key, e] : cache)
+                if (e.lastUsed < now) ages.emplace_back(e.lastUsed, e.bytes);
+        };
+        collect(rasters_);
+        collect(baked_);
+        collect(texts_);
+        std::sort(ages.begin(), ages.end());
+        std::size_t over = cacheBytes_ - kCacheBytes, taken = 0;
+        std::uint64_t cutoff = 0;
+        for (const auto& [age, bytes] : ages) {
+            if (taken >= over) break;
+            taken += bytes;
+            cutoff = age;
+        }
+        auto old = [&](const auto& e) { return e.lastUsed <= cutoff && e.lastUsed < now; };
+        const std::size_t more = dropIf(rasters_, old) + dropIf(baked_, old) + dropIf(texts_, old);
+        cacheBytes_ -= more;
+        freed += more;
+    }
+    return freed > 0;
 }
 
 namespace {
@@ -629,32 +726,40 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_GetRenderDrawBlendMode(renderer_, &drawBlend);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
 
-    // The base still holds this frame's first copies, or those copies have
-    // now stayed the same two frames running and are drawn into it afresh.
-    std::size_t fromBase = 0;
-    if (base_ && !baseOps_.empty() && baseW_ == area.w && baseH_ == area.h && commonPrefix(ops_, baseOps_) == baseOps_.size())
-        fromBase = baseOps_.size();
-    const std::size_t steady = commonPrefix(ops_, lastOps_);
-    if (steady > fromBase && steady >= kMinBaseOps) fromBase = rebuildBase(area, steady) ? steady : 0;
-
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    fillBars(area, outW, outH);
-    // Whatever hangs over the edge of the logical screen stays off the bars.
-    SDL_RenderSetClipRect(renderer_, &area);
-    if (fromBase > 0) {
-        const SDL_Rect whole{0, 0, area.w, area.h};
-        SDL_RenderCopy(renderer_, base_, &whole, &area);
+    SDL_Texture* target = canvas(outW, outH);
+    if (target) SDL_SetRenderTarget(renderer_, target);
+    const DirtyRects dirty = changes(PixelRect{area.x, area.y, area.w, area.h}, outW, outH);
+    if (dirty.whole()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        fillBars(area, outW, outH);
+        // Whatever hangs over the edge of the logical screen stays off the bars.
+        SDL_RenderSetClipRect(renderer_, &area);
+        paintArea(area);
+        issue(nullptr);
     } else {
-        paintArea(area, false);
+        // Each changed part drawn as the whole frame would draw it there.
+        for (const PixelRect& r : dirty.rects()) {
+            const SDL_Rect clip{r.x, r.y, r.w, r.h};
+            SDL_RenderSetClipRect(renderer_, &clip);
+            paintArea(clip);
+            issue(&r);
+        }
     }
-    issue(fromBase, ops_.size(), 0, 0);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    if (target) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target, nullptr, nullptr);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, drawBlend);
     std::swap(ops_, lastOps_);
-    if (frame_ % 60 == 0 && sweep()) {
+    std::swap(keys_, lastKeys_);
+    lastValid_ = true;
+    lastOutW_ = outW;
+    lastOutH_ = outH;
+    if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
         // A destroyed texture's address may come back for another picture.
         lastOps_.clear();
-        dropBase();
+        invalidate();
     }
 }
 

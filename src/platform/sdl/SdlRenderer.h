@@ -17,6 +17,7 @@
 
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
+#include "platform/DirtyRects.h"
 #include "platform/sdl/DrawMath.h"
 
 namespace tw {
@@ -53,6 +54,10 @@ public:
     /// Forgets every texture; needed when the renderer has lost them.
     void dropCaches();
 
+    /// The next frame is drawn whole, not just where it changed: the
+    /// window's pixels may have been lost (exposed, resized).
+    void invalidate() { lastValid_ = false; }
+
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
     static std::string findFont(const std::string& assetsDir);
@@ -62,21 +67,27 @@ private:
         bool missing = false;
         std::string svg;
         SvgSize size;
+        // One opaque colour edge to edge (a shade): drawn as a filled
+        // rectangle, which blends far faster than a tinted picture.
+        bool solid = false;
+        SDL_Color fill{};
     };
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
     struct Text {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
 
     // One copy of the frame, recorded before anything is drawn so that the
     // frame can be compared with the last one and with the cached base.
     struct DrawOp {
-        SDL_Texture* texture = nullptr;
+        SDL_Texture* texture = nullptr;  // none: a rectangle filled with the colour
         SDL_FRect dst{};
         double angle = 0;  // clockwise, as SDL turns
         SDL_RendererFlip flip = SDL_FLIP_NONE;
@@ -84,7 +95,9 @@ private:
         Uint8 r = 255, g = 255, b = 255, a = 255;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         bool inner = false;  // drawn from inside its outermost texels (a backdrop)
-        bool operator==(const DrawOp& o) const;
+        PixelRect bounds;  // every pixel the copy may touch
+        // Equal for copies that put the same pixels in the same place.
+        std::uint64_t key() const;
     };
 
     const Art& art(const std::string& name);
@@ -97,24 +110,35 @@ private:
     // Draws picture `name` at its SVG size under `world`, tinted.
     void drawPicture(const std::string& name, const Affine2& world, const Color& tint);
     void drawLabel(const Label& label, const Affine2& world);
+    // True (and `a` marked) when the picture is one opaque colour.
+    static bool findSolid(Art& a);
     /// The cached texture of `words` at font size `px`, wrapped at wrapPx
     /// (0: only at line breaks), as a rim rimPx wide (0: the letters);
     /// nullptr when it cannot be drawn.
     const Text* text(const std::string& words, int px, int wrapPx, int rimPx);
     void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend);
-    // Issues `ops` [from, to) shifted by (-dx, -dy) pixels.
-    void issue(std::size_t from, std::size_t to, float dx, float dy);
-    // Fills the logical area (a target of its size when `intoBase`) unless
-    // the first copy is opaque and covers it anyway.
-    void paintArea(const SDL_Rect& area, bool intoBase);
+    // Issues the copies of this frame that reach into `clip` (all of them
+    // when it is null).
+    void issue(const PixelRect* clip);
+    // Fills `rect` of the logical area unless the first copy is opaque and
+    // covers it anyway.
+    void paintArea(const SDL_Rect& rect);
     // Fills the window around the logical area: with the backdrop's mirror
     // images when the frame starts with one, else with the bar colour.
     void fillBars(const SDL_Rect& area, int outW, int outH);
-    bool coversArea(const SDL_Rect& area) const;
-    // Redraws the base texture with the first `count` copies of this frame.
-    bool rebuildBase(const SDL_Rect& area, std::size_t count);
-    void dropBase();
-    bool sweep();
+    bool coversArea(const SDL_Rect& rect) const;
+    // Where this frame differs from the last one drawn.
+    DirtyRects changes(const PixelRect& area, int outW, int outH);
+    // The texture frames are drawn into when the window keeps no pixels
+    // from one present to the next; null when it does (software).
+    SDL_Texture* canvas(int outW, int outH);
+    // Counts a new cache entry's pixels.
+    template <typename Entry>
+    void counted(Entry& entry);
+    // Drops the pictures a closed screen left behind and, past the budget,
+    // those drawn longest ago; true when any went.
+    bool sweep(std::size_t screenBytes);
+    std::size_t cacheBytes_ = 0;
 
     SDL_Renderer* renderer_;
     std::string artDir_;
@@ -138,18 +162,23 @@ private:
         int width = 0, height = 0;
         bool opaque = false;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
     std::map<BakeKey, Baked> baked_;
     std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
-    // This frame's copies and the last frame's. The copies that stayed the
-    // same two frames running at the start of the frame (the backdrop and
-    // board of a puzzle standing still) are kept drawn in `base_`, one
-    // opaque texture the size of the logical area, and a frame starts from
-    // a single copy of it instead of blending every tile again.
-    std::vector<DrawOp> ops_, lastOps_, baseOps_;
-    SDL_Texture* base_ = nullptr;
-    int baseW_ = 0, baseH_ = 0;
+    // This frame's copies and the last frame's. A frame is drawn only where
+    // copies appeared, went or changed since the last (a spinning fan costs
+    // its own hexagon), on top of the last frame's pixels.
+    std::vector<DrawOp> ops_, lastOps_;
+    std::vector<std::uint64_t> keys_, lastKeys_;
+    bool lastValid_ = false;
+    int lastOutW_ = 0, lastOutH_ = 0;
+    // Renderers that lose the window's pixels at a present (GPU ones) draw
+    // into this instead and copy it out whole.
+    bool keepsPixels_ = false;
+    SDL_Texture* canvas_ = nullptr;
+    int canvasW_ = 0, canvasH_ = 0;
 };
 
 }  // namespace tw

@@ -47,7 +47,11 @@ private:
 
 }  // namespace
 
-SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {
+SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {}
+
+void SdlAudio::open() {
+    if (open_ || tried_) return;
+    tried_ = true;
     bool opened = false;
     {
         QuietStderr quiet;
@@ -61,6 +65,7 @@ SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDi
         return;
     }
     open_ = true;
+    setMasterVolume(volume_);
 }
 
 SdlAudio::~SdlAudio() {
@@ -85,6 +90,7 @@ void SdlAudio::play(const std::string& clip) {
 }
 
 void SdlAudio::setMasterVolume(float volume) {
+    volume_ = volume;
     if (!open_) return;
     int v = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)

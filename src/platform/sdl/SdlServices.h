@@ -25,10 +25,16 @@ public:
     /// silently.
     static constexpr const char* kNoSound = "sound off: no audio device";
 
+    /// Plays clips from `soundDir` once open() has found a device.
     SdlAudio(std::string soundDir, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
+
+    /// Opens the sound device; until then, and for good when there is none,
+    /// the game is silent. Opening takes a while on some machines, so the
+    /// game does it after its first frame is on screen.
+    void open();
 
     /// Starts `clip` on a free channel.
     void play(const std::string& clip) override;
@@ -39,6 +45,8 @@ private:
     std::string soundDir_;
     Log& log_;
     bool open_ = false;
+    bool tried_ = false;  // a missing device is looked for and reported once
+    float volume_ = 1.0f;  // applied when the device opens
     std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip is missing
 };
 

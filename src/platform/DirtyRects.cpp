@@ -1,0 +1,106 @@
+#include "platform/DirtyRects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace tw {
+
+namespace {
+// Past these the piecewise redraw saves little and costs its bookkeeping.
+constexpr int kMostRects = 12;
+constexpr double kLargestShare = 0.6;
+}  // namespace
+
+bool PixelRect::overlaps(const PixelRect& o) const {
+    return !empty() && !o.empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+}
+
+bool PixelRect::contains(const PixelRect& o) const {
+    return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+}
+
+PixelRect PixelRect::united(const PixelRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + w, o.x + o.w) - x0, std::max(y + h, o.y + o.h) - y0};
+}
+
+PixelRect PixelRect::clippedTo(const PixelRect& o) const {
+    const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+PixelRect turnedBounds(float cx, float cy, float w, float h, double degrees, int margin) {
+    const double r = degrees * 3.14159265358979323846 / 180.0;
+    const double c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
+    const double hw = (w * c + h * s) / 2, hh = (w * s + h * c) / 2;
+    const int x0 = static_cast<int>(std::floor(cx - hw)) - margin, y0 = static_cast<int>(std::floor(cy - hh)) - margin;
+    const int x1 = static_cast<int>(std::ceil(cx + hw)) + margin, y1 = static_cast<int>(std::ceil(cy + hh)) + margin;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool compareDraws(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now,
+                  std::vector<std::size_t>& gone, std::vector<std::size_t>& added) {
+    gone.clear();
+    added.clear();
+    // A copy is common when the other frame has one like it; of several
+    // alike, the first ones pair up.
+    auto common = [](const std::vector<std::uint64_t>& mine, const std::vector<std::uint64_t>& other,
+                     std::vector<std::size_t>& only, std::vector<std::uint64_t>& kept) {
+        std::unordered_map<std::uint64_t, int> left;
+        for (std::uint64_t k : other) ++left[k];
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            auto it = left.find(mine[i]);
+            if (it != left.end() && it->second > 0) {
+                --it->second;
+                kept.push_back(mine[i]);
+            } else {
+                only.push_back(i);
+            }
+        }
+    };
+    std::vector<std::uint64_t> keptBefore, keptNow;
+    common(before, now, gone, keptBefore);
+    common(now, before, added, keptNow);
+    return keptBefore == keptNow;
+}
+
+bool DirtyRects::takeWholly(const PixelRect& r) {
+    const PixelRect inside = r.clippedTo(bounds_);
+    for (const PixelRect& d : rects_)
+        if (d.overlaps(inside) && !d.contains(inside)) {
+            add(inside);
+            return true;
+        }
+    return false;
+}
+
+void DirtyRects::add(PixelRect r) {
+    if (whole_) return;
+    r = r.clippedTo(bounds_);
+    if (r.empty()) return;
+    // Whatever the new one touches is merged into it, which may reach more.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = rects_.begin(); it != rects_.end(); ++it)
+            if (it->overlaps(r)) {
+                r = r.united(*it);
+                rects_.erase(it);
+                merged = true;
+                break;
+            }
+    }
+    rects_.push_back(r);
+    long long total = 0;
+    for (const PixelRect& d : rects_) total += d.area();
+    if (static_cast<int>(rects_.size()) > kMostRects ||
+        static_cast<double>(total) > kLargestShare * static_cast<double>(bounds_.area())) {
+        whole_ = true;
+        rects_.clear();
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,58 @@
+#pragma once
+// Which parts of the window a frame must redraw: the front-end records the
+// copies of each frame, and only where copies appeared, went or changed do
+// the pixels differ from the last frame's.
+
+#include <cstdint>
+#include <vector>
+
+namespace tw {
+
+/// A rectangle of whole pixels, y down.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool overlaps(const PixelRect& o) const;
+    bool contains(const PixelRect& o) const;
+    /// The smallest rectangle holding both.
+    PixelRect united(const PixelRect& o) const;
+    PixelRect clippedTo(const PixelRect& o) const;
+    long long area() const { return empty() ? 0 : static_cast<long long>(w) * h; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+/// The pixels a picture w x h centred on (cx, cy) and turned by `degrees`
+/// can touch, rounded outwards and grown by `margin` for the filter's reach.
+PixelRect turnedBounds(float cx, float cy, float w, float h, double degrees, int margin);
+
+/// Compares two frames' copies, each given by a fingerprint in draw order.
+/// Fills `gone` with the indices into `before` and `added` with those into
+/// `now` of the copies only one frame has; the rest are common. Returns
+/// false when the common copies are not drawn in the same order, which
+/// changes what lies on top and so needs the whole frame redrawn.
+bool compareDraws(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now,
+                  std::vector<std::size_t>& gone, std::vector<std::size_t>& added);
+
+/// Changed areas of one frame inside `bounds`, kept as a few disjoint
+/// rectangles: overlapping ones are merged, and when they grow past a share
+/// of `bounds` or too many, the whole of it is taken instead.
+class DirtyRects {
+public:
+    explicit DirtyRects(PixelRect bounds) : bounds_(bounds) {}
+    void add(PixelRect r);
+    void addWhole() { whole_ = true; }
+    /// Grows the rectangles until `r` lies wholly inside one of them or
+    /// clear of all; true when they grew. For copies that come out
+    /// differently when clipped.
+    bool takeWholly(const PixelRect& r);
+    /// True when redrawing everything is as cheap or the only safe choice.
+    bool whole() const { return whole_; }
+    const std::vector<PixelRect>& rects() const { return rects_; }
+
+private:
+    PixelRect bounds_;
+    bool whole_ = false;
+    std::vector<PixelRect> rects_;
+};
+
+}  // namespace tw

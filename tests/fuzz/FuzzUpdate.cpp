@@ -2,8 +2,9 @@
 // answer, then the download bodies, split by NUL bytes: the n-th body
 // answers the link "http://f/n". Every level starts with a file and a
 // recorded version of its own; afterwards each level either still has both
-// or has a usable document with the version on offer, no other file is
-// left in the data folder, and the catalogue loads what is there.
+// or has a usable document with the version on offer, no other key than
+// those replaced levels' versions was written, no other file is left in the
+// data folder, and the catalogue loads what is there.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,28 @@ public:
     void poll() override {}
 };
 
+// The memory store, noting every key written to it.
+class RecordingStore final : public tw::Store {
+public:
+    std::set<std::string> written;
+    int getInt(const std::string& key, int fallback) override { return inner_.getInt(key, fallback); }
+    void setInt(const std::string& key, int value) override {
+        written.insert(key);
+        inner_.setInt(key, value);
+    }
+    std::string getString(const std::string& key, const std::string& fallback) override {
+        return inner_.getString(key, fallback);
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        written.insert(key);
+        inner_.setString(key, value);
+    }
+    bool flush() override { return inner_.flush(); }
+
+private:
+    tw::MemoryStore inner_;
+};
+
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -91,12 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path(), ec);
     constexpr int kSection = 1;
-    tw::MemoryStore store;
+    RecordingStore store;
     tw::DiskFiles files(dir, dir);
     for (int p = 0; p < tw::kLevelsPerSection; ++p) {
         std::ofstream(dir + "/lv1_" + std::to_string(p + 1) + ".txt") << "original";
         store.setString(tw::SavedKeys::versionKey(kSection, p), "original");
     }
+    store.written.clear();
     // A download that was cut short earlier.
     std::ofstream(dir + "/.lv1_3.txt.tmp-AbC123") << "half";
 
@@ -129,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool replaced = bytes != "original" && version != "original" &&
                               tw::parseLevel(bytes, name, templates, &why).has_value();
         if (!untouched && !replaced) __builtin_trap();
+        if (replaced) store.written.erase(tw::SavedKeys::versionKey(kSection, p));
     }
+    if (!store.written.empty()) __builtin_trap();  // a key of a level left alone, or of none
     tw::MapHandler(templates).load(kSection, files, log);
     return 0;
 }

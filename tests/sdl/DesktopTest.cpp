@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -261,63 +262,120 @@ TEST(LabelOutline, RingsTheLettersWithTheFontsRim) {
     EXPECT_GT(rimmed, 100);
 }
 
+// On windows of other shapes than the logical screen, and at scales where
+// the screen ends inside a pixel, the backdrop runs on to the window's
+// edges: no row of the bar colour, and no dark line where the screen meets
+// its mirror image.
+TEST(DesktopRenderer, BackdropReachesTheWindowEdgesWithoutSeams) {
+    // A backdrop of one soft gradient from corner to corner, where any line
+    // shows as a jump between neighbouring pixels.
+    testing_support::TempDir art("backdrop");
+    std::ofstream(art.path() / "gradient.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"1280\" viewBox=\"0 0 720 1280\">"
+           "<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" stop-color=\"#6a9a4a\"/>"
+           "<stop offset=\"1\" stop-color=\"#86c0e8\"/></linearGradient>"
+           "<rect width=\"720\" height=\"1280\" fill=\"url(#g)\"/></svg>";
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{103, 229}, {229, 103}, {90, 190}, {780, 1688}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FrontendOptions fo;
+        fo.headless = true;
+        fo.width = w;
+        fo.height = h;
+        fo.artDir = art.str();
+        SdlFrontend frontend(fo);
+        ASSERT_NE(frontend.sdlRenderer(), nullptr);
+        App app{Services{}};
+        app.scenes().registerScene("Backdrop", [](Scene& scene) {
+            scene.root().addChild("background").texture = Texture{"gradient", {}};
+        });
+        app.openScene("Backdrop");
+        frontend.step(app, 1.0f / 60.0f);
+
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_EQ(SDL_RenderReadPixels(frontend.sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, screen->pixels,
+                                       screen->pitch),
+                  0);
+        auto at = [screen](int x, int y) { return static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4; };
+        const bool tall = h * 720 > w * 1280;
+        const int n = tall ? h : w;
+        int worstStep = 0, bars = 0;
+        for (int i = 0; i < n; ++i) {
+            const Uint8* p = tall ? at(w / 2, i) : at(i, h / 2);
+            if (p[0] == 0x24 && p[1] == 0x1c && p[2] == 0x15) ++bars;
+            if (i > 0) {
+                const Uint8* q = tall ? at(w / 2, i - 1) : at(i - 1, h / 2);
+                for (int c = 0; c < 3; ++c) worstStep = std::max(worstStep, std::abs(p[c] - q[c]));
+            }
+        }
+        SDL_FreeSurface(screen);
+        EXPECT_EQ(bars, 0);
+        EXPECT_LE(worstStep, 3);
+    }
+}
 
 // Drawing a frame only where it changed leaves the pixels a whole redraw
 // leaves: on a board with fans turning, while a tile turns and while the
 // pause dialog opens over it. Two renderers watch the same frames, one
 // drawing as the game does, the other every frame whole.
 TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
-    FrontendOptions fo;
-    fo.headless = true;
-    fo.width = 360;
-    fo.height = 640;
-    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
-    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
-    SdlFrontend frontend(fo);
-    ASSERT_NE(frontend.sdlRenderer(), nullptr);
-    ServiceOptions so;
-    so.assets = TARNWELL_SOURCE_ASSETS;
-    so.dataDir = fs::temp_directory_path().string();
-    so.quietLog = true;
-    App app(assembleServices(frontend, so).services);
-    registerGameScenes(app);
-    SectionState::sectionID = 4;
-    PlayState::selectedLevel = 29;
-    app.openScene("PlayScene");
+    // The logical screen's own shape, and a wider window where the backdrop's
+    // mirror images fill the sides.
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {480, 640}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FrontendOptions fo;
+        fo.headless = true;
+        fo.width = w;
+        fo.height = h;
+        fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+        fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+        SdlFrontend frontend(fo);
+        ASSERT_NE(frontend.sdlRenderer(), nullptr);
+        ServiceOptions so;
+        so.assets = TARNWELL_SOURCE_ASSETS;
+        so.dataDir = fs::temp_directory_path().string();
+        so.quietLog = true;
+        App app(assembleServices(frontend, so).services);
+        registerGameScenes(app);
+        SectionState::sectionID = 4;
+        PlayState::selectedLevel = 29;
+        app.openScene("PlayScene");
 
-    struct Canvas {
-        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_RGB888);
-        SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(pixels);
-        MemoryLog log;
-        std::unique_ptr<SdlRenderer> drawer;
-        explicit Canvas(const FrontendOptions& fo) {
-            if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
-        }
-        ~Canvas() {
-            drawer.reset();
-            if (renderer) SDL_DestroyRenderer(renderer);
-            SDL_FreeSurface(pixels);
-        }
-    } changed(fo), whole(fo);
-    ASSERT_TRUE(changed.drawer && whole.drawer);
+        struct Canvas {
+            SDL_Surface* pixels;
+            MemoryLog log;
+            std::unique_ptr<SdlRenderer> drawer;
+            SDL_Renderer* renderer;
+            explicit Canvas(const FrontendOptions& fo)
+                : pixels(SDL_CreateRGBSurfaceWithFormat(0, fo.width, fo.height, 32, SDL_PIXELFORMAT_RGB888)),
+                  renderer(SDL_CreateSoftwareRenderer(pixels)) {
+                if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
+            }
+            ~Canvas() {
+                drawer.reset();
+                if (renderer) SDL_DestroyRenderer(renderer);
+                SDL_FreeSurface(pixels);
+            }
+        } changed(fo), whole(fo);
+        ASSERT_TRUE(changed.drawer && whole.drawer);
 
-    int worst = 0, framesCompared = 0;
-    for (int frame = 0; frame < 150; ++frame) {
-        if (frame == 70) app.tapPath("board/cell16");
-        if (frame == 110) app.tapPath("hud/pause");
-        app.frame(1.0f / 60.0f);
-        changed.drawer->draw(app.scene());
-        whole.drawer->invalidate();
-        whole.drawer->draw(app.scene());
-        for (int y = 0; y < 640; ++y) {
-            const auto* a = static_cast<const Uint8*>(changed.pixels->pixels) + y * changed.pixels->pitch;
-            const auto* b = static_cast<const Uint8*>(whole.pixels->pixels) + y * whole.pixels->pitch;
-            for (int x = 0; x < 360 * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
+        int worst = 0, framesCompared = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            if (frame == 70) app.tapPath("board/cell16");
+            if (frame == 110) app.tapPath("hud/pause");
+            app.frame(1.0f / 60.0f);
+            changed.drawer->draw(app.scene());
+            whole.drawer->invalidate();
+            whole.drawer->draw(app.scene());
+            for (int y = 0; y < h; ++y) {
+                const auto* a = static_cast<const Uint8*>(changed.pixels->pixels) + y * changed.pixels->pitch;
+                const auto* b = static_cast<const Uint8*>(whole.pixels->pixels) + y * whole.pixels->pitch;
+                for (int x = 0; x < w * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
+            }
+            ++framesCompared;
         }
-        ++framesCompared;
+        EXPECT_EQ(framesCompared, 150);
+        EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
     }
-    EXPECT_EQ(framesCompared, 150);
-    EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
 }
 
 }  // namespace

@@ -36,8 +36,13 @@ public:
     /// capture, nodes kept out of captures are not drawn.
     void draw(Scene* scene, bool forCapture = false);
 
-    /// The letterbox for the renderer's current output size.
+    /// The letterbox for the renderer's current output size and insets.
     Letterbox letterbox() const;
+
+    /// The window's edges the game keeps clear of, in pixels (none by
+    /// default); the backdrop still reaches into them.
+    void setSafeInsets(const Insets& insets) { safe_ = insets; }
+    const Insets& safeInsets() const { return safe_; }
 
     /// The button drawn in its pressed colour in the next frames, or null.
     void setPressed(Node* node) { pressed_ = node; }
@@ -51,7 +56,10 @@ public:
 
     /// The next frame is drawn whole, not just where it changed: the
     /// window's pixels may have been lost (exposed, resized).
-    void invalidate() { lastValid_ = false; }
+    void invalidate() {
+        lastValid_ = false;
+        layerKey_ = 0;
+    }
 
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
@@ -89,6 +97,7 @@ private:
         bool plain = false;  // a one-to-one copy: no turn, no mirror
         Uint8 r = 255, g = 255, b = 255, a = 255;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool inner = false;  // drawn from inside its outermost texels (a backdrop)
         PixelRect bounds;  // every pixel the copy may touch
         // Equal for copies that put the same pixels in the same place.
         std::uint64_t key() const;
@@ -114,9 +123,16 @@ private:
     // Issues the copies of this frame that reach into `clip` (all of them
     // when it is null).
     void issue(const PixelRect* clip);
+    void issueOne(const DrawOp& op);
+    // Draws this frame's first copy, when it is a backdrop stretched to the
+    // area's edges, into `layer_` unless it is there already; true when the
+    // frame takes it from there.
+    bool prepareLayer(const SDL_Rect& area, int outW, int outH);
     // Fills `rect` of the logical area unless the first copy is opaque and
     // covers it anyway.
     void paintArea(const SDL_Rect& rect);
+    // Fills the window around the logical area: with the backdrop's mirror
+    // images when the frame starts with one, else with the bar colour.
     void fillBars(const SDL_Rect& area, int outW, int outH);
     bool coversArea(const SDL_Rect& rect) const;
     // Where this frame differs from the last one drawn.
@@ -138,6 +154,7 @@ private:
     TTF_Font* font_ = nullptr;
     int fontSize_ = 0;
     Letterbox box_;
+    Insets safe_;
     Node* pressed_ = nullptr;
     std::uint64_t frame_ = 0;
     std::map<std::string, Art> art_;
@@ -170,6 +187,14 @@ private:
     bool keepsPixels_ = false;
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
+    // A stretched copy cut by a clip samples its picture a little
+    // differently from one drawn whole, and the backdrop is stretched to
+    // the area's edges: it is drawn whole once into this texture, and each
+    // changed part of a frame takes its pixels from there.
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
+    std::uint64_t layerKey_ = 0;  // the copy it holds; 0: none
+    bool layered_ = false;        // this frame draws its backdrop from it
 };
 
 }  // namespace tw

@@ -122,11 +122,13 @@ void BM_HintFromStartAndReachableStates(benchmark::State& state) {
         overShippedLevels([&](int level) {
             tw::solve::SolveRequest start;
             start.level = level;
-            timeSolve(start, t, tw::GameScript::hintOptions());
+            // What the play screen knows by then: the fewest taps' answer.
+            const auto options = tw::GameScript::hintOptions(tw::solve::solve(start).taps);
+            timeSolve(start, t, options);
             for (int k = 0, tries = 0; k < kStatesPerLevel && tries < 200; ++tries) {
                 tw::solve::SolveRequest r;
                 if (!randomState(level, rng, r)) continue;
-                timeSolve(r, t, tw::GameScript::hintOptions());
+                timeSolve(r, t, options);
                 ++k;
             }
         });

@@ -36,11 +36,14 @@ constexpr const char* kAssets = "/assets";
 tw::SdlFrontend* gFrontend = nullptr;
 tw::App* gApp = nullptr;
 
-// The page's ?service=ADDRESS, for pointing a test page at a local level
-// service; "" when absent.
+// The level service the page names, "" for the maker's own. It is a
+// setting of the build (scripts/build-web --service URL), written into the
+// page; only a development build's page (--dev) takes it from its own
+// address (?service=URL), since on a shipped page any link could otherwise
+// swap in another server's levels for good.
 std::string serviceFromPage() {
     char* text = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT({
-        var s = new URLSearchParams(location.search).get("service") || "";
+        var s = Module.tarnwellService || "";
         var n = lengthBytesUTF8(s) + 1;
         var p = _malloc(n);
         stringToUTF8(s, p, n);
@@ -66,20 +69,33 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
     return name.c_str();
 }
 
-/// Where the node at `path` is drawn, as "x y drawn rotation": canvas
-/// pixels (x to the right, y down, from the canvas's top-left corner), 1 or
-/// 0, and the node's own turn in degrees; "" when there is no such node.
+/// Where the node at `path` is drawn, as "x y drawn hit scale rotation": x
+/// and y in canvas pixels (to the right and down from the canvas's top-left
+/// corner), drawn 1 when it is shown, hit 1 when a tap there reaches this
+/// node (no other button lies over it, its own hit box is on, and the
+/// screen is not sliding in or away, when taps are dropped), scale its
+/// world scale (still changing while it pops in), rotation the node's own
+/// turn in degrees. "" when there is no such node.
 EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     static std::string answer;
     answer.clear();
     if (!gApp || !gApp->scene()) return answer.c_str();
-    tw::Node* node = gApp->scene()->root().findPath(path);
+    tw::Node& root = gApp->scene()->root();
+    tw::Node* node = root.findPath(path);
     if (!node) return answer.c_str();
-    const tw::Vec3 logical = tw::worldPosition(*node);
+    const tw::Affine2 world = tw::worldTransform(*node);
+    const tw::Vec3 logical = world.apply(0, 0);
     tw::Vec3 pixel = gFrontend->drawer().letterbox().toPixel(logical.x, logical.y);
+    const bool hit = !gApp->scene()->inTransition() && tw::findTapTarget(root, logical.x, logical.y) == node;
     answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +
+             (hit ? "1" : "0") + " " + std::to_string(tw::decompose(world).scaleX) + " " +
              std::to_string(node->rotation);
     return answer.c_str();
+}
+
+/// The stored integer under `key`, or `fallback`: what a reload will read.
+EMSCRIPTEN_KEEPALIVE int tarnwell_store_int(const char* key, int fallback) {
+    return gApp ? gApp->store().getInt(key, fallback) : fallback;
 }
 
 /// The page is hidden or closing: every write so far is made durable.
@@ -103,7 +119,7 @@ int main() {
 
     const std::string service = serviceFromPage();
     if (!service.empty() && !tw::LevelService::setBaseAddress(service))
-        gFrontend->log().line("ignoring the page's service address " + service);
+        gFrontend->log().line("ignoring the level service address " + service);
 
     tw::ServiceOptions so;
     so.assets = assets;
@@ -120,6 +136,10 @@ int main() {
     // play only after the player's first touch anyway.
     if (assembled.audio) assembled.audio->open();
 
+    // A saved store in the browser is always the page's WebStore; the loop
+    // makes its writes durable after every frame.
+    auto* webStore = static_cast<tw::WebStore*>(assembled.services.store.get());
+
     gApp = new tw::App(std::move(assembled.services));
     tw::registerGameScenes(*gApp);
     std::string scene = tw::startScene(*gApp);
@@ -131,6 +151,6 @@ int main() {
     // The player hears where a shared picture went on the screen they are on.
     *shareNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
-    tw::runInBrowser(*gFrontend, *gApp);
+    tw::runInBrowser(*gFrontend, *gApp, [webStore] { webStore->flushWritten(); });
     return 0;
 }

@@ -504,11 +504,13 @@ void GameScript::startHintSolve(bool withLocks) {
     request.movesLeft = hasRotateCount ? rotateCount : -1;
     if (withLocks) request.locked = locked_;
     hintWithLocks_ = withLocks;
-    hint_ = std::make_unique<solve::Solver>(std::move(request), hintOptions());
+    hint_ = std::make_unique<solve::Solver>(std::move(request), hintOptions(fewestAnswer_));
 }
 
-solve::SolveOptions GameScript::hintOptions() {
+solve::SolveOptions GameScript::hintOptions(const std::vector<int>& knownAnswer) {
     solve::SolveOptions options;
+    // ... or, with none found by then, a way back to the fewest taps' answer.
+    options.knownAnswer = knownAnswer;
     options.branchAndBound = true;
     // Far from any answer the proof that nothing is shorter can take
     // seconds; the player gets the best continuation found by then.
@@ -531,6 +533,7 @@ void GameScript::stepSolvers() {
     if (fewest_ && fewest_->step(solve::Deadline::in(std::chrono::microseconds(kSolveSliceMicros)))) {
         const solve::SolveResult& r = fewest_->result();
         fewestTaps_ = r.solvable ? r.minTaps : -1;
+        fewestAnswer_ = r.taps;
         fewestDone_ = true;
         fewest_.reset();
         if (won_) {

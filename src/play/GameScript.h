@@ -190,7 +190,7 @@ public:
     bool fewestTapsKnown() const { return fewestDone_; }
     /// How the hint solves: one search under the best answer so far, which
     /// stays quick on boards the player has scrambled far from any answer.
-    static solve::SolveOptions hintOptions();
+    static solve::SolveOptions hintOptions(const std::vector<int>& knownAnswer = {});
     /// The text of the completion dialog's taps line.
     static std::string tapsText(int taps, int fewest, bool hinted);
 
@@ -248,6 +248,7 @@ private:
     bool hintUsed_ = false;
     int hintCell_ = -1;
     int fewestTaps_ = -1;
+    std::vector<int> fewestAnswer_;  // the taps of the fewest, from the level's start
     bool fewestDone_ = false;
     bool won_ = false;
     int pressCell_ = -1;

@@ -238,9 +238,69 @@ struct Solver::Work {
     std::optional<std::vector<int>> found;
     std::chrono::steady_clock::duration spent{};  // solving time so far, over all slices
 
+    bool settleDue() const { return options.settleAfter.count() > 0 && spent >= options.settleAfter; }
     // Time to settle for the answer in hand?
-    bool settle() const {
-        return found && options.settleAfter.count() > 0 && spent >= options.settleAfter;
+    bool settle() {
+        if (!settleDue()) return false;
+        if (!found && !triedKnown) {
+            triedKnown = true;
+            found = towardsKnownAnswer();
+        }
+        return found.has_value();
+    }
+    bool triedKnown = false;
+
+    // The taps that bring every tile from where it stands to where the
+    // known answer leaves it, when the game's replay wins with them; then
+    // each tile that the win does not need turned is left as it stands.
+    std::optional<std::vector<int>> towardsKnownAnswer() {
+        if (options.knownAnswer.empty()) return std::nullopt;
+        SimBoard level;
+        if (!level.build(request.level)) return std::nullopt;
+        std::array<int, kCells> target{};
+        for (int c = 0; c < kCells; ++c) target[c] = level.flow.soilList[c]->turns();
+        std::vector<int> tiles;
+        for (int c : options.knownAnswer) {
+            if (c < 0 || c >= kCells) return std::nullopt;
+            target[c] = (target[c] + 1) % 6;
+            if (std::find(tiles.begin(), tiles.end(), c) == tiles.end()) tiles.push_back(c);
+        }
+        for (int c = 0; c < kCells; ++c)
+            if (std::find(tiles.begin(), tiles.end(), c) == tiles.end()) tiles.push_back(c);
+        // Taps per tile, in `tiles`; locked tiles too: the replay says
+        // whether they are in the way.
+        std::vector<int> turnsOf(tiles.size(), 0);
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const TileModel& t = model->tiles[tiles[i]];
+            if (t.tappable) turnsOf[i] = ((target[tiles[i]] - t.start) % 6 + 6) % 6 % t.period;
+        }
+        auto best = replayTurns(tiles, turnsOf);
+        if (!best) return std::nullopt;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (turnsOf[i] == 0) continue;
+            const int was = turnsOf[i];
+            turnsOf[i] = 0;
+            if (auto shorter = replayTurns(tiles, turnsOf); shorter && shorter->size() < best->size()) {
+                best = std::move(shorter);
+            } else {
+                turnsOf[i] = was;
+            }
+        }
+        return best;
+    }
+
+    // The taps that turn tile tiles[i] by turnsOf[i], tile after tile, cut
+    // where the game's replay first wins; none when it never wins within
+    // the limit.
+    std::optional<std::vector<int>> replayTurns(const std::vector<int>& tiles, const std::vector<int>& turnsOf) {
+        std::vector<int> taps;
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            for (int k = 0; k < turnsOf[i]; ++k) taps.push_back(tiles[i]);
+        SimBoard check;
+        const int won = replayOn(check, request, taps, false);
+        if (won < 0 || (limit > 0 && won > limit)) return std::nullopt;
+        taps.resize(static_cast<std::size_t>(won));
+        return taps;
     }
 
     Work(SolveRequest r, SolveOptions o) : request(std::move(r)), options(o) {}
@@ -268,6 +328,14 @@ struct Solver::Work {
         search = std::make_unique<OrientationSearch>(
             sim.flow, *model, maxCost, options.nodeBudget,
             options.branchAndBound ? OrientationSearch::Mode::BranchAndBound : OrientationSearch::Mode::Deepening);
+        // A branch and bound search cuts far more under a near answer than
+        // under the move limit: start it under the way back to the known
+        // answer, which is then the answer when nothing shorter turns up.
+        if (options.branchAndBound) {
+            triedKnown = true;
+            found = towardsKnownAnswer();
+            if (found) search->tighten(static_cast<int>(found->size()) - 1);
+        }
         return Phase::Orient;
     }
 

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -254,6 +256,57 @@ TEST(LabelOutline, RingsTheLettersWithTheFontsRim) {
     const int rimmed = darkPixels();
     EXPECT_EQ(plain, 0);
     EXPECT_GT(rimmed, 100);
+}
+
+// On windows of other shapes than the logical screen, and at scales where
+// the screen ends inside a pixel, the backdrop runs on to the window's
+// edges: no row of the bar colour, and no dark line where the screen meets
+// its mirror image.
+TEST(DesktopRenderer, BackdropReachesTheWindowEdgesWithoutSeams) {
+    // A backdrop of one soft gradient from corner to corner, where any line
+    // shows as a jump between neighbouring pixels.
+    testing_support::TempDir art("backdrop");
+    std::ofstream(art.path() / "gradient.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"1280\" viewBox=\"0 0 720 1280\">"
+           "<linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" stop-color=\"#6a9a4a\"/>"
+           "<stop offset=\"1\" stop-color=\"#86c0e8\"/></linearGradient>"
+           "<rect width=\"720\" height=\"1280\" fill=\"url(#g)\"/></svg>";
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{103, 229}, {229, 103}, {90, 190}, {780, 1688}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FrontendOptions fo;
+        fo.headless = true;
+        fo.width = w;
+        fo.height = h;
+        fo.artDir = art.str();
+        SdlFrontend frontend(fo);
+        ASSERT_NE(frontend.sdlRenderer(), nullptr);
+        App app{Services{}};
+        app.scenes().registerScene("Backdrop", [](Scene& scene) {
+            scene.root().addChild("background").texture = Texture{"gradient", {}};
+        });
+        app.openScene("Backdrop");
+        frontend.step(app, 1.0f / 60.0f);
+
+        SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_EQ(SDL_RenderReadPixels(frontend.sdlRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, screen->pixels,
+                                       screen->pitch),
+                  0);
+        auto at = [screen](int x, int y) { return static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4; };
+        const bool tall = h * 720 > w * 1280;
+        const int n = tall ? h : w;
+        int worstStep = 0, bars = 0;
+        for (int i = 0; i < n; ++i) {
+            const Uint8* p = tall ? at(w / 2, i) : at(i, h / 2);
+            if (p[0] == 0x24 && p[1] == 0x1c && p[2] == 0x15) ++bars;
+            if (i > 0) {
+                const Uint8* q = tall ? at(w / 2, i - 1) : at(i - 1, h / 2);
+                for (int c = 0; c < 3; ++c) worstStep = std::max(worstStep, std::abs(p[c] - q[c]));
+            }
+        }
+        SDL_FreeSurface(screen);
+        EXPECT_EQ(bars, 0);
+        EXPECT_LE(worstStep, 3);
+    }
 }
 
 }  // namespace

@@ -120,17 +120,26 @@ TEST(DrawMath, VisitDrawnSkipsHiddenSubtreesAndKeepsDrawOrder) {
 TEST(DrawMath, LetterboxFitsThePortraitScreenAndRoundTrips) {
     struct Case {
         int w, h;
+        Insets safe;
         float scale, x, y;
     };
     const std::vector<Case> cases = {
-        {720, 1280, 1, 0, 0},
-        {450, 800, 0.625f, 0, 0},
-        {1920, 1080, 0.84375f, 656, 0},  // bars left and right
-        {900, 2000, 1.25f, 0, 200},      // bars above and below
+        {720, 1280, {}, 1, 0, 0},
+        {450, 800, {}, 0.625f, 0, 0},
+        {1920, 1080, {}, 0.84375f, 656, 0},  // bars left and right
+        {900, 2000, {}, 1.25f, 0, 200},      // bars above and below
+        // A notch of 100 pixels and a gesture bar of 60: the screen fits
+        // between them, still centred across.
+        {900, 2000, {100, 0, 60, 0}, 1.25f, 0, 100 + 120},
+        {900, 1760, {100, 0, 60, 0}, 1.25f, 0, 100},
+        // Sideways, the notch on the left.
+        {2000, 900, {0, 0, 0, 120}, 0.703125f, 120 + 686, 0},
+        // Insets that leave nothing are ignored.
+        {450, 800, {500, 0, 400, 0}, 0.625f, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.w);
-        Letterbox box = letterbox(c.w, c.h);
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " top " + std::to_string(c.safe.top));
+        Letterbox box = letterbox(c.w, c.h, c.safe);
         EXPECT_NEAR(box.scale, c.scale, 1e-5f);
         EXPECT_NEAR(box.x, c.x, kEps);
         EXPECT_NEAR(box.y, c.y, kEps);
@@ -144,6 +153,57 @@ TEST(DrawMath, LetterboxFitsThePortraitScreenAndRoundTrips) {
         Vec3 back = box.toLogical(box.toPixel(123, -456).x, box.toPixel(123, -456).y);
         EXPECT_NEAR(back.x, 123, 1e-2f);
         EXPECT_NEAR(back.y, -456, 1e-2f);
+    }
+}
+
+TEST(DrawMath, MirroredBackdropCoversTheWindowAroundTheScreen) {
+    struct Piece {
+        float x, y, w, h;      // in the window
+        float sx, sy, sw, sh;  // of the picture
+        bool flipX, flipY;
+    };
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<Piece> pieces;
+    };
+    // A phone of 390 x 844 (the screen 390 x 693.3 at y 75), a desktop of
+    // 1920 x 1080 (the screen 607.5 x 1080 at x 656: more than one mirror
+    // image to each side), and a window just as wide but in whole steps.
+    const std::vector<Case> cases = {
+        {"fits", 720, 1280, {}},
+        {"phone", 390, 844,
+         {{0, 0, 390, 75, 0, 0, 1, 75 / 693.33333f, false, true},
+          {0, 768.33333f, 390, 75.66667f, 0, 1 - 75.66667f / 693.33333f, 1, 75.66667f / 693.33333f, false, true}}},
+        {"desktop", 1920, 1080,
+         {{0, 0, 48.5f, 1080, 559 / 607.5f, 0, 48.5f / 607.5f, 1, false, false},
+          {48.5f, 0, 607.5f, 1080, 0, 0, 1, 1, true, false},
+          {1263.5f, 0, 607.5f, 1080, 0, 0, 1, 1, true, false},
+          {1871, 0, 49, 1080, 0, 0, 49 / 607.5f, 1, false, false}}},
+        {"very wide", 3000, 1280,
+         {{0, 0, 420, 1280, 0.41666667f, 0, 0.58333333f, 1, false, false},
+          {420, 0, 720, 1280, 0, 0, 1, 1, true, false},
+          {1860, 0, 720, 1280, 0, 0, 1, 1, true, false},
+          {2580, 0, 420, 1280, 0, 0, 0.58333333f, 1, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<MirrorPiece> got = mirrorAround(letterbox(c.w, c.h), c.w, c.h);
+        ASSERT_EQ(got.size(), c.pieces.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Piece& want = c.pieces[i];
+            EXPECT_NEAR(got[i].dstX, want.x, 1e-2f);
+            EXPECT_NEAR(got[i].dstY, want.y, 1e-2f);
+            EXPECT_NEAR(got[i].dstW, want.w, 1e-2f);
+            EXPECT_NEAR(got[i].dstH, want.h, 1e-2f);
+            EXPECT_NEAR(got[i].srcX, want.sx, 1e-4f);
+            EXPECT_NEAR(got[i].srcY, want.sy, 1e-4f);
+            EXPECT_NEAR(got[i].srcW, want.sw, 1e-4f);
+            EXPECT_NEAR(got[i].srcH, want.sh, 1e-4f);
+            EXPECT_EQ(got[i].flipX, want.flipX);
+            EXPECT_EQ(got[i].flipY, want.flipY);
+        }
     }
 }
 

@@ -134,6 +134,30 @@ TEST(SolverFromState, SlicedSolveGivesTheSameAnswerAndKeepsThePlayFlags) {
     resetPlayState();
 }
 
+// Out of time without an answer, the solver settles for turning the tiles
+// back to where the known answer leaves them, once the replay wins with it.
+TEST(SolverFromState, SettlesForAWayBackToTheKnownAnswer) {
+    loadLevel(levelText(kKeeper));
+    const SolveRequest from = after({11, 6});
+    SolveOptions options;
+    options.branchAndBound = true;
+    options.settleAfter = std::chrono::microseconds(1);
+    options.knownAnswer = solve(SolveRequest{}).taps;
+    ASSERT_EQ(options.knownAnswer, (std::vector<int>{11, 11}));
+    const SolveResult r = solve(from, options);
+    EXPECT_TRUE(r.solvable);
+    EXPECT_TRUE(r.gaveUp) << "settled, so not proven the fewest";
+    EXPECT_EQ(r.taps, (std::vector<int>{11}));
+    EXPECT_EQ(replayTaps(from, r.taps), 1);
+
+    // A known answer the board can no longer follow is not taken: with the
+    // fan locked the solve goes on to its own end.
+    SolveRequest locked = from;
+    locked.locked[11] = true;
+    const SolveResult l = solve(locked, options);
+    EXPECT_FALSE(l.solvable);
+}
+
 // Both searches give the same fewest taps on every shipped level, from its
 // start and from a scrambled board.
 TEST(SolverFromState, BranchAndBoundAgreesWithDeepeningOnTheShippedLevels) {

@@ -1,37 +1,54 @@
-// Plays the web version in the machine's chromium, as a player would: the
-// menu must draw, play must lead to the level select, the first level must
-// be won by clicking its solution's cells, and the next level must be open
-// after a reload and in a new tab. The page's level service (given in its
-// address) is another origin, so its update check passing also shows that
-// the service allows the page to read its answers.
+// Plays the web version in the machine's chromium, as a player would, served
+// by nginx with the shipped configuration. Each check prints one line, and
+// the last line counts them. What is checked, in order:
+// - how nginx serves the build (types, caching, compression, nothing else);
+// - a file that fails to load, and the retry;
+// - the menu (no quit, the terms page beside it), the canvas, chromium's
+//   installability check;
+// - the accepted terms surviving a reload 200 ms later;
+// - a click near a hexagon's corner turning that hexagon, quick clicks all
+//   counting; the first level won by clicks, the sound setting and the progress
+//   surviving a reload, a level update fetched from the level service (another
+//   origin, so its answers must allow the page to read them);
+// - two tabs: the second waits, takes over, wins; the first takes the game
+//   back with that win; neither undoes the other;
+// - offline on a 390x844 phone, the first level won with fingers only (mouse
+//   events are kept from the page), the phone held sideways, screenshots,
+//   a notch and a gesture bar kept clear;
+// - a newer build on the server: the update toast, and the restart into it;
+// - a browser without IndexedDB;
+// - no console error and no uncaught exception on any page.
+// Then the time to the first frame, cold and from the service worker, on
+// loopback and at DevTools' "Fast 4G", is printed (figures, not checks).
 //
-// Usage: node web_test.js URL SOLUTION_CELLS SHOT_DIR
-//   URL             the page, served from 127.0.0.1
-//   SOLUTION_CELLS  the cells to tap for level 1 of section 1, e.g. "23" or "4,17"
-//   SHOT_DIR        where the screenshots go
+// Every tap waits until the thing tapped is on screen and ready for it (no
+// other button over it, no pop-in running), and is made once: a tap that
+// does nothing fails its check at once.
+//
+// Usage: node web_test.js URL CELLS_1_1 CELLS_1_2 SHOT_DIR SERVED_DIR NEXT_DIR
+//   URL         the page, served from 127.0.0.1
+//   CELLS_1_1   the cells to tap for level 1 of section 1, e.g. "23" or "4,17"
+//   CELLS_1_2   the same for level 2
+//   SHOT_DIR    where the screenshots go
+//   SERVED_DIR  the folder nginx serves
+//   NEXT_DIR    a newer build, copied over SERVED_DIR for the update check
 // Environment: CHROMIUM (the browser to drive; default: chromium on PATH).
 'use strict';
 
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
 
-const [url, cellsArg, shotDir] = process.argv.slice(2);
-if (!url || !cellsArg || !shotDir) {
-  console.error('usage: node web_test.js URL SOLUTION_CELLS SHOT_DIR');
+const [url, cellsArg, cells2Arg, shotDir, servedDir, nextDir] = process.argv.slice(2);
+if (!nextDir) {
+  console.error('usage: node web_test.js URL CELLS_1_1 CELLS_1_2 SHOT_DIR SERVED_DIR NEXT_DIR');
   process.exit(2);
 }
 const cells = cellsArg.split(',').map(Number);
-
-// The logical screen the game lays out, and the board's cell centres in it
-// (flat-topped hexagons, 5 columns, the odd ones half a row lower).
-const LOGICAL_W = 720, LOGICAL_H = 1280;
-function cellCentre(i) {
-  const r = Math.floor(i / 5), c = i % 5;
-  return { x: -230 + 115 * c, y: (c % 2 === 0 ? 370 : 305) - 131 * r };
-}
+const cells2 = cells2Arg.split(',').map(Number);
 
 let passed = 0, failed = 0;
 function check(name, ok, detail) {
@@ -63,34 +80,87 @@ async function waitFor(fn, timeoutMs, stepMs = 100) {
   }
 }
 
-// The game's own view of the page, through the functions it exports.
-const scene = (page) => page.evaluate(() => (window.Module && Module.calledRun)
-  ? Module.ccall('tarnwell_scene', 'string', [], []) : '');
+// ---- nginx, asked directly ----
 
-// Where the node at `nodePath` is drawn, in the page's CSS pixels; null
-// when there is no such node. The game answers in canvas pixels.
+// One GET with the given request headers, on a connection of its own; the
+// body as it came off the wire.
+function get(address, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(address, { headers, agent: false }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, bytes: Buffer.concat(parts).length }));
+    }).on('error', reject);
+  });
+}
+
+async function checkServer() {
+  const html = fs.readFileSync(path.join(servedDir, 'index.html'), 'utf8');
+  const files = JSON.parse(html.match(/var TARNWELL_FILES = (.*);/)[1]);
+  // As a browser asks. (Seen here: after a request that takes no
+  // compression at all, Debian's brotli module sent the next requests
+  // uncompressed; no browser asks that way.)
+  const page = await get(url, { 'Accept-Encoding': 'gzip, deflate, br' });
+  check('nginx sends the page uncached as html',
+    page.status === 200 && /^text\/html/.test(page.headers['content-type']) && page.headers['cache-control'] === 'no-cache',
+    `${page.status} ${page.headers['content-type']} ${page.headers['cache-control']}`);
+  const types = { js: /^text\/javascript/, wasm: /^application\/wasm$/, data: /^application\/octet-stream$/ };
+  const sent = { br: 0, gzip: 0 };
+  let ok = true;
+  const detail = [];
+  for (const [kind, [name]] of Object.entries(files)) {
+    for (const enc of ['br', 'gzip']) {
+      const r = await get(url + name, { 'Accept-Encoding': enc });
+      const good = r.status === 200 && types[kind].test(r.headers['content-type']) &&
+        r.headers['content-encoding'] === enc && /immutable/.test(r.headers['cache-control'] || '');
+      if (!good) detail.push(`${name} ${enc}: ${r.status} ${JSON.stringify(r.headers)}`);
+      ok = ok && good;
+      sent[enc] += r.bytes;
+    }
+  }
+  for (const enc of ['br', 'gzip']) sent[enc] += (await get(url, { 'Accept-Encoding': enc })).bytes;
+  check('nginx sends the hashed files precompressed, typed and kept for good', ok, detail.join('; '));
+  console.log(`bytes sent for the page, script, wasm and assets: brotli ${sent.br}, gzip ${sent.gzip}`);
+  const hidden = [];
+  for (const p of ['obj/CMakeCache.txt', 'include/rapidjson/document.h', '../obj/CMakeCache.txt', '.git/HEAD']) {
+    const r = await get(url + p);
+    if (r.status !== 404) hidden.push(`${p}: ${r.status}`);
+  }
+  check('nginx serves nothing but the built game', hidden.length === 0, hidden.join(', '));
+}
+
+// ---- the game's own view of a page, through the functions it exports ----
+
+const scene = (page) => page.evaluate(() => (window.Module && Module.calledRun)
+  ? Module.ccall('tarnwell_scene', 'string', [], []) : '').catch(() => '');
+
+// Where the node at `nodePath` is drawn, in the page's CSS pixels, whether
+// it is shown, whether a tap there reaches it, its scale and its own turn;
+// null when there is no such node.
 async function locate(page, nodePath) {
   return page.evaluate((p) => {
+    if (!window.Module || !Module.calledRun) return null;
     const a = Module.ccall('tarnwell_locate', 'string', ['string'], [p]);
     if (!a) return null;
-    const [x, y, drawn, rotation] = a.split(' ').map(Number);
+    const [x, y, drawn, hit, scale, rotation] = a.split(' ').map(Number);
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
-    return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height, drawn: drawn === 1, rotation };
-  }, nodePath);
+    return { x: r.left + x * r.width / c.width, y: r.top + y * r.height / c.height, drawn: drawn === 1,
+             hit: hit === 1, scale, rotation };
+  }, nodePath).catch(() => null);
 }
 
 // A logical point (origin at the centre, y up) in CSS pixels, through the
-// same letterbox the game draws with.
+// same letterbox the game draws with (on a page without safe-area insets).
 async function logicalToCss(page, lx, ly) {
-  return page.evaluate(([x, y, w, h]) => {
+  return page.evaluate(([x, y]) => {
     const r = document.getElementById('canvas').getBoundingClientRect();
-    const s = Math.min(r.width / w, r.height / h);
+    const s = Math.min(r.width / 720, r.height / 1280);
     return { x: r.left + r.width / 2 + x * s, y: r.top + r.height / 2 - y * s };
-  }, [lx, ly, LOGICAL_W, LOGICAL_H]);
+  }, [lx, ly]);
 }
 
-// A real click: the pointer goes down and up over the point.
+// One click at a point, as it is: no waiting for anything to be ready.
 async function click(page, at) {
   await page.mouse.move(at.x, at.y);
   await page.mouse.down();
@@ -98,23 +168,50 @@ async function click(page, at) {
   await page.mouse.up();
 }
 
-// Clicks the node at `nodePath` until `done()` holds; buttons may still be
-// opening (scaling in) when first clicked. Each click is given a few
-// seconds, so that a second one never lands on the next screen.
-async function clickUntil(page, nodePath, done, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) {
-    const at = await locate(page, nodePath);
-    if (at && at.drawn) await click(page, at);
-    if (await waitFor(done, 3000)) return true;
+const storeInt = (page, key, fallback) =>
+  page.evaluate(([k, f]) => Module.ccall('tarnwell_store_int', 'number', ['string', 'number'], [k, f]), [key, fallback]);
+
+async function shown(page, nodePath) {
+  const at = await locate(page, nodePath);
+  return !!(at && at.drawn);
+}
+
+// Waits until the node can be tapped and stands still (a popup that pops
+// in grows for a moment), then taps it once: the mouse, or a finger on
+// touch pages. Then waits for `done`. False when either wait runs out, and
+// then `tapFault` says which.
+let tapFault = '';
+async function tap(page, nodePath, done, timeoutMs = 8000) {
+  let last = null;
+  const at = await waitFor(async () => {
+    const now = await locate(page, nodePath);
+    const still = now && last && now.drawn && now.hit && now.scale === last.scale && now.x === last.x && now.y === last.y;
+    last = now;
+    return still ? now : null;
+  }, 15000, 150);
+  if (!at) {
+    tapFault = `${nodePath} never ready on "${await scene(page)}": ${JSON.stringify(last)}`;
+    return false;
   }
+  if (page.tarnwellTouch) {
+    await page.touchscreen.tap(at.x, at.y);
+  } else {
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await sleep(60);
+    await page.mouse.up();
+  }
+  if (!done || await waitFor(done, timeoutMs)) return true;
+  tapFault = `${nodePath} tapped at ${Math.round(at.x)},${Math.round(at.y)} on "${await scene(page)}" did nothing`;
   return false;
 }
+
+const inScene = (page, name) => async () => (await scene(page)) === name;
 
 // The screenshot's number of distinct colours (on a coarse grid), read back
 // through the browser's own PNG decoder.
 async function shotColours(page, file) {
-  const png = await page.screenshot({ path: file });
+  const png = await page.screenshot({ path: path.join(shotDir, file) });
   return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -131,55 +228,142 @@ async function shotColours(page, file) {
   }, png.toString('base64'));
 }
 
-// Every line the pages wrote to their console.
-const consoleLines = [];
-
-async function openGame(context) {
-  const page = await context.newPage();
-  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+// Every console error and uncaught exception of every page; while the test
+// cuts the network on purpose, the browser's own word that a request failed
+// is expected.
+const faults = [];
+const lines = [];
+let networkCut = false;
+function watch(page) {
+  page.on('pageerror', (e) => faults.push('uncaught: ' + e.message));
   page.on('console', (m) => {
-    consoleLines.push(m.text());
-    if (m.type() === 'error') console.log('page console: ' + m.text());
+    lines.push(m.text());
+    if (m.type() === 'error' && !(networkCut && /^Failed to load resource: net::ERR_/.test(m.text())))
+      faults.push('console error: ' + m.text());
   });
+  return page;
+}
+
+async function visible(page, selector) {
+  return page.evaluate((s) => {
+    const e = document.querySelector(s);
+    return !!e && !e.hidden && getComputedStyle(e).display !== 'none';
+  }, selector).catch(() => false);
+}
+
+// Opens the game in a new tab of `context` and waits for its first screen.
+async function openGame(context) {
+  const page = watch(await context.newPage());
   await page.goto(url);
-  const s = await waitFor(() => scene(page), 30000);
-  return { page, s };
+  return { page, s: await waitFor(() => scene(page), 30000) };
 }
 
-// Goes from the menu to the level select: accepts the terms when they are
-// up, clicks play, and waits out the intro on a first run.
+async function reload(page) {
+  await page.reload();
+  if (page.tarnwellTouch) await touchOnly(page);
+  return waitFor(() => scene(page), 30000);
+}
+
+// The page sees no mouse at all: every mouse event is stopped before the
+// game's canvas hears it, so only touch events can play.
+async function touchOnly(page) {
+  page.tarnwellTouch = true;
+  await page.evaluate(() => {
+    for (const type of ['mousedown', 'mouseup', 'mousemove', 'click', 'pointerdown', 'pointerup']) {
+      window.addEventListener(type, (e) => { if (e.pointerType !== 'touch') e.stopImmediatePropagation(); }, true);
+    }
+  });
+}
+
+// From the menu to the level select: accepts the terms when they are up,
+// taps play and waits out the intro on a first run.
 async function menuToLevels(page) {
-  const terms = await locate(page, 'terms/accept');
-  if (terms && terms.drawn) {
-    await clickUntil(page, 'terms/accept', async () => {
-      const t = await locate(page, 'terms/accept');
-      return !t || !t.drawn;
-    });
-  }
-  await clickUntil(page, 'menu/play', async () => (await scene(page)) !== 'MenuScene');
-  return waitFor(async () => (await scene(page)) === 'LevelScene', 90000, 250);
+  if (await shown(page, 'terms/accept')) await tap(page, 'terms/accept', async () => !(await shown(page, 'terms/accept')));
+  if (!(await tap(page, 'menu/play', async () => (await scene(page)) !== 'MenuScene'))) return false;
+  return waitFor(inScene(page, 'LevelScene'), 90000, 250);
 }
 
-(async () => {
-  const userData = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwell-chromium-'));
+// Plays level `level` of the open level select by tapping `taps` (after
+// `first`, when given); true once the completion dialog is up.
+async function win(page, level, taps, first) {
+  if (!(await tap(page, `grid/level${level}`, inScene(page, 'PlayScene')))) return false;
+  // The board settles (water runs from the springs) before it is played.
+  await sleep(1500);
+  if (first) await first();
+  for (const cell of taps) {
+    if (!(await tap(page, `board/cell${cell}`))) return false;
+    await sleep(300);
+  }
+  return waitFor(() => shown(page, 'dialogs/complete'), 15000);
+}
+
+// Whether the level select shows level n open.
+async function open(page, n) {
+  await sleep(800);
+  const lock = await locate(page, `grid/level${n}/disable`);
+  return !!lock && !lock.drawn;
+}
+
+async function firstFrame(page) {
+  return waitFor(() => page.evaluate(() => window.Module && Module.tarnwellFirstFrame), 60000, 50);
+}
+
+async function serviceWorkerReady(page) {
+  return page.evaluate(() => navigator.serviceWorker.ready.then((r) => !!r.active)).catch(() => false);
+}
+
+// A browser with a profile of its own, as a player's (a private window
+// could not install the app), that asks nothing of other machines. Its
+// folder goes when it is closed.
+const profiles = [];
+async function freshBrowser(options) {
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(userData, {
-    executablePath: findChromium(), headless: true, args,
-    viewport: { width: 450, height: 800 }, deviceScaleFactor: 2,
-  });
-  // Only this machine is ever asked for anything.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarnwell-chromium-'));
+  profiles.push(dir);
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: findChromium(), headless: true, args, ...options });
   await context.route('**/*', (route) => {
     const host = new URL(route.request().url()).hostname;
     if (host === '127.0.0.1' || host === 'localhost') route.continue();
     else route.abort();
   });
+  return context;
+}
+
+// ---- the run ----
+
+(async () => {
+  const contexts = [];
   try {
-    let { page, s } = await openGame(context);
-    check('the page starts on the main menu', s === 'MenuScene', `screen "${s}"`);
+    await checkServer();
+
+    // A touch screen (playwright taps it) that also has a mouse.
+    const context = await freshBrowser({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 2, hasTouch: true });
+    contexts.push(context);
+
+    // The first load loses the packed assets once.
+    let dropped = false;
+    networkCut = true;
+    await context.route('**/index.*.data', (route) => {
+      if (dropped) return route.fallback();
+      dropped = true;
+      return route.abort();
+    });
+    let page = watch(context.pages()[0] || await context.newPage());
+    await page.goto(url);
+    const failedShown = await waitFor(() => visible(page, '#retry'), 20000);
+    const sentence = await page.textContent('#status');
+    check('a file that fails to load is named in one sentence with a retry button', failedShown &&
+      /did not arrive/.test(sentence), sentence);
+    await page.click('#retry');
+    let s = await waitFor(() => scene(page), 30000);
+    networkCut = false;
+    check('retry loads the game onto the main menu', s === 'MenuScene', `screen "${s}"`);
+
     await sleep(1500);
-    const colours = await shotColours(page, path.join(shotDir, '1-menu.png'));
+    const colours = await shotColours(page, '1-menu.png');
     check('the main menu draws', colours > 40, `${colours} colours`);
     const dims = await page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -188,6 +372,7 @@ async function menuToLevels(page) {
     check('the canvas fills the window at the screen density',
       dims.cw === 450 && dims.ch === 800 && dims.w === Math.round(dims.cw * dims.dpr) &&
       dims.h === Math.round(dims.ch * dims.dpr), JSON.stringify(dims));
+
     // A web page cannot close itself: the menu offers no quit. The terms
     // the menu links to are a page of the game's own, beside it.
     check('the menu has no quit button on the web', (await locate(page, 'menu/quit')) === null);
@@ -198,55 +383,61 @@ async function menuToLevels(page) {
     check('the terms page ships beside the game', terms.status === 200 && terms.text.includes('terms of use'),
       `status ${terms.status}`);
 
+    await serviceWorkerReady(page);
+    const cdp = await context.newCDPSession(page);
+    const installable = await cdp.send('Page.getInstallabilityErrors');
+    check('chromium finds the app installable', installable.installabilityErrors.length === 0,
+      JSON.stringify(installable.installabilityErrors));
+    await cdp.detach();
+
+    // Accepted, then reloaded before a second has passed.
+    const accepted = await tap(page, 'terms/accept', async () => !(await shown(page, 'terms/accept')));
+    await sleep(200);
+    s = await reload(page);
+    await sleep(500);
+    check('the accepted terms survive a reload 200 ms later', accepted && s === 'MenuScene' &&
+      !(await shown(page, 'terms/accept')), `accepted ${accepted}, screen "${s}"`);
+
     const reached = await menuToLevels(page);
     check('play leads to the level select', reached, `screen "${await scene(page)}"`);
     await sleep(1000);
-    await shotColours(page, path.join(shotDir, '2-levels.png'));
-    const lock2 = await locate(page, 'grid/level2/disable');
-    check('level 2 starts locked', lock2 && lock2.drawn);
+    await shotColours(page, '2-levels.png');
+    check('level 2 starts locked', !(await open(page, 2)));
 
-    await clickUntil(page, 'grid/level1', async () => (await scene(page)) === 'PlayScene');
-    check('level 1 opens', (await scene(page)) === 'PlayScene');
-    // The board settles (water runs from the springs) before it is played.
-    await sleep(2000);
-    // A click near the right corner of the sprout's hexagon (cell 12), inside
-    // the box around its neighbour (cell 13), turns the sprout alone; five
-    // quick clicks more turn it five sixths more, none lost, back to where
-    // it started.
-    const rotations = async () => [(await locate(page, 'board/cell12')).rotation,
-      (await locate(page, 'board/cell13')).rotation];
-    const [sprout0, neighbour0] = await rotations();
-    const corner = await logicalToCss(page, 72, 108);
-    await click(page, corner);
-    await sleep(400);
-    const [sprout1, neighbour1] = await rotations();
-    for (let i = 0; i < 5; ++i) await click(page, corner);
-    await sleep(600);
-    const [sprout6, neighbour6] = await rotations();
-    check('a click turns the hexagon under the pointer, and quick clicks all count',
-      sprout1 === sprout0 - 60 && neighbour1 === neighbour0 && sprout6 === sprout0 && neighbour6 === neighbour0,
-      `cell 12: ${sprout0} -> ${sprout1} -> ${sprout6}, cell 13: ${neighbour0} -> ${neighbour1} -> ${neighbour6}`);
-    for (const cell of cells) {
-      const c = cellCentre(cell);
-      await click(page, await logicalToCss(page, c.x, c.y));
+    // Muted on the play screen, a few turns by clicks, then the level won by
+    // clicks.
+    let muted = false;
+    let turns = null;
+    const won = await win(page, 1, cells, async () => {
+      muted = await tap(page, 'hud/sound', async () => (await storeInt(page, 'soundOn', 1)) === 0);
+      // A click near the right corner of the sprout's hexagon (cell 12),
+      // inside the box around its neighbour (cell 13), turns the sprout
+      // alone; five quick clicks more turn it five sixths more, none lost,
+      // back to where it started.
+      const rotations = async () => [(await locate(page, 'board/cell12')).rotation,
+        (await locate(page, 'board/cell13')).rotation];
+      const [sprout0, neighbour0] = await rotations();
+      const corner = await logicalToCss(page, 72, 108);
+      await click(page, corner);
       await sleep(400);
-    }
-    const won = await waitFor(async () => {
-      const d = await locate(page, 'dialogs/complete');
-      return d && d.drawn;
-    }, 15000);
-    await shotColours(page, path.join(shotDir, '3-won.png'));
+      const [sprout1, neighbour1] = await rotations();
+      for (let i = 0; i < 5; ++i) await click(page, corner);
+      await sleep(600);
+      const [sprout6, neighbour6] = await rotations();
+      turns = { ok: sprout1 === sprout0 - 60 && neighbour1 === neighbour0 && sprout6 === sprout0 && neighbour6 === neighbour0,
+        detail: `cell 12: ${sprout0} -> ${sprout1} -> ${sprout6}, cell 13: ${neighbour0} -> ${neighbour1} -> ${neighbour6}` };
+    });
+    check('a click turns the hexagon under the pointer, and quick clicks all count', turns && turns.ok,
+      turns ? turns.detail : 'the level did not open');
+    await shotColours(page, '3-won.png');
     check('clicking the solution wins the level', won, `cells ${cells.join(',')}`);
 
-    // A reload: the progress must have reached IndexedDB.
-    await sleep(500);
-    await page.reload();
-    s = await waitFor(() => scene(page), 30000);
+    s = await reload(page);
+    check('the sound setting survives a reload', muted && (await storeInt(page, 'soundOn', 1)) === 0,
+      `muted ${muted}`);
     const again = s === 'MenuScene' && await menuToLevels(page);
-    await sleep(1000);
-    let open2 = await locate(page, 'grid/level2/disable');
-    await shotColours(page, path.join(shotDir, '4-reloaded.png'));
-    check('after a reload level 2 is open', again && open2 && !open2.drawn);
+    await shotColours(page, '4-reloaded.png');
+    check('after a reload level 2 is open', again && await open(page, 2));
     // The service announced a new version of level 1-1 and the game
     // fetched it into its data directory, which the reload read back.
     const kept = await page.evaluate(() => {
@@ -257,24 +448,45 @@ async function menuToLevels(page) {
       }
     });
     check('the level update from the service is fetched and kept', kept,
-      consoleLines.filter((l) => /level update|not updated|lv1_1/.test(l)).join(' | '));
+      lines.filter((l) => /level update|not updated|lv1_1/.test(l)).join(' | '));
 
-    // A closed tab and a new one.
-    await page.close();
-    ({ page, s } = await openGame(context));
-    const third = s === 'MenuScene' && await menuToLevels(page);
-    await sleep(1000);
-    open2 = await locate(page, 'grid/level2/disable');
-    check('in a new tab level 2 is still open', third && open2 && !open2.drawn);
-    const plays = await clickUntil(page, 'grid/level2', async () => (await scene(page)) === 'PlayScene');
-    check('level 2 can be played', plays);
+    // Two tabs. The first (opened before the second's win) waits while the
+    // second plays, then takes the game back and finds the win.
+    const first = page;
+    const second = watch(await context.newPage());
+    await second.goto(url);
+    const waits = await waitFor(() => visible(second, '#other'), 5000);
+    check('a second tab says the game is open in another tab',
+      waits && /open in another tab/.test(await second.textContent('#other')) && (await scene(second)) === '');
+    await second.click('#takeover');
+    const moved = await waitFor(inScene(second, 'MenuScene'), 30000) && await waitFor(() => visible(first, '#other'), 5000);
+    check('taking over moves the game to the second tab and stops the first', !!moved);
+    const won2 = await menuToLevels(second) && await win(second, 2, cells2);
+    await first.click('#takeover');
+    const back = await waitFor(inScene(first, 'MenuScene'), 30000) && await waitFor(() => visible(second, '#other'), 5000);
+    const sees = back && await menuToLevels(first) && await open(first, 3);
+    check('the first tab takes the game back with the second tab\'s win', won2 && sees, `won ${won2}, back ${!!back}`);
+    // And the other way round: what the first tab writes now reaches the
+    // second, which still has its own win.
+    const played = await tap(first, 'grid/level1', inScene(first, 'PlayScene'));
+    await sleep(1500);
+    const unmuted = played && await tap(first, 'hud/sound', async () => (await storeInt(first, 'soundOn', 0)) === 1);
+    await shotColours(first, '5-first-tab-unmuted.png');
+    await second.click('#takeover');
+    const again2 = await waitFor(inScene(second, 'MenuScene'), 30000) && await waitFor(() => visible(first, '#other'), 5000);
+    const sound = again2 ? await storeInt(second, 'soundOn', 0) : -1;
+    const keeps = sound === 1 && await menuToLevels(second) && await open(second, 3);
+    check('the second tab takes it back with the first tab\'s setting and its own win', unmuted && keeps,
+      `played ${played}, unmuted ${unmuted}, back ${!!again2}, soundOn ${sound}${keeps ? "" : "; " + tapFault}`);
+    await first.close();
+    page = second;
 
     // Sharing: chromium on a desktop has no share sheet for files, so the
     // picture of the screen arrives as a download.
-    await sleep(1500);
+    await tap(page, 'grid/level2', inScene(page, 'PlayScene'));
+    await sleep(1000);
     const download = page.waitForEvent('download', { timeout: 15000 }).catch(() => null);
-    const shareAt = await locate(page, 'hud/share');
-    if (shareAt && shareAt.drawn) await click(page, shareAt);
+    await tap(page, 'hud/share');
     const got = await download;
     let picture = '';
     if (got) {
@@ -283,24 +495,128 @@ async function menuToLevels(page) {
       const head = fs.readFileSync(file).subarray(0, 8);
       picture = head.equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ? file : '';
     }
-    check('share downloads a picture of the screen', picture !== '', got ? got.suggestedFilename() : 'no download');
+    check('share downloads a picture of the screen', picture !== '', got ? got.suggestedFilename() : `no download; ${tapFault}`);
 
-    // Landscape: the canvas follows the window, the game is letterboxed.
-    await page.setViewportSize({ width: 1000, height: 600 });
-    await sleep(1000);
+    // Offline, on a phone, with fingers only.
+    const controlled = await serviceWorkerReady(page) &&
+      await page.evaluate(() => !!navigator.serviceWorker.controller);
+    networkCut = true;
+    await context.setOffline(true);
+    await page.setViewportSize({ width: 390, height: 844 });
+    page.tarnwellTouch = true;
+    s = await reload(page);
+    const offlineWon = s === 'MenuScene' && await menuToLevels(page) && await win(page, 1, cells);
+    await shotColours(page, 'phone-390x844-won.png');
+    check('offline at 390x844, fingers alone win level 1-1 after a reload', offlineWon,
+      `controlled by the worker ${controlled}, screen "${s}"`);
+    await tap(page, 'dialogs/complete/levels', inScene(page, 'LevelScene'));
+    await sleep(800);
+    await shotColours(page, 'phone-390x844-levels.png');
+    await page.setViewportSize({ width: 844, height: 390 });
+    await sleep(300);
+    const turn = await visible(page, '#upright');
+    await shotColours(page, 'phone-sideways.png');
+    await page.setViewportSize({ width: 412, height: 915 });
+    await sleep(300);
+    check('a phone held sideways is asked to turn upright, and only then', turn && !(await visible(page, '#upright')));
+    await tap(page, 'back', inScene(page, 'SectionScene')).catch(() => false);
+    await sleep(800);
+    await shotColours(page, 'phone-412x915.png');
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    await sleep(800);
+    const wideColours = await shotColours(page, 'desktop-1920x1080.png');
     const wide = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight };
     });
-    const wideColours = await shotColours(page, path.join(shotDir, '5-landscape.png'));
-    check('in landscape the canvas fills the window and draws',
-      wide.cw === 1000 && wide.ch === 600 && wide.w === 2000 && wide.h === 1200 && wideColours > 40,
+    check('at 1920x1080 the canvas fills the window and draws',
+      wide.cw === 1920 && wide.ch === 1080 && wide.w === 3840 && wide.h === 2160 && wideColours > 40,
       `${JSON.stringify(wide)}, ${wideColours} colours`);
+
+    // A phone with a notch and a gesture bar: the screen keeps clear of both
+    // (centred in what is left, here as tall as that), the backdrop still
+    // reaches the edges, and a tap still lands where the button is drawn.
+    await page.setViewportSize({ width: 390, height: 844 });
+    const insets = await page.context().newCDPSession(page);
+    await insets.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 120, bottom: 60 } });
+    await sleep(800);
+    const middle = await locate(page, 'background');
+    await shotColours(page, 'phone-390x844-notch.png');
+    page.tarnwellTouch = true;
+    const home = await tap(page, 'home', inScene(page, 'MenuScene'));
+    page.tarnwellTouch = false;
+    await insets.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+    await insets.detach();
+    check('with a notch and a gesture bar the screen sits between them and taps still land',
+      !!middle && Math.abs(middle.y - (120 + (844 - 180) / 2)) <= 1 && Math.abs(middle.x - 195) <= 1 && home,
+      `screen centre ${middle && Math.round(middle.x)},${middle && Math.round(middle.y)}; ${home ? '' : tapFault}`);
+
+    // A newer build on the server: the page still runs the old one from the
+    // worker, and offers the new one once it is installed.
+    await context.setOffline(false);
+    await sleep(200);
+    networkCut = false;
+    page.tarnwellTouch = false;
+    await page.setViewportSize({ width: 450, height: 800 });
+    for (const f of fs.readdirSync(servedDir)) fs.rmSync(path.join(servedDir, f));
+    for (const f of fs.readdirSync(nextDir)) fs.copyFileSync(path.join(nextDir, f), path.join(servedDir, f));
+    await reload(page);
+    const offered = await waitFor(() => visible(page, '#update'), 20000);
+    check('a newer build on the server shows the update toast', offered,
+      await page.textContent('#update').catch(() => ''));
+    await page.click('#restart').catch(() => {});
+    const restarted = await waitFor(() => page.evaluate(() => !!document.querySelector('meta[name="tarnwell-build"]'))
+      .catch(() => false), 15000) && await waitFor(() => scene(page), 30000);
+    check('restart runs the newer build', !!restarted);
+    await context.close();
+
+    // A browser that keeps nothing.
+    const bare = await freshBrowser({ viewport: { width: 450, height: 800 } });
+    contexts.push(bare);
+    await bare.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+    const { page: plain, s: plainScene } = await openGame(bare);
+    const told = await waitFor(() => visible(plain, '#nostore'), 5000);
+    const plays = plainScene === 'MenuScene' && await tap(plain, 'terms/accept', async () => !(await shown(plain, 'terms/accept')));
+    check('without IndexedDB the game plays and says once that progress is not kept', told && plays,
+      `screen "${plainScene}"`);
+    await bare.close();
+
+    check('no console error and no uncaught exception on any page', faults.length === 0, faults.join(' | '));
+
+    // Figures: the first frame, cold and from the worker, on loopback and
+    // at DevTools' "Fast 4G" (9 Mbit/s down, 1.5 up, 165 ms round trip, as
+    // DevTools' preset multiplies them).
+    for (const [label, net] of [['loopback', null],
+      ['Fast 4G', { offline: false, latency: 165, downloadThroughput: 9e6 / 8 * 0.9, uploadThroughput: 1.5e6 / 8 * 0.9 }]]) {
+      const ctx = await freshBrowser({ viewport: { width: 390, height: 844 } });
+      contexts.push(ctx);
+      const p = ctx.pages()[0] || await ctx.newPage();
+      const session = await ctx.newCDPSession(p);
+      if (net) await session.send('Network.emulateNetworkConditions', net);
+      await p.goto(url);
+      // When the files were in, when the runtime had started, when the
+      // first frame was drawn.
+      const marks = async () => {
+        const frame = await firstFrame(p);
+        const at = await p.evaluate(() => ['tarnwell-downloaded', 'tarnwell-started'].map((n) => {
+          const m = performance.getEntriesByName(n)[0];
+          return m ? Math.round(m.startTime) : -1;
+        }));
+        return `${Math.round(frame)} ms (files in at ${at[0]}, runtime at ${at[1]})`;
+      };
+      const cold = await marks();
+      await serviceWorkerReady(p);
+      await sleep(500);
+      await p.reload();
+      const warm = await marks();
+      console.log(`first frame, ${label}: cold ${cold}; from the service worker ${warm}`);
+      await ctx.close();
+    }
   } catch (e) {
     check('the browser test ran to its end', false, e.stack || String(e));
   } finally {
-    await context.close();
-    fs.rmSync(userData, { recursive: true, force: true });
+    for (const c of contexts) await c.close().catch(() => {});
+    for (const dir of profiles) fs.rmSync(dir, { recursive: true, force: true });
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed === 0 ? 0 : 1);

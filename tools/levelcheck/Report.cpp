@@ -397,6 +397,7 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
         sim.build();
         const solve::BoardModel model(sim.flow);
         for (int c : turned) r.overshootNeed = std::max(r.overshootNeed, model.tiles[static_cast<std::size_t>(c)].period);
+        r.lastingEffects = static_cast<int>(model.lastingEffectSites().size());
     }
     r.overshootSafe = measure(r.moveLimit > 0, r.moveLimit - n >= r.overshootNeed);
 

@@ -30,6 +30,7 @@ struct LevelReport {
     Measure overshootSafe = Measure::none;        // the move limit survives one turn too many of any tile
     int overshootNeed = 0;       // slack that one overshoot can cost: the longest period the answer turns
     std::vector<int> islands;    // tiles no water can ever reach
+    int lastingEffects = 0;      // places where the board keeps an effect from frame to frame
     Measure greedySolves = Measure::none;         // the short-sighted player wins
     int winningSets = 0;         // sets of final turns that win within the budget
     bool winningSetsCapped = false;

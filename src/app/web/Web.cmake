@@ -37,14 +37,14 @@ add_executable(tarnwell_web
   app/web_main.cpp
   app/Scenes.cpp
 )
-set_target_properties(tarnwell_web PROPERTIES OUTPUT_NAME index SUFFIX .html)
+# The script, its wasm and the packed assets; scripts/build-web writes the
+# page around them (shell.html) and the service worker.
+set_target_properties(tarnwell_web PROPERTIES OUTPUT_NAME index SUFFIX .js)
 target_link_libraries(tarnwell_web PRIVATE tarnwell_sdl tarnwell_play tarnwell_screens tarnwell_updates
   tarnwell_board tarnwell_data)
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/app/web)
 target_link_options(tarnwell_web PRIVATE
-  # The HTML minifier of this emscripten crashes at -O1 and above.
-  -sMINIFY_HTML=0
   -sALLOW_MEMORY_GROWTH=1
   -sFETCH=1
   -lidbfs.js
@@ -52,7 +52,6 @@ target_link_options(tarnwell_web PRIVATE
   # their leading $ does not survive CMake's and ninja's quoting.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_dir}/library_funcs.json
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString']"
-  "SHELL:--shell-file ${web_dir}/shell.html"
   "SHELL:--pre-js ${web_dir}/pre.js"
   # The assets as one packed file, and the font where the renderer looks
   # for it beside them.
@@ -60,4 +59,14 @@ target_link_options(tarnwell_web PRIVATE
   "SHELL:--preload-file ${TARNWELL_WEB_FONT}@/assets/fonts/Comfortaa-Bold.ttf"
   "SHELL:--exclude-file *README.md"
 )
-set_property(TARGET tarnwell_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/shell.html ${web_dir}/pre.js)
+set_property(TARGET tarnwell_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js)
+
+# The home-screen icons and the favicon, drawn by the project's own script;
+# redrawn only when it changes.
+set(web_icons icon.svg icon-192.png icon-512.png icon-maskable-512.png)
+list(TRANSFORM web_icons PREPEND ${CMAKE_CURRENT_BINARY_DIR}/icons/ OUTPUT_VARIABLE web_icon_files)
+add_custom_command(OUTPUT ${web_icon_files}
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/scripts/make-icons ${CMAKE_CURRENT_BINARY_DIR}/icons
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make-icons
+  COMMENT "Drawing the web app's icons")
+add_custom_target(tarnwell_web_icons ALL DEPENDS ${web_icon_files})

@@ -98,17 +98,62 @@ Vec3 Letterbox::toLogical(float px, float py) const {
     return Vec3{(px - x) / s - kScreenWidth / 2, kScreenHeight / 2 - (py - y) / s, 0};
 }
 
-Letterbox letterbox(int pixelWidth, int pixelHeight) {
+Letterbox letterbox(int pixelWidth, int pixelHeight, const Insets& safe) {
     Letterbox box;
-    float w = static_cast<float>(pixelWidth > 0 ? pixelWidth : 1);
-    float h = static_cast<float>(pixelHeight > 0 ? pixelHeight : 1);
+    // Insets that leave nothing are a browser's passing state: ignored.
+    float w = static_cast<float>(pixelWidth > 0 ? pixelWidth : 1) - safe.left - safe.right;
+    float h = static_cast<float>(pixelHeight > 0 ? pixelHeight : 1) - safe.top - safe.bottom;
+    const bool inset = w >= 1 && h >= 1;
+    if (!inset) {
+        w = static_cast<float>(pixelWidth > 0 ? pixelWidth : 1);
+        h = static_cast<float>(pixelHeight > 0 ? pixelHeight : 1);
+    }
     box.scale = std::fmin(w / kScreenWidth, h / kScreenHeight);
     box.width = kScreenWidth * box.scale;
     box.height = kScreenHeight * box.scale;
-    // Whole pixels for the corner, so the bars stay crisp on both sides.
-    box.x = std::floor((w - box.width) / 2);
-    box.y = std::floor((h - box.height) / 2);
+    // Whole pixels for the corner, so the edges stay crisp on both sides.
+    box.x = std::floor((w - box.width) / 2) + (inset ? safe.left : 0);
+    box.y = std::floor((h - box.height) / 2) + (inset ? safe.top : 0);
     return box;
+}
+
+std::vector<MirrorPiece> mirrorAround(const Letterbox& box, int outW, int outH) {
+    std::vector<MirrorPiece> pieces;
+    if (box.width < 1 || box.height < 1) return pieces;
+    const float ow = static_cast<float>(outW), oh = static_cast<float>(outH);
+    // Tile (i, j) is the picture moved by i widths and j heights, mirrored
+    // across x when i is odd and across y when j is odd.
+    const int i0 = static_cast<int>(std::floor(-box.x / box.width));
+    const int i1 = static_cast<int>(std::ceil((ow - box.x) / box.width)) - 1;
+    const int j0 = static_cast<int>(std::floor(-box.y / box.height));
+    const int j1 = static_cast<int>(std::ceil((oh - box.y) / box.height)) - 1;
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            if (i == 0 && j == 0) continue;
+            const float tx = box.x + static_cast<float>(i) * box.width;
+            const float ty = box.y + static_cast<float>(j) * box.height;
+            const float x0 = std::fmax(tx, 0), x1 = std::fmin(tx + box.width, ow);
+            const float y0 = std::fmax(ty, 0), y1 = std::fmin(ty + box.height, oh);
+            if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) continue;
+            MirrorPiece p;
+            p.dstX = x0;
+            p.dstY = y0;
+            p.dstW = x1 - x0;
+            p.dstH = y1 - y0;
+            p.flipX = (i % 2) != 0;
+            p.flipY = (j % 2) != 0;
+            // The tile's own fractions, turned back into the picture's where
+            // the tile is a mirror image.
+            const float u0 = (x0 - tx) / box.width, u1 = (x1 - tx) / box.width;
+            const float v0 = (y0 - ty) / box.height, v1 = (y1 - ty) / box.height;
+            p.srcX = p.flipX ? 1 - u1 : u0;
+            p.srcY = p.flipY ? 1 - v1 : v0;
+            p.srcW = u1 - u0;
+            p.srcH = v1 - v0;
+            pieces.push_back(p);
+        }
+    }
+    return pieces;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/Node.h"
 #include "platform/Transform.h"
@@ -20,8 +21,15 @@ namespace tw {
 /// not count, as they are not drawn.
 std::uint64_t drawnTreeHash(Node& root);
 
+/// Window pixels along each edge that the game keeps clear of: a phone's
+/// notch, rounded corners and gesture bar. Only the backdrop reaches there.
+struct Insets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+    bool operator==(const Insets&) const = default;
+};
+
 /// Where the logical screen sits in a window of pixels: uniform scale,
-/// centred, bars on the long sides.
+/// centred in the window less its insets.
 struct Letterbox {
     float scale = 1;      // pixels per logical unit
     float x = 0, y = 0;   // top-left pixel of the logical screen
@@ -32,7 +40,22 @@ struct Letterbox {
     /// Window pixels back to logical units.
     Vec3 toLogical(float px, float py) const;
 };
-Letterbox letterbox(int pixelWidth, int pixelHeight);
+Letterbox letterbox(int pixelWidth, int pixelHeight, const Insets& safe = {});
+
+/// One piece of the backdrop drawn outside the logical screen. Around the
+/// screen the window is tiled with mirror images of the backdrop, so the
+/// picture runs on across the screen's edges without a seam however tall
+/// or wide the window is. `dst` is in window pixels; `src` is the part of
+/// the picture shown, in fractions of its width and height, before the
+/// flips are applied.
+struct MirrorPiece {
+    float dstX = 0, dstY = 0, dstW = 0, dstH = 0;
+    float srcX = 0, srcY = 0, srcW = 1, srcH = 1;
+    bool flipX = false, flipY = false;
+};
+/// The pieces that cover a window of `outW` x `outH` pixels around the
+/// picture at `box` (the picture itself left out), clipped to the window.
+std::vector<MirrorPiece> mirrorAround(const Letterbox& box, int outW, int outH);
 
 /// The logical size of a picture as its SVG file states it: the root
 /// element's width and height attributes (plain numbers or px), else the

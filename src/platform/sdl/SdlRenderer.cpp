@@ -139,7 +139,7 @@ std::uint64_t SdlRenderer::DrawOp::key() const {
     mix(&texture, sizeof texture);
     mix(&dst, sizeof dst);
     mix(&angle, sizeof angle);
-    const int small[] = {flip, plain, r, g, b, a, blend};
+    const int small[] = {flip, plain, r, g, b, a, blend, inner};
     mix(small, sizeof small);
     return h;
 }
@@ -174,7 +174,7 @@ std::string SdlRenderer::findFont(const std::string& assetsDir) {
 Letterbox SdlRenderer::letterbox() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return tw::letterbox(w, h);
+    return tw::letterbox(w, h, safe_);
 }
 
 void SdlRenderer::dropCaches() {
@@ -492,8 +492,15 @@ void SdlRenderer::issue(const PixelRect* clip) {
         SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
         SDL_SetTextureAlphaMod(op.texture, op.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
-        if (op.plain) SDL_RenderCopyF(renderer_, op.texture, nullptr, &op.dst);
-        else SDL_RenderCopyExF(renderer_, op.texture, nullptr, &op.dst, op.angle, nullptr, op.flip);
+        int tw = 0, th = 0;
+        if (op.inner && SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) == 0 && tw > 2 && th > 2) {
+            const SDL_Rect inside{1, 1, tw - 2, th - 2};
+            SDL_RenderCopyF(renderer_, op.texture, &inside, &op.dst);
+        } else if (op.plain) {
+            SDL_RenderCopyF(renderer_, op.texture, nullptr, &op.dst);
+        } else {
+            SDL_RenderCopyExF(renderer_, op.texture, nullptr, &op.dst, op.angle, nullptr, op.flip);
+        }
     }
 }
 
@@ -512,18 +519,93 @@ void SdlRenderer::paintArea(const SDL_Rect& rect) {
     SDL_RenderFillRect(renderer_, &rect);
 }
 
+namespace {
+
+// Whether the copy is an upright picture that covers the whole area but for
+// less than `slack` pixels along any edge.
+template <class Op>
+bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
+    return op.texture && op.angle == 0 && op.flip == SDL_FLIP_NONE &&
+           op.dst.x <= static_cast<float>(area.x) + slack && op.dst.y <= static_cast<float>(area.y) + slack &&
+           op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) - slack &&
+           op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h) - slack;
+}
+
+// The area is whole pixels and a picture's rectangle is not: a backdrop
+// scaled to the logical screen may end a fraction of a pixel short of the
+// area's edge, which would leave a line of the area's colour between it
+// and its mirror image beyond. Such a copy is stretched by that fraction.
+// Its outermost texels are only partly covered by the rasteriser at such
+// sizes, and darker for it: it is drawn from inside them.
+template <class Op>
+void reachAreaEdges(Op& op, const SDL_Rect& area) {
+    if (!coversWhole(op, area, 1)) return;
+    op.inner = true;
+    const float left = static_cast<float>(area.x), top = static_cast<float>(area.y);
+    const float right = static_cast<float>(area.x + area.w), bottom = static_cast<float>(area.y + area.h);
+    if (op.dst.x > left) {
+        op.dst.w += op.dst.x - left;
+        op.dst.x = left;
+    }
+    if (op.dst.y > top) {
+        op.dst.h += op.dst.y - top;
+        op.dst.y = top;
+    }
+    if (op.dst.x + op.dst.w < right) op.dst.w = right - op.dst.x;
+    if (op.dst.y + op.dst.h < bottom) op.dst.h = bottom - op.dst.y;
+    op.bounds = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, 0, kCopyMargin);
+}
+
+}  // namespace
+
 void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
+    // Every screen starts with its backdrop over the whole logical area; on
+    // a window of another shape (most phones are taller than the logical
+    // screen) it runs on to the window's edges, and so does a shade laid
+    // over the whole screen behind a dialog: no bars show.
+    auto wholeScreen = [&area](const DrawOp& op) { return coversWhole(op, area, 0); };
     // Only the bars: the area is painted over in any case, and clearing the
     // whole window first would touch every pixel twice.
-    const SDL_Rect bars[4] = {
-        {0, 0, outW, area.y},
-        {0, area.y + area.h, outW, outH - area.y - area.h},
-        {0, area.y, area.x, area.h},
-        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
-    };
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    if (ops_.empty() || !wholeScreen(ops_.front()) || ops_.front().blend != SDL_BLENDMODE_NONE) {
+        const SDL_Rect bars[4] = {
+            {0, 0, outW, area.y},
+            {0, area.y + area.h, outW, outH - area.y - area.h},
+            {0, area.y, area.x, area.h},
+            {area.x + area.w, area.y, outW - area.x - area.w, area.h},
+        };
+        SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    }
+    if (area.x <= 0 && area.y <= 0 && area.x + area.w >= outW && area.y + area.h >= outH) return;
+    for (const DrawOp& op : ops_) {
+        int tw = 0, th = 0;
+        if (!wholeScreen(op) || SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) != 0) continue;
+        // The copy's own rectangle, which may hang over the area a little.
+        Letterbox picture;
+        picture.x = op.dst.x;
+        picture.y = op.dst.y;
+        picture.width = op.dst.w;
+        picture.height = op.dst.h;
+        SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+        SDL_SetTextureAlphaMod(op.texture, op.a);
+        SDL_SetTextureBlendMode(op.texture, op.blend);
+        // The mirror images too are taken from inside the partly covered
+        // outermost texels, or each seam would show a dark line.
+        const int ex = tw > 2 ? 1 : 0, ey = th > 2 ? 1 : 0;
+        const float iw = static_cast<float>(tw - 2 * ex), ih = static_cast<float>(th - 2 * ey);
+        for (const MirrorPiece& p : mirrorAround(picture, outW, outH)) {
+            const SDL_Rect src{ex + static_cast<int>(std::lround(p.srcX * iw)), ey + static_cast<int>(std::lround(p.srcY * ih)),
+                               std::max(1, static_cast<int>(std::lround(p.srcW * iw))),
+                               std::max(1, static_cast<int>(std::lround(p.srcH * ih)))};
+            // On whole pixels: a renderer that drops a fraction of a pixel
+            // would otherwise leave the window's last row or column bare.
+            const float x0 = std::round(p.dstX), y0 = std::round(p.dstY);
+            const SDL_FRect dst{x0, y0, std::round(p.dstX + p.dstW) - x0, std::round(p.dstY + p.dstH) - y0};
+            const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(renderer_, op.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
 }
 
 DirtyRects SdlRenderer::changes(const PixelRect& area, int outW, int outH) {
@@ -535,6 +617,14 @@ DirtyRects SdlRenderer::changes(const PixelRect& area, int outW, int outH) {
         dirty.addWhole();
         return dirty;
     }
+    // A whole-screen copy that came or went changes its mirror images
+    // outside the area as well: the whole window is drawn again.
+    const SDL_Rect box{area.x, area.y, area.w, area.h};
+    for (std::size_t i : gone)
+        if (coversWhole(lastOps_[i], box, 0)) dirty.addWhole();
+    for (std::size_t i : added)
+        if (coversWhole(ops_[i], box, 0)) dirty.addWhole();
+    if (dirty.whole()) return dirty;
     for (std::size_t i : gone) dirty.add(lastOps_[i].bounds);
     for (std::size_t i : added) dirty.add(ops_[i].bounds);
     // A scaled or turned copy cut by the clip samples its picture a little
@@ -629,6 +719,7 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
             if (n.label) drawLabel(*n.label, world);
         });
     }
+    for (DrawOp& op : ops_) reachAreaEdges(op, area);
     // Fills are opaque colours: blending them would cost a multiply per
     // pixel for the same result.
     SDL_BlendMode drawBlend = SDL_BLENDMODE_BLEND;

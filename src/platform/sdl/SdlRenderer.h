@@ -36,8 +36,13 @@ public:
     /// capture, nodes kept out of captures are not drawn.
     void draw(Scene* scene, bool forCapture = false);
 
-    /// The letterbox for the renderer's current output size.
+    /// The letterbox for the renderer's current output size and insets.
     Letterbox letterbox() const;
+
+    /// The window's edges the game keeps clear of, in pixels (none by
+    /// default); the backdrop still reaches into them.
+    void setSafeInsets(const Insets& insets) { safe_ = insets; }
+    const Insets& safeInsets() const { return safe_; }
 
     /// The button drawn in its pressed colour in the next frames, or null.
     void setPressed(Node* node) { pressed_ = node; }
@@ -89,6 +94,7 @@ private:
         bool plain = false;  // a one-to-one copy: no turn, no mirror
         Uint8 r = 255, g = 255, b = 255, a = 255;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        bool inner = false;  // drawn from inside its outermost texels (a backdrop)
         PixelRect bounds;  // every pixel the copy may touch
         // Equal for copies that put the same pixels in the same place.
         std::uint64_t key() const;
@@ -117,6 +123,8 @@ private:
     // Fills `rect` of the logical area unless the first copy is opaque and
     // covers it anyway.
     void paintArea(const SDL_Rect& rect);
+    // Fills the window around the logical area: with the backdrop's mirror
+    // images when the frame starts with one, else with the bar colour.
     void fillBars(const SDL_Rect& area, int outW, int outH);
     bool coversArea(const SDL_Rect& rect) const;
     // Where this frame differs from the last one drawn.
@@ -138,6 +146,7 @@ private:
     TTF_Font* font_ = nullptr;
     int fontSize_ = 0;
     Letterbox box_;
+    Insets safe_;
     Node* pressed_ = nullptr;
     std::uint64_t frame_ = 0;
     std::map<std::string, Art> art_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Services.h"
+#include "platform/sdl/DrawMath.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 
@@ -17,6 +18,7 @@ void syncWebDataDir() {
 }
 
 bool WebStore::flush() {
+    written_ = false;
     const bool ok = inner_->flush();
     // Even after a refused flush: whatever did reach the file is better
     // kept than lost with the tab.
@@ -88,11 +90,35 @@ constexpr double kMaxFrameSeconds = 0.1;
 struct BrowserLoop {
     SdlFrontend* frontend = nullptr;
     App* app = nullptr;
+    std::function<void()> afterFrame;
     double lastMs = 0;
+    bool drawn = false;
 };
+
+// The page's safe-area insets (the notch, the gesture bar) in canvas
+// pixels, read from the page's probe element (see shell.html).
+Insets pageInsets() {
+    static float edges[4];
+    // (No commas outside brackets: the macro would split there.)
+    EM_ASM(
+        {
+            var probe = document.getElementById("safe");
+            var canvas = Module.canvas;
+            var k = canvas && canvas.clientWidth ? canvas.width / canvas.clientWidth : 1;
+            var style = probe ? getComputedStyle(probe) : null;
+            var at = $0 >> 2;
+            HEAPF32[at] = style ? (parseFloat(style.paddingTop) || 0) * k : 0;
+            HEAPF32[at + 1] = style ? (parseFloat(style.paddingRight) || 0) * k : 0;
+            HEAPF32[at + 2] = style ? (parseFloat(style.paddingBottom) || 0) * k : 0;
+            HEAPF32[at + 3] = style ? (parseFloat(style.paddingLeft) || 0) * k : 0;
+        },
+        edges);
+    return Insets{edges[0], edges[1], edges[2], edges[3]};
+}
 
 void browserFrame(void* arg) {
     auto& loop = *static_cast<BrowserLoop*>(arg);
+    loop.frontend->drawer().setSafeInsets(pageInsets());
     const double now = emscripten_get_now();
     // A tab in the background gets no frames; coming back must not
     // fast-forward the timers.
@@ -100,14 +126,25 @@ void browserFrame(void* arg) {
     loop.lastMs = now;
     // A page is never closed from inside, so a quit event means nothing.
     loop.frontend->step(*loop.app, dt);
+    if (loop.afterFrame) loop.afterFrame();
+    if (!loop.drawn && loop.frontend->framesDrawn() > 0) {
+        loop.drawn = true;
+        // The page measures the start by it, and waits for it with what can
+        // wait (the offline copy).
+        EM_ASM({
+            Module.tarnwellFirstFrame = performance.now();
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
 }
 
 }  // namespace
 
-void runInBrowser(SdlFrontend& frontend, App& app) {
+void runInBrowser(SdlFrontend& frontend, App& app, std::function<void()> afterFrame) {
     static BrowserLoop loop;
     loop.frontend = &frontend;
     loop.app = &app;
+    loop.afterFrame = std::move(afterFrame);
     loop.lastMs = emscripten_get_now();
     emscripten_set_main_loop_arg(browserFrame, &loop, 0, 0);
 }

@@ -26,28 +26,45 @@ inline constexpr const char* kWebDataDir = "/data";
 void syncWebDataDir();
 
 /// Hands the frames to the browser: each animation frame runs one step of
-/// the front-end. Returns at once; the page goes on after main has ended,
-/// so the front-end and the app must outlive it.
-void runInBrowser(SdlFrontend& frontend, App& app);
+/// the front-end, then `afterFrame`. Returns at once; the page goes on
+/// after main has ended, so the front-end and the app must outlive it.
+void runInBrowser(SdlFrontend& frontend, App& app, std::function<void()> afterFrame);
 
 /// The desktop store on the page's data directory: every flush is followed
 /// by a write-back, so progress survives a reload and a closed tab.
+///
+/// A tab can be closed or reloaded at any moment without a word, so on the
+/// page even the writes the game leaves unflushed (the sound switch, the
+/// accepted terms) are made durable by the end of their frame: the store is
+/// a few dozen keys, and writes come from taps, not from every frame.
 class WebStore final : public Store {
 public:
     explicit WebStore(std::unique_ptr<Store> inner) : inner_(std::move(inner)) {}
     int getInt(const std::string& key, int fallback) override { return inner_->getInt(key, fallback); }
-    void setInt(const std::string& key, int value) override { inner_->setInt(key, value); }
+    void setInt(const std::string& key, int value) override {
+        inner_->setInt(key, value);
+        written_ = true;
+    }
     std::string getString(const std::string& key, const std::string& fallback) override {
         return inner_->getString(key, fallback);
     }
-    void setString(const std::string& key, const std::string& value) override { inner_->setString(key, value); }
+    void setString(const std::string& key, const std::string& value) override {
+        inner_->setString(key, value);
+        written_ = true;
+    }
     /// Makes the writes durable in the page's file system, then starts the
     /// write-back to IndexedDB.
     bool flush() override;
+    /// Flushes when anything was written since the last flush; the browser
+    /// loop calls it after every frame.
+    void flushWritten() {
+        if (written_) flush();
+    }
     bool savesProgress() const override { return inner_->savesProgress(); }
 
 private:
     std::unique_ptr<Store> inner_;
+    bool written_ = false;
 };
 
 /// Sharing in the browser: captures are taken from the drawn frame as on

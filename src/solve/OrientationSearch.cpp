@@ -250,9 +250,9 @@ bool OrientationSearch::startTree() {
     closure(reached, frontier);
     const int lb = frontier.empty() ? 0 : lowerBound(reached);
     if (lb >= kInf) return false;
-    bound_ = mode_ == Mode::Deepening ? lb : maxCost_;
+    bound_ = mode_ == Mode::Deepening ? lb : std::min(maxCost_, cap_);
     pendingCost_ = 0;
-    return bound_ <= maxCost_;
+    return bound_ <= std::min(maxCost_, cap_);
 }
 
 // One node: a leaf that costs exactly the bound and waters every sprout is

@@ -39,7 +39,10 @@ public:
                       Mode mode = Mode::Deepening);
 
     /// From here on, only candidates costing at most `maxCost` taps.
-    void tighten(int maxCost) { bound_ = std::min(bound_, maxCost); }
+    void tighten(int maxCost) {
+        cap_ = std::min(cap_, maxCost);
+        if (bound_ >= 0) bound_ = std::min(bound_, maxCost);
+    }
 
     /// Searches on until the next candidate, the end, or the deadline.
     Status advance(const Deadline& deadline);
@@ -95,6 +98,7 @@ private:
     std::vector<int> order_;
     std::vector<Frame> stack_;
     int bound_ = -1;        // -1 before the first tree
+    int cap_ = kInf;        // the most a candidate may cost, as tightened
     int nextBound_ = kInf;  // the least cost the tree being searched cut off
     int pendingCost_ = -1;  // the cost of the node to visit next, -1 for none
     std::uint64_t nodes_ = 0;

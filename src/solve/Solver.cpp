@@ -251,28 +251,51 @@ struct Solver::Work {
     bool triedKnown = false;
 
     // The taps that bring every tile from where it stands to where the
-    // known answer leaves it, when the game's replay wins with them.
+    // known answer leaves it, when the game's replay wins with them; then
+    // each tile that the win does not need turned is left as it stands.
     std::optional<std::vector<int>> towardsKnownAnswer() {
         if (options.knownAnswer.empty()) return std::nullopt;
         SimBoard level;
         if (!level.build(request.level)) return std::nullopt;
         std::array<int, kCells> target{};
         for (int c = 0; c < kCells; ++c) target[c] = level.flow.soilList[c]->turns();
-        std::vector<int> order;
+        std::vector<int> tiles;
         for (int c : options.knownAnswer) {
             if (c < 0 || c >= kCells) return std::nullopt;
             target[c] = (target[c] + 1) % 6;
-            if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
+            if (std::find(tiles.begin(), tiles.end(), c) == tiles.end()) tiles.push_back(c);
         }
         for (int c = 0; c < kCells; ++c)
-            if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
-        std::vector<int> taps;
-        for (int c : order) {
-            const TileModel& t = model->tiles[c];
-            if (!t.tappable) continue;  // locked ones too: the replay says whether they are in the way
-            const int k = ((target[c] - t.start) % 6 + 6) % 6 % t.period;
-            for (int i = 0; i < k; ++i) taps.push_back(c);
+            if (std::find(tiles.begin(), tiles.end(), c) == tiles.end()) tiles.push_back(c);
+        // Taps per tile, in `tiles`; locked tiles too: the replay says
+        // whether they are in the way.
+        std::vector<int> turnsOf(tiles.size(), 0);
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const TileModel& t = model->tiles[tiles[i]];
+            if (t.tappable) turnsOf[i] = ((target[tiles[i]] - t.start) % 6 + 6) % 6 % t.period;
         }
+        auto best = replayTurns(tiles, turnsOf);
+        if (!best) return std::nullopt;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (turnsOf[i] == 0) continue;
+            const int was = turnsOf[i];
+            turnsOf[i] = 0;
+            if (auto shorter = replayTurns(tiles, turnsOf); shorter && shorter->size() < best->size()) {
+                best = std::move(shorter);
+            } else {
+                turnsOf[i] = was;
+            }
+        }
+        return best;
+    }
+
+    // The taps that turn tile tiles[i] by turnsOf[i], tile after tile, cut
+    // where the game's replay first wins; none when it never wins within
+    // the limit.
+    std::optional<std::vector<int>> replayTurns(const std::vector<int>& tiles, const std::vector<int>& turnsOf) {
+        std::vector<int> taps;
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            for (int k = 0; k < turnsOf[i]; ++k) taps.push_back(tiles[i]);
         SimBoard check;
         const int won = replayOn(check, request, taps, false);
         if (won < 0 || (limit > 0 && won > limit)) return std::nullopt;
@@ -305,6 +328,14 @@ struct Solver::Work {
         search = std::make_unique<OrientationSearch>(
             sim.flow, *model, maxCost, options.nodeBudget,
             options.branchAndBound ? OrientationSearch::Mode::BranchAndBound : OrientationSearch::Mode::Deepening);
+        // A branch and bound search cuts far more under a near answer than
+        // under the move limit: start it under the way back to the known
+        // answer, which is then the answer when nothing shorter turns up.
+        if (options.branchAndBound) {
+            triedKnown = true;
+            found = towardsKnownAnswer();
+            if (found) search->tighten(static_cast<int>(found->size()) - 1);
+        }
         return Phase::Orient;
     }
 

@@ -38,10 +38,11 @@ struct SolveOptions {
     /// hand, settle for it (gaveUp then says it may not be the fewest);
     /// zero never settles. Without an answer the solve goes on.
     std::chrono::microseconds settleAfter{0};
-    /// Taps that win the level from its start (its fewest, say). When the
-    /// settling time has come without an answer, the solver tries turning
-    /// every tile to where these leave it, and settles for that if the
-    /// game's own replay wins with it.
+    /// Taps that win the level from its start (its fewest, say). A branch
+    /// and bound solve first turns every tile to where these leave it (and
+    /// leaves as it stands each tile the win does not need turned); when the
+    /// game's own replay wins that way, that is the answer to beat, and the
+    /// one settled for if the settling time comes first.
     std::vector<int> knownAnswer;
 };
 

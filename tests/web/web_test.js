@@ -334,6 +334,14 @@ async function freshBrowser(options) {
 
 // ---- the run ----
 
+// A browser that hangs must not hold CI: the whole run has 15 minutes (it
+// takes about two).
+setTimeout(() => {
+  check('the browser test ran to its end', false, 'still running after 15 minutes');
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(1);
+}, 15 * 60 * 1000).unref();
+
 (async () => {
   const contexts = [];
   try {
@@ -593,6 +601,12 @@ async function freshBrowser(options) {
       const p = ctx.pages()[0] || await ctx.newPage();
       const session = await ctx.newCDPSession(p);
       if (net) await session.send('Network.emulateNetworkConditions', net);
+      // How the wasm came: chromium takes brotli only over https, so on
+      // this plain-http loopback it is sent gzip.
+      let wasmEncoding = '';
+      p.on('response', (r) => {
+        if (/\.wasm$/.test(r.url()) && !wasmEncoding) wasmEncoding = r.headers()['content-encoding'] || 'none';
+      });
       await p.goto(url);
       // When the files were in, when the runtime had started, when the
       // first frame was drawn.
@@ -609,7 +623,7 @@ async function freshBrowser(options) {
       await sleep(500);
       await p.reload();
       const warm = await marks();
-      console.log(`first frame, ${label}: cold ${cold}; from the service worker ${warm}`);
+      console.log(`first frame, ${label}: cold ${cold}; from the service worker ${warm}; the wasm sent ${wasmEncoding}`);
       await ctx.close();
     }
   } catch (e) {

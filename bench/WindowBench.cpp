@@ -138,7 +138,8 @@ void BM_LaunchToWindowThenIdle(benchmark::State& state) {
     if (!dataDir.empty()) std::system(("rm -rf " + dataDir).c_str());
     state.SetLabel(words.empty() ? "" : words[0].substr(words[0].rfind('/') + 1));
 }
-BENCHMARK(BM_LaunchToWindowThenIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// Several runs: --benchmark_repetitions=N.
+BENCHMARK(BM_LaunchToWindowThenIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

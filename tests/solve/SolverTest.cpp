@@ -189,7 +189,20 @@ TEST(SolverFromState, BranchAndBoundAgreesWithDeepeningOnTheShippedLevels) {
             }
             from.state = BoardSnapshot::of(sim.flow);
             from.movesLeft = PlayState::hasRotateCount ? PlayState::rotateCount : -1;
-            EXPECT_EQ(solve(from, bnb).minTaps, solve(from).minTaps);
+            const SolveResult fewest = solve(from);
+            EXPECT_EQ(solve(from, bnb).minTaps, fewest.minTaps);
+            // As the hint solves: under the way back to the level's answer,
+            // in slices that each end at once.
+            SolveOptions hint = bnb;
+            hint.knownAnswer = d.taps;
+            Solver sliced(from, hint);
+            while (!sliced.step(Deadline(Deadline::Clock::now()))) {
+            }
+            EXPECT_EQ(sliced.result().minTaps, fewest.minTaps) << "the hint's way";
+            EXPECT_FALSE(sliced.result().gaveUp);
+            if (fewest.minTaps > 0) {
+                EXPECT_EQ(replayTaps(from, sliced.result().taps), fewest.minTaps);
+            }
         }
     }
     resetPlayState();

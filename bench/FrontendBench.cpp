@@ -149,20 +149,26 @@ BENCHMARK(BM_PlayScreenLiveFrame)
 
 // Every shipped level played a little: opened, a second of frames, then a
 // few tiles turned. Reports the frame times' median, 99th percentile and
-// worst.
+// worst over all frames, and the 99th percentile of the frames while
+// playing (play_p99_ms): those after the first half second of a level,
+// whose own first frames rasterise its pictures and pop its tiles in.
 void BM_FramesOverAllLevels(benchmark::State& state) {
-    std::vector<double> ms;
+    std::vector<double> ms, playing;
     for (auto _ : state) {
         tw::SdlFrontend frontend(frontendOptions(true));
         auto app = makeApp(frontend);
+        int sinceOpen = 0;
         auto timed = [&] {
             const auto start = Clock::now();
             frontend.step(*app, kFrame);
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const double t = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            ms.push_back(t);
+            if (++sinceOpen > 30) playing.push_back(t);
         };
         for (int section = 1; section <= 4; ++section)
             for (int level = 1; level <= 30; ++level) {
                 openLevel(*app, section, level);
+                sinceOpen = 0;
                 for (int f = 0; f < 60; ++f) timed();
                 for (int cell : {16, 11, 18, 23}) {
                     app->tapPath("board/cell" + std::to_string(cell));
@@ -170,12 +176,15 @@ void BM_FramesOverAllLevels(benchmark::State& state) {
                 }
             }
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
-    state.counters["p50_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    auto at = [](std::vector<double>& v, double q) {
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+    };
+    state.counters["p50_ms"] = at(ms, 0.5);
+    state.counters["p99_ms"] = at(ms, 0.99);
     state.counters["max_ms"] = ms.back();
     state.counters["frames"] = static_cast<double>(ms.size());
+    state.counters["play_p99_ms"] = at(playing, 0.99);
 }
 BENCHMARK(BM_FramesOverAllLevels)->Unit(benchmark::kSecond)->Iterations(1);
 

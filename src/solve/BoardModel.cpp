@@ -18,6 +18,7 @@ void BoardModel::describe(const Soil& s, bool locked, TileModel& t) const {
     t.door = s.soilID == kDoorTemplate;
     t.pump = s.hasPolution;
     t.purifier = s.hasPurifier;
+    t.stains = !s.markers().empty() && s.markers().size() >= s.openingSides().size();
     t.start = s.turns();
     t.period = t.tappable ? soilTemplates()[s.templateIndex].period() : 1;
     for (int turn = 0; turn < 6; ++turn) {

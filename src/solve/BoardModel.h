@@ -28,6 +28,7 @@ struct TileModel {
     bool door = false;
     bool pump = false;
     bool purifier = false;
+    bool stains = false;    // polluted water that enters leaves polluted by every opening
     int start = 0;          // turns as the board stands
     int period = 1;         // turns after which the shape repeats
     int mask[6] = {};       // open sides after each number of turns

@@ -8,10 +8,6 @@
 
 namespace tw::solve {
 
-namespace {
-constexpr int kHub = kCells * 6;  // the state "water has reached a door"
-}
-
 OrientationSearch::OrientationSearch(BoardFlow& flow, const BoardModel& model, int maxCost, std::uint64_t nodeBudget,
                                      Mode mode)
     : flow_(flow), model_(model), maxCost_(maxCost), nodeBudget_(nodeBudget), mode_(mode) {
@@ -117,6 +113,25 @@ int OrientationSearch::passCost(int c, int e, int x) const {
     return (t.mask[turn_[c]] >> x & 1) ? 0 : kInf;
 }
 
+// What water of tint `in` is when it leaves tile c, at best. A pump fouls
+// clean water with its colour, unless that water comes straight from a
+// purifier's clean side (it then washes the pump's colour out) or the pump
+// has none; a purifier is taken to clean whatever enters (it may not clean
+// another colour: the bound stays below the truth); any other tile passes
+// its water on as it came, and a tile without markers cannot pass
+// pollution on at all.
+OrientationSearch::Tint OrientationSearch::tintLeaving(int c, Tint in) const {
+    const TileModel& t = model_.tiles[c];
+    if (t.purifier) return Tint::Rinsed;
+    if (!t.stains) return Tint::Clean;
+    if (t.pump) return in == Tint::Dirty || (in == Tint::Clean && initPol_[c] != 0) ? Tint::Dirty : Tint::Clean;
+    return in == Tint::Dirty ? Tint::Dirty : Tint::Clean;
+}
+
+int OrientationSearch::stateOf(int c, int e, Tint tint) { return (c * 6 + e) * kTints + static_cast<int>(tint); }
+
+int OrientationSearch::hubOf(Tint tint) { return kHubs + (tint == Tint::Dirty ? 1 : 0); }
+
 void OrientationSearch::relax(int state, int d) {
     if (d >= dist_[state]) return;
     dist_[state] = d;
@@ -124,76 +139,73 @@ void OrientationSearch::relax(int state, int d) {
     std::push_heap(heap_.begin(), heap_.end(), std::greater<std::pair<int, int>>());
 }
 
-void OrientationSearch::leave(const CellSet& reached, int c, int x, int d) {
+void OrientationSearch::leave(int c, int x, int d, Tint tint) {
     const int n = neighbourAcross(c, x);
-    if (n < 0 || !model_.tiles[n].present || reached[n]) return;
-    relax(n * 6 + opposite(x), d);
+    if (n < 0 || !model_.tiles[n].present) return;
+    relax(stateOf(n, opposite(x), tint), d);
 }
 
-void OrientationSearch::openDoor(const CellSet& reached, int door, int base) {
+void OrientationSearch::openDoor(int door, int base, Tint hub) {
+    const Tint out = hub == Tint::Dirty && model_.tiles[door].stains ? Tint::Dirty : Tint::Clean;
     for (int x = 0; x < 6; ++x)
-        if (const int k = enterCost(door, x); k < kInf) leave(reached, door, x, base + k);
+        if (const int k = enterCost(door, x); k < kInf) leave(door, x, base + k, out);
 }
 
-// The water as it stands leaves every open side of a reached tile at no
-// cost; a reached door opens the others. Returns whether a door is reached.
-bool OrientationSearch::seedBound(const CellSet& reached) {
+// The water sources leave every open side, clean, at no cost.
+void OrientationSearch::seedBound() {
     dist_.fill(kInf);
     heap_.clear();
-    bool doorsOn = false;
-    for (int c = 0; c < kCells; ++c) {
-        if (!reached[c]) continue;
-        if (model_.tiles[c].door) doorsOn = true;
+    for (int c : model_.sources) {
+        if (model_.tiles[c].door) relax(hubOf(Tint::Clean), 0);
         const int m = model_.tiles[c].mask[turn_[c]];
         for (int x = 0; x < 6; ++x)
-            if (m >> x & 1) leave(reached, c, x, 0);
+            if (m >> x & 1) leave(c, x, 0, Tint::Clean);
     }
-    if (doorsOn)
-        for (int d : model_.doors)
-            if (!reached[d]) openDoor(reached, d, 0);
-    return doorsOn;
 }
 
-// Cheapest first: `best` gets the fewest taps that bring water into each
-// sprout. Water ends in a sprout; a door it enters opens the other doors.
-void OrientationSearch::spreadBound(const CellSet& reached, bool doorsOn, std::array<int, kCells>& best) {
+// Cheapest first over (cell, entry side, tint): `best` gets the fewest taps
+// that bring clean water into each sprout. Water ends in a sprout; a door it
+// enters opens the other doors, fouled when it came in fouled. Decided tiles
+// cost nothing to pass, so the water as it stands spreads at no cost.
+void OrientationSearch::spreadBound(std::array<int, kCells>& best) {
     best.fill(kInf);
     while (!heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), std::greater<std::pair<int, int>>());
         const auto [d, state] = heap_.back();
         heap_.pop_back();
         if (d > dist_[state]) continue;
-        if (state == kHub) {
-            for (int door : model_.doors)
-                if (!reached[door]) openDoor(reached, door, d);
+        if (state >= kHubs) {
+            const Tint hub = state == hubOf(Tint::Dirty) ? Tint::Dirty : Tint::Clean;
+            for (int door : model_.doors) openDoor(door, d, hub);
             continue;
         }
-        const int c = state / 6, e = state % 6;
+        const int c = state / (6 * kTints), e = state / kTints % 6;
+        const Tint tint = static_cast<Tint>(state % kTints);
         const TileModel& t = model_.tiles[c];
         const int enter = enterCost(c, e);
         if (enter >= kInf) continue;
         if (t.sprout) {
-            best[c] = std::min(best[c], d + enter);
+            if (tint != Tint::Dirty) best[c] = std::min(best[c], d + enter);
             continue;
         }
         if (t.door) {
-            if (!doorsOn) relax(kHub, d + enter);
+            relax(hubOf(tint), d + enter);
             continue;
         }
+        const Tint out = tintLeaving(c, tint);
         for (int x = 0; x < 6; ++x) {
             if (x == e) continue;
-            if (const int k = passCost(c, e, x); k < kInf) leave(reached, c, x, d + k);
+            if (const int k = passCost(c, e, x); k < kInf) leave(c, x, d + k, out);
         }
     }
 }
 
-// The cheapest way to bring water to the sprout that is hardest to reach,
-// plus the turns every other dry sprout needs for itself. Sprouts end a
+// The cheapest way to bring clean water to the sprout that is hardest to
+// reach, plus the turns every other sprout needs for itself. Sprouts end a
 // path, so those turns are never counted twice.
-int OrientationSearch::boundFromSprouts(const CellSet& reached, const std::array<int, kCells>& best) const {
+int OrientationSearch::boundFromSprouts(const std::array<int, kCells>& best) const {
     int sumOwn = 0, worst = 0;
     for (int s : model_.sprouts) {
-        if (reached[s]) continue;
         if (best[s] >= kInf) return kInf;
         const int own = decided_[s] ? 0 : own_[s];
         sumOwn += own;
@@ -203,11 +215,11 @@ int OrientationSearch::boundFromSprouts(const CellSet& reached, const std::array
 }
 
 // The taps still needed, at least.
-int OrientationSearch::lowerBound(const CellSet& reached) {
-    const bool doorsOn = seedBound(reached);
+int OrientationSearch::lowerBound() {
+    seedBound();
     std::array<int, kCells> best;
-    spreadBound(reached, doorsOn, best);
-    return boundFromSprouts(reached, best);
+    spreadBound(best);
+    return boundFromSprouts(best);
 }
 
 void OrientationSearch::resetLasting() {
@@ -248,7 +260,7 @@ bool OrientationSearch::startTree() {
     CellSet reached;
     std::vector<int> frontier;
     closure(reached, frontier);
-    const int lb = frontier.empty() ? 0 : lowerBound(reached);
+    const int lb = frontier.empty() ? 0 : lowerBound();
     if (lb >= kInf) return false;
     bound_ = mode_ == Mode::Deepening ? lb : std::min(maxCost_, cap_);
     pendingCost_ = 0;
@@ -268,7 +280,7 @@ OrientationSearch::Visit OrientationSearch::visit(int cost) {
             if (!reached[s]) return Visit::Dead;
         return evaluate() ? Visit::Candidate : Visit::Dead;
     }
-    const int lb = lowerBound(reached);
+    const int lb = lowerBound();
     if (lb >= kInf) return Visit::Dead;
     if (cost + lb > bound_) {
         nextBound_ = std::min(nextBound_, cost + lb);

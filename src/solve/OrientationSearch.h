@@ -63,15 +63,26 @@ private:
 
     void rankByDistance();
     void closure(CellSet& reached, std::vector<int>& frontier) const;
-    int lowerBound(const CellSet& reached);
-    // The steps of the bound: a cheapest-path search over (cell, entry side)
-    // from the water as it stands.
-    bool seedBound(const CellSet& reached);
-    void spreadBound(const CellSet& reached, bool doorsOn, std::array<int, kCells>& best);
-    int boundFromSprouts(const CellSet& reached, const std::array<int, kCells>& best) const;
+    // What water carries along: clean, fouled by a pump, or clean straight
+    // from a purifier (which washes a pump's colour out).
+    enum class Tint { Clean, Dirty, Rinsed };
+    static constexpr int kTints = 3;
+    // The states (cell, entry side, tint), then two for "water has reached
+    // a door": clean and fouled.
+    static constexpr int kHubs = kCells * 6 * kTints;
+
+    int lowerBound();
+    // The steps of the bound: a cheapest-path search over (cell, entry side,
+    // tint) from the water sources.
+    void seedBound();
+    void spreadBound(std::array<int, kCells>& best);
+    int boundFromSprouts(const std::array<int, kCells>& best) const;
+    Tint tintLeaving(int c, Tint in) const;
+    static int stateOf(int c, int e, Tint tint);
+    static int hubOf(Tint tint);
     void relax(int state, int d);
-    void leave(const CellSet& reached, int c, int x, int d);
-    void openDoor(const CellSet& reached, int door, int base);
+    void leave(int c, int x, int d, Tint tint);
+    void openDoor(int door, int base, Tint hub);
     int enterCost(int c, int e) const;
     int passCost(int c, int e, int x) const;
 
@@ -93,7 +104,7 @@ private:
     CellSet initWater_{};
     std::array<int, kCells> own_{};
     std::array<int, kCells> rank_{};
-    std::array<int, kCells * 6 + 1> dist_{};
+    std::array<int, kHubs + 2> dist_{};
     std::vector<std::pair<int, int>> heap_;
     std::vector<int> order_;
     std::vector<Frame> stack_;

@@ -118,6 +118,81 @@ private:
     SimBoard sim_;
 };
 
+// The taps that bring every tile from where it stands to where a known
+// answer from the level's start leaves it, when the game's replay wins with
+// them; then, tile by tile, each tile the win does not need turned is left
+// as it stands. One replay per tile, so it runs in slices too.
+class WayBack {
+public:
+    WayBack(const SolveRequest& from, const BoardModel& model, const std::vector<int>& known, int limit)
+        : from_(from), limit_(limit) {
+        SimBoard level;
+        if (known.empty() || !level.build(from.level)) return;
+        std::array<int, kCells> target{};
+        for (int c = 0; c < kCells; ++c) target[c] = level.flow.soilList[c]->turns();
+        for (int c : known) {
+            if (c < 0 || c >= kCells) return;
+            target[c] = (target[c] + 1) % 6;
+            if (std::find(tiles_.begin(), tiles_.end(), c) == tiles_.end()) tiles_.push_back(c);
+        }
+        for (int c = 0; c < kCells; ++c)
+            if (std::find(tiles_.begin(), tiles_.end(), c) == tiles_.end()) tiles_.push_back(c);
+        // Locked tiles stay as they are: the replay says whether they are
+        // in the way.
+        turnsOf_.assign(tiles_.size(), 0);
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            const TileModel& t = model.tiles[tiles_[i]];
+            if (t.tappable) turnsOf_[i] = ((target[tiles_[i]] - t.start) % 6 + 6) % 6 % t.period;
+        }
+        started_ = true;
+    }
+
+    Step advance(const Deadline& deadline) {
+        if (!started_) return Step::None;
+        do {
+            if (!tried_) {
+                tried_ = true;
+                best_ = replay();
+                if (!best_) return Step::None;
+                continue;
+            }
+            while (at_ < tiles_.size() && turnsOf_[at_] == 0) ++at_;
+            if (at_ == tiles_.size()) return Step::Found;
+            const int was = turnsOf_[at_];
+            turnsOf_[at_] = 0;
+            if (auto shorter = replay(); shorter && shorter->size() < best_->size()) best_ = std::move(shorter);
+            else turnsOf_[at_] = was;
+            ++at_;
+        } while (!deadline.passed(1));
+        return Step::Paused;
+    }
+
+    /// The way back, once found; none when the replay never wins.
+    const std::optional<std::vector<int>>& taps() const { return best_; }
+
+private:
+    // The taps that turn tile tiles_[i] by turnsOf_[i], tile after tile, cut
+    // where the game's replay first wins; none when it never wins within
+    // the limit.
+    std::optional<std::vector<int>> replay() {
+        std::vector<int> taps;
+        for (std::size_t i = 0; i < tiles_.size(); ++i)
+            for (int k = 0; k < turnsOf_[i]; ++k) taps.push_back(tiles_[i]);
+        const int won = replayOn(sim_, from_, taps, false);
+        if (won < 0 || (limit_ > 0 && won > limit_)) return std::nullopt;
+        taps.resize(static_cast<std::size_t>(won));
+        return taps;
+    }
+
+    const SolveRequest& from_;
+    const int limit_;
+    std::vector<int> tiles_, turnsOf_;
+    std::optional<std::vector<int>> best_;
+    std::size_t at_ = 0;
+    bool started_ = false, tried_ = false;
+    SimBoard sim_;
+};
+
 // The tap-by-tap search for boards where lasting effects can occur: every
 // state is the tiles' turns together with what the board keeps from frame to
 // frame (water in end tiles, the pumps' colours), breadth first, so the first
@@ -223,7 +298,7 @@ private:
 // shorter answer where lasting effects can occur, and check the answer.
 
 struct Solver::Work {
-    enum class Phase { Start, Orient, Order, Lasting, Verify, Done };
+    enum class Phase { Start, WayBack, Orient, Order, Lasting, Verify, Done };
 
     SolveRequest request;
     SolveOptions options;
@@ -233,6 +308,7 @@ struct Solver::Work {
     SimBoard sim, fresh;
     std::unique_ptr<BoardModel> model;
     std::unique_ptr<OrientationSearch> search;
+    std::unique_ptr<WayBack> wayBack;
     std::unique_ptr<TapOrder> order;
     std::unique_ptr<LastingSearch> lasting;
     std::optional<std::vector<int>> found;
@@ -250,57 +326,12 @@ struct Solver::Work {
     }
     bool triedKnown = false;
 
-    // The taps that bring every tile from where it stands to where the
-    // known answer leaves it, when the game's replay wins with them; then
-    // each tile that the win does not need turned is left as it stands.
+    // The way back to the known answer, all at once.
     std::optional<std::vector<int>> towardsKnownAnswer() {
-        if (options.knownAnswer.empty()) return std::nullopt;
-        SimBoard level;
-        if (!level.build(request.level)) return std::nullopt;
-        std::array<int, kCells> target{};
-        for (int c = 0; c < kCells; ++c) target[c] = level.flow.soilList[c]->turns();
-        std::vector<int> tiles;
-        for (int c : options.knownAnswer) {
-            if (c < 0 || c >= kCells) return std::nullopt;
-            target[c] = (target[c] + 1) % 6;
-            if (std::find(tiles.begin(), tiles.end(), c) == tiles.end()) tiles.push_back(c);
+        WayBack way(request, *model, options.knownAnswer, limit);
+        while (way.advance({}) == Step::Paused) {
         }
-        for (int c = 0; c < kCells; ++c)
-            if (std::find(tiles.begin(), tiles.end(), c) == tiles.end()) tiles.push_back(c);
-        // Taps per tile, in `tiles`; locked tiles too: the replay says
-        // whether they are in the way.
-        std::vector<int> turnsOf(tiles.size(), 0);
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
-            const TileModel& t = model->tiles[tiles[i]];
-            if (t.tappable) turnsOf[i] = ((target[tiles[i]] - t.start) % 6 + 6) % 6 % t.period;
-        }
-        auto best = replayTurns(tiles, turnsOf);
-        if (!best) return std::nullopt;
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
-            if (turnsOf[i] == 0) continue;
-            const int was = turnsOf[i];
-            turnsOf[i] = 0;
-            if (auto shorter = replayTurns(tiles, turnsOf); shorter && shorter->size() < best->size()) {
-                best = std::move(shorter);
-            } else {
-                turnsOf[i] = was;
-            }
-        }
-        return best;
-    }
-
-    // The taps that turn tile tiles[i] by turnsOf[i], tile after tile, cut
-    // where the game's replay first wins; none when it never wins within
-    // the limit.
-    std::optional<std::vector<int>> replayTurns(const std::vector<int>& tiles, const std::vector<int>& turnsOf) {
-        std::vector<int> taps;
-        for (std::size_t i = 0; i < tiles.size(); ++i)
-            for (int k = 0; k < turnsOf[i]; ++k) taps.push_back(tiles[i]);
-        SimBoard check;
-        const int won = replayOn(check, request, taps, false);
-        if (won < 0 || (limit > 0 && won > limit)) return std::nullopt;
-        taps.resize(static_cast<std::size_t>(won));
-        return taps;
+        return way.taps();
     }
 
     Work(SolveRequest r, SolveOptions o) : request(std::move(r)), options(o) {}
@@ -328,14 +359,24 @@ struct Solver::Work {
         search = std::make_unique<OrientationSearch>(
             sim.flow, *model, maxCost, options.nodeBudget,
             options.branchAndBound ? OrientationSearch::Mode::BranchAndBound : OrientationSearch::Mode::Deepening);
-        // A branch and bound search cuts far more under a near answer than
-        // under the move limit: start it under the way back to the known
-        // answer, which is then the answer when nothing shorter turns up.
-        if (options.branchAndBound) {
-            triedKnown = true;
-            found = towardsKnownAnswer();
-            if (found) search->tighten(static_cast<int>(found->size()) - 1);
+        if (!options.branchAndBound || options.knownAnswer.empty()) return Phase::Orient;
+        triedKnown = true;
+        wayBack = std::make_unique<WayBack>(request, *model, options.knownAnswer, limit);
+        return Phase::WayBack;
+    }
+
+    // A branch and bound search cuts far more under a near answer than
+    // under the move limit: it starts under the way back to the known
+    // answer, which is then the answer when nothing shorter turns up.
+    Phase findWayBack(const Deadline& deadline, bool& paused) {
+        const Step step = wayBack->advance(deadline);
+        if (step == Step::Paused) {
+            paused = true;
+            return Phase::WayBack;
         }
+        found = wayBack->taps();
+        if (found) search->tighten(static_cast<int>(found->size()) - 1);
+        wayBack.reset();
         return Phase::Orient;
     }
 
@@ -430,6 +471,7 @@ bool Solver::step(const Deadline& deadline) {
     while (w.phase != Phase::Done && !paused) {
         switch (w.phase) {
             case Phase::Start: w.phase = w.start(result_); break;
+            case Phase::WayBack: w.phase = w.findWayBack(deadline, paused); break;
             case Phase::Orient: w.phase = w.orient(deadline, result_, paused); break;
             case Phase::Order: w.phase = w.orderTaps(deadline, paused); break;
             case Phase::Lasting: w.phase = w.lookTapByTap(deadline, result_, paused); break;

@@ -3,7 +3,8 @@
 # own: the first wins level 1-1, the second and third check what it saved
 # and how the menus show it; the next taps the edges of hexagons on level
 # 1-1 and checks which tile turned; the menu scripts after them each start
-# from a fresh install, the last on a wide window.
+# from a fresh install, the last on a wide window; then the hint, the
+# locks and the star on the play screen.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -25,3 +26,11 @@ for script in section-list intro-skip intro-back level-select; do
 done
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 1920x1080 "$scripts/letterbox.drive"
+# The helping hands on the play screen: the hint and the locks on level
+# 2-12, and the star for the fewest taps from a fresh install.
+for script in hint lock; do
+  rm -rf "$data/store"
+  "$drive" --data-dir "$data/store" --scene PlayScene --section 2 --level 12 "$scripts/$script.drive"
+done
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --scene PlayScene --section 1 --level 1 "$scripts/star.drive"

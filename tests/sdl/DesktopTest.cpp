@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "app/Scenes.h"
+#include "board/PlayState.h"
+#include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Store.h"
 #include "platform/sdl/AppServices.h"
@@ -306,6 +310,71 @@ TEST(DesktopRenderer, BackdropReachesTheWindowEdgesWithoutSeams) {
         SDL_FreeSurface(screen);
         EXPECT_EQ(bars, 0);
         EXPECT_LE(worstStep, 3);
+    }
+}
+
+// Drawing a frame only where it changed leaves the pixels a whole redraw
+// leaves: on a board with fans turning, while a tile turns and while the
+// pause dialog opens over it. Two renderers watch the same frames, one
+// drawing as the game does, the other every frame whole.
+TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
+    // The logical screen's own shape, and a wider window where the backdrop's
+    // mirror images fill the sides.
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {480, 640}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        FrontendOptions fo;
+        fo.headless = true;
+        fo.width = w;
+        fo.height = h;
+        fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+        fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+        SdlFrontend frontend(fo);
+        ASSERT_NE(frontend.sdlRenderer(), nullptr);
+        ServiceOptions so;
+        so.assets = TARNWELL_SOURCE_ASSETS;
+        so.dataDir = fs::temp_directory_path().string();
+        so.quietLog = true;
+        App app(assembleServices(frontend, so).services);
+        registerGameScenes(app);
+        SectionState::sectionID = 4;
+        PlayState::selectedLevel = 29;
+        app.openScene("PlayScene");
+
+        struct Canvas {
+            SDL_Surface* pixels;
+            MemoryLog log;
+            std::unique_ptr<SdlRenderer> drawer;
+            SDL_Renderer* renderer;
+            explicit Canvas(const FrontendOptions& fo)
+                : pixels(SDL_CreateRGBSurfaceWithFormat(0, fo.width, fo.height, 32, SDL_PIXELFORMAT_RGB888)),
+                  renderer(SDL_CreateSoftwareRenderer(pixels)) {
+                if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
+            }
+            ~Canvas() {
+                drawer.reset();
+                if (renderer) SDL_DestroyRenderer(renderer);
+                SDL_FreeSurface(pixels);
+            }
+        } changed(fo), whole(fo);
+        ASSERT_TRUE(changed.drawer && whole.drawer);
+
+        int worst = 0, framesCompared = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            if (frame == 70) app.tapPath("board/cell16");
+            if (frame == 110) app.tapPath("hud/pause");
+            app.frame(1.0f / 60.0f);
+            changed.drawer->draw(app.scene());
+            whole.drawer->invalidate();
+            whole.drawer->draw(app.scene());
+            for (int y = 0; y < h; ++y) {
+                const auto* a = static_cast<const Uint8*>(changed.pixels->pixels) + y * changed.pixels->pitch;
+                const auto* b = static_cast<const Uint8*>(whole.pixels->pixels) + y * whole.pixels->pitch;
+                for (int x = 0; x < w * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
+            }
+            ++framesCompared;
+        }
+        EXPECT_EQ(framesCompared, 150);
+        EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
     }
 }
 

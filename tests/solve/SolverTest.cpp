@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/MapHandler.h"
@@ -188,9 +189,79 @@ TEST(SolverFromState, BranchAndBoundAgreesWithDeepeningOnTheShippedLevels) {
             }
             from.state = BoardSnapshot::of(sim.flow);
             from.movesLeft = PlayState::hasRotateCount ? PlayState::rotateCount : -1;
-            EXPECT_EQ(solve(from, bnb).minTaps, solve(from).minTaps);
+            const SolveResult fewest = solve(from);
+            EXPECT_EQ(solve(from, bnb).minTaps, fewest.minTaps);
+            // As the hint solves: under the way back to the level's answer,
+            // in slices that each end at once.
+            SolveOptions hint = bnb;
+            hint.knownAnswer = d.taps;
+            Solver sliced(from, hint);
+            while (!sliced.step(Deadline(Deadline::Clock::now()))) {
+            }
+            EXPECT_EQ(sliced.result().minTaps, fewest.minTaps) << "the hint's way";
+            EXPECT_FALSE(sliced.result().gaveUp);
+            if (fewest.minTaps > 0) {
+                EXPECT_EQ(replayTaps(from, sliced.result().taps), fewest.minTaps);
+            }
         }
     }
+    resetPlayState();
+}
+
+// Near the end of every shipped level with a pump, where the bound has to
+// know which water a pump fouls and a purifier cleans: the fewest taps of
+// both searches agree with every tap sequence replayed.
+TEST(SolverFromState, AgreesWithEnumerationNearTheEndOfPollutedLevels) {
+    DiskFiles files("unused-data", std::filesystem::path(TARNWELL_LEVELS).parent_path().string());
+    MemoryLog log;
+    SolveOptions bnb;
+    bnb.branchAndBound = true;
+    int checked = 0;
+    for (int section = 1; section <= 4; ++section) {
+        MapHandler(static_cast<int>(soilTemplates().size())).load(section, files, log);
+        for (int level = 0; level < kLevelsPerSection; ++level) {
+            SCOPED_TRACE("level " + std::to_string(section) + "-" + std::to_string(level + 1));
+            SimBoard sim;
+            ASSERT_TRUE(sim.build(level));
+            std::vector<int> tiles;
+            bool pumps = false;
+            for (Soil* s : sim.flow.soilList) {
+                pumps = pumps || s->hasPolution;
+                if (s->cell >= 0 && s->node().isShown() && (s->isEnd || s->soilID != 0)) tiles.push_back(s->cell);
+            }
+            if (!pumps) continue;
+            SolveRequest from;
+            from.level = level;
+            std::vector<int> answer = solve(from).taps;
+            if (answer.size() < 3) continue;
+            // All but the last two taps, then one tap the answer never makes.
+            answer.resize(answer.size() - 2);
+            sim.flow.rebuildFlow();
+            for (int c : answer) {
+                sim.flow.soilList[c]->rotate();
+                sim.flow.rebuildFlow();
+            }
+            for (int c : tiles) {
+                if (std::find(answer.begin(), answer.end(), c) != answer.end()) continue;
+                sim.flow.soilList[c]->rotate();
+                sim.flow.rebuildFlow();
+                break;
+            }
+            if (sim.flow.isFinish) continue;
+            from.state = BoardSnapshot::of(sim.flow);
+            from.movesLeft = PlayState::hasRotateCount ? PlayState::rotateCount : -1;
+            const SolveResult d = solve(from);
+            const SolveResult b = solve(from, bnb);
+            ASSERT_TRUE(d.solvable);
+            EXPECT_EQ(b.minTaps, d.minTaps) << "branch and bound";
+            // Sequences up to three taps long, or two when the answer is
+            // longer (three would take long to rule out).
+            const int fewest = fewestTapsByEnumeration(from, tiles, d.minTaps <= 3 ? d.minTaps : 2);
+            EXPECT_EQ(fewest, d.minTaps <= 3 ? d.minTaps : -1) << "deepening gives " << d.minTaps;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50);
     resetPlayState();
 }
 

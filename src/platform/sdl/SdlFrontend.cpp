@@ -6,6 +6,9 @@
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
+#include <SDL_opengl.h>
+#endif
 
 #include "platform/sdl/SdlServices.h"
 
@@ -20,6 +23,25 @@ constexpr double kDefaultFramePeriod = 1.0 / 60.0;
 constexpr int kQuietFramesBeforeWaiting = 3;
 // The longest single wait, so a missed wake-up costs a second at most.
 constexpr double kLongestWait = 1.0;
+// Whether the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and its
+// kin, on a machine without a GPU).
+bool glOnTheCpu(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return false;  // the browser decides
+#else
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER)) : nullptr;
+    if (!name) return false;
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (SDL_strstr(name, cpu)) return true;
+    return false;
+#endif
+}
+
 }  // namespace
 
 SdlFrontend::SdlFrontend(const FrontendOptions& options) {
@@ -52,10 +74,22 @@ SdlFrontend::SdlFrontend(const FrontendOptions& options) {
     const char* driver = SDL_GetCurrentVideoDriver();
     bool dummy = driver && SDL_strcmp(driver, "dummy") == 0;
     blocksOnInput_ = !dummy && !(driver && SDL_strcmp(driver, "offscreen") == 0);
+    // A window the software renderer draws into is shown most cheaply by
+    // X11's own image transfer. SDL's default sends each frame through an
+    // OpenGL texture of the whole window instead, which on a machine
+    // without a GPU costs a core of its own. (A player's SDL_ variable in
+    // the environment still has the last word.)
+    if (driver && SDL_strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!dummy && !options.headless)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_ && !dummy && !options.headless)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ && glOnTheCpu(renderer_)) {
+        // OpenGL emulated on the CPU redraws and blends the whole window
+        // every frame; the software renderer touches only what changed.
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
     // The dummy driver has no GPU, and a hidden window's pixels are read
     // back most reliably from memory.
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

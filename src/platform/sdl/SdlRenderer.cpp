@@ -189,6 +189,9 @@ void SdlRenderer::dropCaches() {
     if (canvas_) SDL_DestroyTexture(canvas_);
     canvas_ = nullptr;
     canvasW_ = canvasH_ = 0;
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerW_ = layerH_ = 0;
     // The copies on record point at the textures just destroyed.
     ops_.clear();
     lastOps_.clear();
@@ -478,29 +481,70 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
 }
 
 void SdlRenderer::issue(const PixelRect* clip) {
-    for (const DrawOp& op : ops_) {
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        const DrawOp& op = ops_[i];
         if (clip && !op.bounds.overlaps(*clip)) continue;
-        if (!op.texture) {
-            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
-            SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
-            SDL_RenderFillRectF(renderer_, &op.dst);
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        if (i == 0 && layered_) {
+            // The backdrop's pixels as its whole copy left them.
+            SDL_Rect r{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
+                       static_cast<int>(std::lround(box_.height))};
+            if (clip) {
+                const PixelRect part = clip->clippedTo(PixelRect{r.x, r.y, r.w, r.h});
+                r = SDL_Rect{part.x, part.y, part.w, part.h};
+            }
+            if (r.w > 0 && r.h > 0) SDL_RenderCopy(renderer_, layer_, &r, &r);
             continue;
         }
-        // Colour and blending are taken as the copy is queued, so one
-        // texture may appear several times in different tints.
-        SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
-        SDL_SetTextureAlphaMod(op.texture, op.a);
-        SDL_SetTextureBlendMode(op.texture, op.blend);
-        int tw = 0, th = 0;
-        if (op.inner && SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) == 0 && tw > 2 && th > 2) {
-            const SDL_Rect inside{1, 1, tw - 2, th - 2};
-            SDL_RenderCopyF(renderer_, op.texture, &inside, &op.dst);
-        } else if (op.plain) {
-            SDL_RenderCopyF(renderer_, op.texture, nullptr, &op.dst);
-        } else {
-            SDL_RenderCopyExF(renderer_, op.texture, nullptr, &op.dst, op.angle, nullptr, op.flip);
-        }
+        issueOne(op);
+    }
+}
+
+bool SdlRenderer::prepareLayer(const SDL_Rect& area, int outW, int outH) {
+    layered_ = false;
+    if (ops_.empty() || !ops_.front().inner) return false;
+    const std::uint64_t key = ops_.front().key();
+    if (layer_ && layerW_ == outW && layerH_ == outH && layerKey_ == key) return layered_ = true;
+    if (!layer_ || layerW_ != outW || layerH_ != outH) {
+        if (layer_) SDL_DestroyTexture(layer_);
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        layerW_ = outW;
+        layerH_ = outH;
+        if (!layer_) return false;
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, layer_) != 0) return false;
+    // Drawn as a whole frame draws it: on the area's colour, inside the area.
+    SDL_RenderSetClipRect(renderer_, &area);
+    paintArea(area);
+    issueOne(ops_.front());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderTarget(renderer_, target);
+    layerKey_ = key;
+    return layered_ = true;
+}
+
+void SdlRenderer::issueOne(const DrawOp& op) {
+    if (!op.texture) {
+        SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+        SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
+        SDL_RenderFillRectF(renderer_, &op.dst);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        return;
+    }
+    // Colour and blending are taken as the copy is queued, so one
+    // texture may appear several times in different tints.
+    SDL_SetTextureColorMod(op.texture, op.r, op.g, op.b);
+    SDL_SetTextureAlphaMod(op.texture, op.a);
+    SDL_SetTextureBlendMode(op.texture, op.blend);
+    int tw = 0, th = 0;
+    if (op.inner && SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) == 0 && tw > 2 && th > 2) {
+        const SDL_Rect inside{1, 1, tw - 2, th - 2};
+        SDL_RenderCopyF(renderer_, op.texture, &inside, &op.dst);
+    } else if (op.plain) {
+        SDL_RenderCopyF(renderer_, op.texture, nullptr, &op.dst);
+    } else {
+        SDL_RenderCopyExF(renderer_, op.texture, nullptr, &op.dst, op.angle, nullptr, op.flip);
     }
 }
 
@@ -729,6 +773,7 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_Texture* target = canvas(outW, outH);
     if (target) SDL_SetRenderTarget(renderer_, target);
     const DirtyRects dirty = changes(PixelRect{area.x, area.y, area.w, area.h}, outW, outH);
+    prepareLayer(area, outW, outH);
     if (dirty.whole()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         fillBars(area, outW, outH);

@@ -56,7 +56,10 @@ public:
 
     /// The next frame is drawn whole, not just where it changed: the
     /// window's pixels may have been lost (exposed, resized).
-    void invalidate() { lastValid_ = false; }
+    void invalidate() {
+        lastValid_ = false;
+        layerKey_ = 0;
+    }
 
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
@@ -120,6 +123,11 @@ private:
     // Issues the copies of this frame that reach into `clip` (all of them
     // when it is null).
     void issue(const PixelRect* clip);
+    void issueOne(const DrawOp& op);
+    // Draws this frame's first copy, when it is a backdrop stretched to the
+    // area's edges, into `layer_` unless it is there already; true when the
+    // frame takes it from there.
+    bool prepareLayer(const SDL_Rect& area, int outW, int outH);
     // Fills `rect` of the logical area unless the first copy is opaque and
     // covers it anyway.
     void paintArea(const SDL_Rect& rect);
@@ -179,6 +187,14 @@ private:
     bool keepsPixels_ = false;
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
+    // A stretched copy cut by a clip samples its picture a little
+    // differently from one drawn whole, and the backdrop is stretched to
+    // the area's edges: it is drawn whole once into this texture, and each
+    // changed part of a frame takes its pixels from there.
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
+    std::uint64_t layerKey_ = 0;  // the copy it holds; 0: none
+    bool layered_ = false;        // this frame draws its backdrop from it
 };
 
 }  // namespace tw

@@ -132,9 +132,13 @@ int main() {
     so.browser = true;
     tw::AssembledServices assembled = tw::assembleServices(*gFrontend, so);
     auto* shareNotice = assembled.shareNotice;
-    // The page has no start-up to spare the wait for: the browser lets sound
-    // play only after the player's first touch anyway.
-    if (assembled.audio) assembled.audio->open();
+    // Sound opens on the frame after the first one drawn: starting the
+    // browser's audio takes about a tenth of a second that the first
+    // picture should not wait for (the browser shows a frame only once its
+    // frame's work is done), and the browser lets sound play only after the
+    // player's first touch anyway.
+    auto* audio = assembled.audio;
+    bool drawnBefore = false;
 
     // A saved store in the browser is always the page's WebStore; the loop
     // makes its writes durable after every frame.
@@ -151,6 +155,10 @@ int main() {
     // The player hears where a shared picture went on the screen they are on.
     *shareNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
-    tw::runInBrowser(*gFrontend, *gApp, [webStore] { webStore->flushWritten(); });
+    tw::runInBrowser(*gFrontend, *gApp, [webStore, audio, drawnBefore]() mutable {
+        webStore->flushWritten();
+        if (audio && drawnBefore) audio->open();
+        drawnBefore = gFrontend->framesDrawn() > 0;
+    });
     return 0;
 }

@@ -45,6 +45,8 @@ target_link_libraries(tarnwell_web PRIVATE tarnwell_sdl tarnwell_play tarnwell_s
 
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/app/web)
 target_link_options(tarnwell_web PRIVATE
+  # Only a browser page runs it: no code for node or workers.
+  -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sFETCH=1
   -lidbfs.js

@@ -33,6 +33,11 @@ Color multiply(const Color& x, const Color& y) { return Color{x.r * y.r, x.g * y
 // How far past its rectangle a copy may colour pixels: the filter's reach
 // and the renderer's rounding of turned and scaled copies.
 constexpr int kCopyMargin = 2;
+// Kept still-copy pixels not drawn on for this many frames are dropped,
+// and no more than this many are kept (a few turning parts, each over a
+// handful of rectangles).
+constexpr std::uint64_t kUnderFrames = 120;
+constexpr std::size_t kUnderMost = 64;
 
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
 // into a new surface just large enough, sampled bilinearly. Done once per
@@ -480,8 +485,8 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
     ops_.push_back(op);
 }
 
-void SdlRenderer::issue(const PixelRect* clip) {
-    for (std::size_t i = 0; i < ops_.size(); ++i) {
+void SdlRenderer::issue(const PixelRect* clip, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < ops_.size() && i < to; ++i) {
         const DrawOp& op = ops_[i];
         if (clip && !op.bounds.overlaps(*clip)) continue;
         if (i == 0 && layered_) {
@@ -654,6 +659,7 @@ void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
 
 DirtyRects SdlRenderer::changes(const PixelRect& area, int outW, int outH) {
     DirtyRects dirty(area);
+    added_.clear();
     keys_.clear();
     for (const DrawOp& op : ops_) keys_.push_back(op.key());
     std::vector<std::size_t> gone, added;
@@ -671,6 +677,8 @@ DirtyRects SdlRenderer::changes(const PixelRect& area, int outW, int outH) {
     if (dirty.whole()) return dirty;
     for (std::size_t i : gone) dirty.add(lastOps_[i].bounds);
     for (std::size_t i : added) dirty.add(ops_[i].bounds);
+    added_.assign(ops_.size(), 0);
+    for (std::size_t i : added) added_[i] = 1;
     // A scaled or turned copy cut by the clip samples its picture a little
     // differently from one drawn whole: such a copy is redrawn whole.
     for (bool grew = true; grew && !dirty.whole();) {
@@ -784,6 +792,7 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     } else {
         // Each changed part drawn as the whole frame would draw it there.
         for (const PixelRect& r : dirty.rects()) {
+            if (drawOverUnder(r)) continue;
             const SDL_Rect clip{r.x, r.y, r.w, r.h};
             SDL_RenderSetClipRect(renderer_, &clip);
             paintArea(clip);
@@ -801,11 +810,100 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     lastValid_ = true;
     lastOutW_ = outW;
     lastOutH_ = outH;
+    for (auto it = under_.begin(); it != under_.end();) {
+        if (frame_ - it->second.lastUsed > kUnderFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = under_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
         // A destroyed texture's address may come back for another picture.
         lastOps_.clear();
         invalidate();
     }
+}
+
+void SdlRenderer::dropUnder() {
+    for (auto& [key, u] : under_) SDL_DestroyTexture(u.texture);
+    under_.clear();
+}
+
+bool SdlRenderer::drawOverUnder(const PixelRect& r) {
+    // Only where the renderer keeps the window's pixels, whose format a
+    // read-back copy takes over exactly.
+    if (!keepsPixels_ || added_.size() != ops_.size()) return false;
+    std::size_t split = ops_.size();
+    for (std::size_t i = 0; i < ops_.size(); ++i)
+        if (added_[i] && ops_[i].bounds.overlaps(r)) {
+            split = i;
+            break;
+        }
+    if (split == 0 || split == ops_.size()) return false;
+    // The rectangle the changed copy can reach at any angle: the same from
+    // frame to frame while it turns in place.
+    const DrawOp& changed = ops_[split];
+    const float side = std::hypot(changed.dst.w, changed.dst.h);
+    const PixelRect c = turnedBounds(changed.dst.x + changed.dst.w / 2, changed.dst.y + changed.dst.h / 2, side, side, 0,
+                                     kCopyMargin);
+    const PixelRect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
+                         static_cast<int>(std::lround(box_.height))};
+    if (!c.contains(r) || !area.contains(c)) return false;
+    // Copies below are kept as pixels only when a clip cannot change them
+    // (one-to-one copies, fills, the backdrop's layer); turned or scaled
+    // ones above must lie wholly inside, as a changed part's do.
+    std::uint64_t key = 1469598103934665603ull;
+    auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y));
+    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.w)) << 32 | static_cast<std::uint32_t>(c.h));
+    mix(layered_ ? layerKey_ : 0);
+    mix(keys_.empty() ? 0 : keys_.front());  // it decides whether the area is painted first
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        const DrawOp& op = ops_[i];
+        if (!op.bounds.overlaps(c)) continue;
+        if (i < split) {
+            if (!op.plain && !(i == 0 && layered_)) return false;
+            mix(keys_[i]);
+        } else if (!op.plain && !c.contains(op.bounds)) {
+            return false;
+        }
+    }
+    auto it = under_.find(key);
+    if (it != under_.end() && it->second.rect == c) {
+        it->second.lastUsed = frame_;
+        const SDL_Rect clip{r.x, r.y, r.w, r.h};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        const SDL_Rect from{r.x - c.x, r.y - c.y, r.w, r.h};
+        SDL_SetTextureBlendMode(it->second.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(it->second.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(it->second.texture, 255);
+        SDL_RenderCopy(renderer_, it->second.texture, &from, &clip);
+        issue(&r, split);
+        return true;
+    }
+    if (under_.size() >= kUnderMost) return false;
+    // Drawn whole over the reachable rectangle (as a whole frame would
+    // draw it there), keeping the still copies' pixels on the way.
+    const SDL_Rect whole{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(renderer_, &whole);
+    paintArea(whole);
+    issue(&c, 0, split);
+    const Uint32 format = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_));
+    SDL_Texture* kept = nullptr;
+    if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4) {
+        std::vector<Uint32> pixels(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h));
+        if (SDL_RenderReadPixels(renderer_, &whole, format, pixels.data(), c.w * 4) == 0) {
+            kept = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
+            if (kept && SDL_UpdateTexture(kept, nullptr, pixels.data(), c.w * 4) != 0) {
+                SDL_DestroyTexture(kept);
+                kept = nullptr;
+            }
+        }
+    }
+    if (kept) under_[key] = Under{kept, c, frame_};
+    issue(&c, split);
+    return true;
 }
 
 bool SdlRenderer::savePng(const std::string& path) {

@@ -59,6 +59,7 @@ public:
     void invalidate() {
         lastValid_ = false;
         layerKey_ = 0;
+        dropUnder();
     }
 
     /// The first readable font of the usual places: the Comfortaa package's
@@ -122,7 +123,7 @@ private:
     void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend);
     // Issues the copies of this frame that reach into `clip` (all of them
     // when it is null).
-    void issue(const PixelRect* clip);
+    void issue(const PixelRect* clip, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
     void issueOne(const DrawOp& op);
     // Draws this frame's first copy, when it is a backdrop stretched to the
     // area's edges, into `layer_` unless it is there already; true when the
@@ -195,6 +196,22 @@ private:
     int layerW_ = 0, layerH_ = 0;
     std::uint64_t layerKey_ = 0;  // the copy it holds; 0: none
     bool layered_ = false;        // this frame draws its backdrop from it
+    // A part that changes every frame (a fan turning over its tile) is
+    // drawn on the same still copies each time: their pixels there, as
+    // they stand before the first changed copy, are kept and copied back
+    // one to one instead of being blended again. Keyed by the part's
+    // rectangle and the copies under it.
+    struct Under {
+        SDL_Texture* texture = nullptr;
+        PixelRect rect;
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<std::uint64_t, Under> under_;
+    std::vector<char> added_;  // per copy of this frame: new since the last
+    void dropUnder();
+    // Draws changed part `r`; false when it is not one that keeps its
+    // still copies (it is then drawn as any other part).
+    bool drawOverUnder(const PixelRect& r);
 };
 
 }  // namespace tw

@@ -60,9 +60,9 @@ constexpr std::array<std::string_view, 28> kSprites = {
 // cells span x -306..306 and y -492..446, which leaves a band for the
 // caption and the top buttons and one for the bottom buttons.
 constexpr float kTopRow = 585, kSproutsRow = 532, kCounterRow = 484, kBottomRow = -570;
-// Undo and the hint stand in the lower corners beside the board, where its
-// outer columns end higher than its middle, just above the bottom row.
-constexpr float kHelperRow = -440, kHelperX = 292, kHelperScale = 0.9f;
+// The bottom row's buttons stand kBottomStep * 2 apart; undo and the hint,
+// at its ends, a little smaller than the others.
+constexpr float kBottomStep = 60, kHelperScale = 0.9f;
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -157,15 +157,18 @@ void buildPlayScene(Scene& scene) {
         game.playClickSound();
         game.changeSoundState();
     });
-    addButton(hud, "replay", art::kReplay, {-240, kBottomRow, 0}, clicked(game, &GameScript::replay));
-    addButton(hud, "levels", art::kLevels, {-80, kBottomRow, 0}, clicked(game, &GameScript::toLevelScreen));
-    addButton(hud, "home", art::kHome, {80, kBottomRow, 0}, clicked(game, &GameScript::toHome));
-    addButton(hud, "share", art::kShare, {240, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
-    addButton(hud, "undo", art::kUndo, {-kHelperX, kHelperRow, 0}, [&game] {
+    // One row under the board holds every button of play, the helping hands
+    // at its ends: a row of their own above it overlapped the corner tiles of
+    // the larger boards and took their taps.
+    addButton(hud, "undo", art::kUndo, {-5 * kBottomStep, kBottomRow, 0}, [&game] {
         game.playClickSound();
         game.undo();
     }).scale = {kHelperScale, kHelperScale, 1};
-    addButton(hud, "hint", art::kHint, {kHelperX, kHelperRow, 0}, clicked(game, &GameScript::askHint)).scale = {
+    addButton(hud, "replay", art::kReplay, {-3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::replay));
+    addButton(hud, "levels", art::kLevels, {-kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::toLevelScreen));
+    addButton(hud, "home", art::kHome, {kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::toHome));
+    addButton(hud, "share", art::kShare, {3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
+    addButton(hud, "hint", art::kHint, {5 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::askHint)).scale = {
         kHelperScale, kHelperScale, 1};
     // Why there is no hint, on a cream tag over the top of the board.
     Node& noHint = addSprite(hud, "noHint", art::kToast, {0, 400, 0});

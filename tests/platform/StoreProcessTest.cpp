@@ -4,6 +4,7 @@
 
 #include "platform/Services.h"
 #include "platform/Store.h"
+#include "support/QuickCheck.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,19 +87,7 @@ std::vector<long> confirmed(const std::string& output) {
     return wins;
 }
 
-std::string quickCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
+using testing_support::quickCheck;
 
 class StoreProcessTest : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "platform/Store.h"
 
 #include "platform/Services.h"
+#include "support/QuickCheck.h"
 #include "support/TempDir.h"
 
 #include "support/SmallDisk.h"
@@ -297,20 +298,7 @@ TEST_F(SqliteStoreTest, UnusableLocationKeepsValuesInMemory) {
     EXPECT_EQ(readBytes(blocker), "plain file");
 }
 
-// The result of quick_check on a file, opened behind the store's back.
-std::string quickCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
+using testing_support::quickCheck;
 
 TEST_F(SqliteStoreTest, WhatCannotHoldTheStoreIsSetAsideAndNothingOutsideIsWritten) {
     const std::string outside = dir_ + "/outside";  // beside the data folder, not in it

@@ -35,6 +35,7 @@ constexpr const char* kAssets = "/assets";
 // Alive for the page's whole life: main returns into the browser's loop.
 tw::SdlFrontend* gFrontend = nullptr;
 tw::App* gApp = nullptr;
+bool gSoundsIn = false;
 
 // The level service the page names, "" for the maker's own. It is a
 // setting of the build (scripts/build-web --service URL), written into the
@@ -98,6 +99,10 @@ EMSCRIPTEN_KEEPALIVE int tarnwell_store_int(const char* key, int fallback) {
     return gApp ? gApp->store().getInt(key, fallback) : fallback;
 }
 
+/// The page has put the sound clips into the asset folder (they come after
+/// the first frame): sound may open.
+EMSCRIPTEN_KEEPALIVE void tarnwell_sounds_in() { gSoundsIn = true; }
+
 /// The page is hidden or closing: every write so far is made durable.
 EMSCRIPTEN_KEEPALIVE void tarnwell_background() {
     if (gApp) gApp->onBackground();
@@ -132,13 +137,11 @@ int main() {
     so.browser = true;
     tw::AssembledServices assembled = tw::assembleServices(*gFrontend, so);
     auto* shareNotice = assembled.shareNotice;
-    // Sound opens on the frame after the first one drawn: starting the
-    // browser's audio takes about a tenth of a second that the first
-    // picture should not wait for (the browser shows a frame only once its
-    // frame's work is done), and the browser lets sound play only after the
-    // player's first touch anyway.
+    // Sound opens once the page has fetched the clips, after the first
+    // frame: they and the start of the browser's audio (a tenth of a
+    // second) would only delay the first picture, and the browser lets
+    // sound play only after the player's first touch anyway.
     auto* audio = assembled.audio;
-    bool drawnBefore = false;
 
     // A saved store in the browser is always the page's WebStore; the loop
     // makes its writes durable after every frame.
@@ -155,10 +158,9 @@ int main() {
     // The player hears where a shared picture went on the screen they are on.
     *shareNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
-    tw::runInBrowser(*gFrontend, *gApp, [webStore, audio, drawnBefore]() mutable {
+    tw::runInBrowser(*gFrontend, *gApp, [webStore, audio] {
         webStore->flushWritten();
-        if (audio && drawnBefore) audio->open();
-        drawnBefore = gFrontend->framesDrawn() > 0;
+        if (audio && gSoundsIn) audio->open();
     });
     return 0;
 }

@@ -56,10 +56,12 @@ target_link_options(tarnwell_web PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['ccall','cwrap','UTF8ToString']"
   "SHELL:--pre-js ${web_dir}/pre.js"
   # The assets as one packed file, and the font where the renderer looks
-  # for it beside them.
+  # for it beside them. The sound clips are not in it: the page fetches
+  # them after the first frame (scripts/build-web serves them beside it).
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${TARNWELL_WEB_FONT}@/assets/fonts/Comfortaa-Bold.ttf"
   "SHELL:--exclude-file *README.md"
+  "SHELL:--exclude-file *.wav"
 )
 set_property(TARGET tarnwell_web APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js)
 

@@ -8,10 +8,12 @@ when the brotli program is installed), for servers that send precompressed
 files. Files that did not change keep their date, and their compressed
 copies are not made again. Nothing else is left in the folder.
 
-Usage: site.py [--service URL] [--dev] [--file PATH]... BUILT_DIR ICON_DIR PAGE_DIR SITE_DIR
+Usage: site.py [--service URL] [--dev] [--file PATH]... [--sound PATH]... BUILT_DIR ICON_DIR PAGE_DIR SITE_DIR
   --service URL  the level service the page asks ("" or absent: the maker's)
   --dev          the page also takes ?service=URL from its own address
-  --file PATH    one more file served (and kept offline) under its own name"""
+  --file PATH    one more file served (and kept offline) under its own name
+  --sound PATH   a sound clip, served so as --file is; the page fetches the
+                 clips into the game's sound folder after its first frame"""
 
 import gzip
 import hashlib
@@ -61,12 +63,14 @@ def compressed_copies(path, brotli):
 
 def main():
     args = sys.argv[1:]
-    service, dev, extra = "", False, []
+    service, dev, extra, sounds = "", False, [], []
     while args and args[0].startswith("--"):
         if args[0] == "--service" and len(args) > 1:
             service, args = args[1], args[2:]
         elif args[0] == "--file" and len(args) > 1:
             extra, args = extra + [args[1]], args[2:]
+        elif args[0] == "--sound" and len(args) > 1:
+            sounds, args = sounds + [args[1]], args[2:]
         elif args[0] == "--dev":
             dev, args = True, args[1:]
         else:
@@ -87,14 +91,15 @@ def main():
     for name in sorted(os.listdir(icons)):
         with open(os.path.join(icons, name), "rb") as f:
             contents[name] = f.read()
-    for path in extra:
+    for path in extra + sounds:
         with open(path, "rb") as f:
             contents[os.path.basename(path)] = f.read()
     with open(os.path.join(page, "manifest.webmanifest"), "rb") as f:
         contents["manifest.webmanifest"] = f.read()
     with open(os.path.join(page, "shell.html"), encoding="utf-8") as f:
         html = (f.read().replace("@FILES@", json.dumps(files)).replace("@SERVICE@", json.dumps(service))
-                .replace("@DEV@", json.dumps(dev)))
+                .replace("@DEV@", json.dumps(dev))
+                .replace("@SOUNDS@", json.dumps(sorted(os.path.basename(p) for p in sounds))))
     contents["index.html"] = html.encode("utf-8")
 
     # The worker names the build by everything it caches, so any change to

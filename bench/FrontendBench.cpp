@@ -24,6 +24,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "ProcessStats.h"
 #include "app/Scenes.h"
 #include "board/PlayState.h"
 #include "board/Soil.h"
@@ -255,27 +256,9 @@ public:
         return -1;
     }
     /// User and system CPU seconds the game has used so far.
-    double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // Fields after the command name, which may hold spaces.
-        std::istringstream rest(all.substr(all.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-            if (i >= 14) ticks += std::stod(field);
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
+    double cpuSeconds() const { return tw::bench::cpuSeconds(pid_); }
     /// The game's peak resident memory so far, in megabytes.
-    double peakMegabytes() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string key;
-        while (status >> key) {
-            double kb = 0;
-            if (key == "VmHWM:" && status >> kb) return kb / 1024;
-        }
-        return 0;
-    }
+    double peakMegabytes() const { return tw::bench::peakMegabytes(pid_); }
 
 private:
     std::string dataDir_;

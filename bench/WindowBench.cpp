@@ -26,6 +26,8 @@
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
+#include "ProcessStats.h"
+
 #ifndef TARNWELL_GAME
 #define TARNWELL_GAME "tarnwell"
 #endif
@@ -51,30 +53,8 @@ double idleSeconds() {
     return s > 0 ? s : 10;
 }
 
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = all.rfind(')');
-    if (close == std::string::npos) return 0;
-    // Fields after the command name, which may hold spaces: utime and stime
-    // are the 14th and 15th.
-    std::istringstream rest(all.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-        if (i >= 14) ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double peakMegabytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        double kb = 0;
-        if (key == "VmHWM:" && status >> kb) return kb / 1024;
-    }
-    return 0;
-}
+using tw::bench::cpuSeconds;
+using tw::bench::peakMegabytes;
 
 void BM_LaunchToWindowThenIdle(benchmark::State& state) {
     Display* display = XOpenDisplay(nullptr);

@@ -25,6 +25,9 @@ constexpr std::size_t kCacheBytes = 24u << 20;
 // Frames a picture the size of the screen (a backdrop) is kept undrawn: it
 // belonged to a screen that has closed.
 constexpr std::uint64_t kScreenPictureFrames = 2;
+// Pictures up to this share of the screen (tiles, not backdrops) keep
+// their upright raster for baking them at other angles.
+constexpr double kUprightShare = 16;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -98,14 +101,24 @@ std::size_t textureBytes(SDL_Texture* texture) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
-// Destroys the textures of a cache's entries that `drop` picks; returns
-// the bytes freed.
+// Frees what a cache entry holds: its texture, or its surface.
+template <typename Entry>
+void release(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+}
+template <typename Entry>
+    requires requires(Entry e) { e.surface; }
+void release(Entry& entry) {
+    if (entry.surface) SDL_FreeSurface(entry.surface);
+}
+
+// Frees a cache's entries that `drop` picks; returns the bytes freed.
 template <typename Cache, typename Pick>
 std::size_t dropIf(Cache& cache, Pick drop) {
     std::size_t freed = 0;
     for (auto it = cache.begin(); it != cache.end();) {
         if (drop(it->second)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            release(it->second);
             freed += it->second.bytes;
             it = cache.erase(it);
         } else {
@@ -187,6 +200,8 @@ void SdlRenderer::dropCaches() {
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (auto& [key, b] : baked_)
         if (b.texture) SDL_DestroyTexture(b.texture);
+    for (auto& [key, u] : uprights_) SDL_FreeSurface(u.surface);
+    uprights_.clear();
     rasters_.clear();
     texts_.clear();
     baked_.clear();
@@ -275,29 +290,54 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
     return texture;
 }
 
+SDL_Surface* SdlRenderer::upright(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, bool& kept) {
+    kept = false;
+    const auto key = std::make_tuple(name, pixelWidth, pixelHeight);
+    if (auto it = uprights_.find(key); it != uprights_.end()) {
+        it->second.lastUsed = frame_;
+        kept = true;
+        return it->second.surface;
+    }
+    const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
+    SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
+    SDL_Surface* flat = IMG_LoadSizedSVG_RW(rw, plan.rasterWidth, plan.rasterHeight);
+    SDL_RWclose(rw);
+    SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (flat) SDL_FreeSurface(flat);
+    if (argb && plan.stretch) {
+        // The rasteriser kept the picture's proportions; squash it to
+        // the size it is drawn at.
+        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
+            SDL_FreeSurface(exact);
+            exact = nullptr;
+        }
+        SDL_FreeSurface(argb);
+        argb = exact;
+    }
+    // A tile's picture comes to rest at a new angle after each turn of it:
+    // pictures of that size keep their upright raster, so baking another
+    // angle is a turn of it rather than rasterising the SVG again.
+    const double screen = static_cast<double>(box_.width) * static_cast<double>(box_.height);
+    if (argb && static_cast<double>(pixelWidth) * pixelHeight * kUprightShare <= screen) {
+        Upright& u = uprights_[key];
+        u.surface = argb;
+        u.lastUsed = frame_;
+        u.bytes = static_cast<std::size_t>(argb->pitch) * static_cast<std::size_t>(argb->h);
+        cacheBytes_ += u.bytes;
+        kept = true;
+    }
+    return argb;
+}
+
 SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
                                 int quarterDegrees, int& outW, int& outH, bool& opaque) {
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
     auto it = baked_.find(key);
     if (it == baked_.end()) {
         Baked b;
-        const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
-        SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
-        SDL_Surface* flat = IMG_LoadSizedSVG_RW(rw, plan.rasterWidth, plan.rasterHeight);
-        SDL_RWclose(rw);
-        SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-        if (flat) SDL_FreeSurface(flat);
-        if (argb && plan.stretch) {
-            // The rasteriser kept the picture's proportions; squash it to
-            // the size it is drawn at.
-            SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
-                SDL_FreeSurface(exact);
-                exact = nullptr;
-            }
-            SDL_FreeSurface(argb);
-            argb = exact;
-        }
+        bool kept = false;
+        SDL_Surface* argb = upright(name, a, pixelWidth, pixelHeight, kept);
         SDL_Surface* turned = argb && quarterDegrees % 360 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
         SDL_Surface* use = turned ? turned : argb;
         if (use) {
@@ -322,7 +362,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
             if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
         }
         if (turned) SDL_FreeSurface(turned);
-        if (argb) SDL_FreeSurface(argb);
+        if (argb && !kept) SDL_FreeSurface(argb);
         it = baked_.emplace(key, b).first;
         counted(it->second);
     }
@@ -714,6 +754,7 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
     auto closed = [&](const auto& e) { return e.bytes * 2 >= screenBytes && now - e.lastUsed > kScreenPictureFrames; };
     freed += dropIf(rasters_, closed) + dropIf(baked_, closed) + dropIf(texts_, closed);
     cacheBytes_ -= freed;
+    bool texturesWent = freed > 0;
     if (cacheBytes_ > kCacheBytes) {
         // The oldest frame whose pictures must all go to come under the
         // budget; this frame's own are kept whatever they weigh.
@@ -725,6 +766,7 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
         collect(rasters_);
         collect(baked_);
         collect(texts_);
+        collect(uprights_);
         std::sort(ages.begin(), ages.end());
         std::size_t over = cacheBytes_ - kCacheBytes, taken = 0;
         std::uint64_t cutoff = 0;
@@ -735,10 +777,10 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
         }
         auto old = [&](const auto& e) { return e.lastUsed <= cutoff && e.lastUsed < now; };
         const std::size_t more = dropIf(rasters_, old) + dropIf(baked_, old) + dropIf(texts_, old);
-        cacheBytes_ -= more;
-        freed += more;
+        cacheBytes_ -= more + dropIf(uprights_, old);
+        texturesWent = texturesWent || more > 0;
     }
-    return freed > 0;
+    return texturesWent;
 }
 
 namespace {
@@ -819,9 +861,13 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
         }
     }
     if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
-        // A destroyed texture's address may come back for another picture.
-        lastOps_.clear();
-        invalidate();
+        // Only textures this frame did not draw went, so the copies on
+        // record still stand and the next frame is drawn where it changed.
+        // But a destroyed texture's address may come back for another
+        // picture, and the kept pixels under turning parts and the
+        // backdrop's layer know their copies by texture address.
+        dropUnder();
+        if (!layered_) layerKey_ = 0;
     }
 }
 

@@ -145,7 +145,7 @@ private:
     template <typename Entry>
     void counted(Entry& entry);
     // Drops the pictures a closed screen left behind and, past the budget,
-    // those drawn longest ago; true when any went.
+    // those drawn longest ago; true when any texture went.
     bool sweep(std::size_t screenBytes);
     std::size_t cacheBytes_ = 0;
 
@@ -174,6 +174,17 @@ private:
         std::size_t bytes = 0;
     };
     std::map<BakeKey, Baked> baked_;
+    // Upright rasters (ARGB) of smaller pictures at their baked size, by
+    // (name, width, height), to bake them at other angles from.
+    struct Upright {
+        SDL_Surface* surface = nullptr;
+        std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
+    };
+    std::map<std::tuple<std::string, int, int>, Upright> uprights_;
+    // The picture upright at exactly `pixelWidth` x `pixelHeight`; `kept`
+    // says whether uprights_ owns it (else the caller frees it).
+    SDL_Surface* upright(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, bool& kept);
     std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
     // This frame's copies and the last frame's. A frame is drawn only where

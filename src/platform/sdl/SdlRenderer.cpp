@@ -238,11 +238,17 @@ bool SdlRenderer::findSolid(Art& a) {
     SDL_Surface* probe = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (raw) SDL_FreeSurface(raw);
     if (!probe) return false;
+    // The rasteriser keeps the picture's proportions, so the probe is
+    // kProbe pixels along the longer side only, and the pixels past the
+    // picture's last whole one are partly covered: only whole ones count.
+    const float k = static_cast<float>(kProbe) / std::max(a.size.width, a.size.height);
+    const int w = std::min(probe->w, static_cast<int>(std::floor(a.size.width * k + 1e-3f)));
+    const int h = std::min(probe->h, static_cast<int>(std::floor(a.size.height * k + 1e-3f)));
     const Uint32 first = *static_cast<const Uint32*>(probe->pixels);
-    bool same = (first >> 24) == 0xff && probe->w == kProbe && probe->h == kProbe;
-    for (int y = 0; y < probe->h && same; ++y) {
+    bool same = (first >> 24) == 0xff && w >= 1 && h >= 1;
+    for (int y = 0; y < h && same; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(probe->pixels) + y * probe->pitch);
-        for (int x = 0; x < probe->w && same; ++x) same = row[x] == first;
+        for (int x = 0; x < w && same; ++x) same = row[x] == first;
     }
     SDL_FreeSurface(probe);
     a.solid = same;

@@ -318,7 +318,7 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
         SDL_FreeSurface(argb);
         argb = exact;
     }
-    SDL_Surface* turned = argb && quarterDegrees % 360 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
+    SDL_Surface* turned = argb && quarterDegrees % 1440 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
     SDL_Surface* use = turned ? turned : argb;
     if (turned && argb) SDL_FreeSurface(argb);
     if (!use) return nullptr;

@@ -4,8 +4,13 @@
 // through SDL_ttf, all placed by the letterbox that fits the logical
 // 720x1280 screen into the window.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <set>
 #include <string>
 #include <tuple>
@@ -182,9 +187,11 @@ private:
         std::size_t bytes = 0;
     };
     std::map<std::tuple<std::string, int, int>, Upright> uprights_;
-    // The picture upright at exactly `pixelWidth` x `pixelHeight`; `kept`
-    // says whether uprights_ owns it (else the caller frees it).
-    SDL_Surface* upright(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, bool& kept);
+    bool keepsUpright(int pixelWidth, int pixelHeight) const;
+    // The kept upright raster of a picture at that size, or null.
+    SDL_Surface* keptUpright(const std::string& name, int pixelWidth, int pixelHeight);
+    // Takes `surface` over as the upright raster of the picture at that size.
+    void keepUpright(const std::string& name, int pixelWidth, int pixelHeight, SDL_Surface* surface);
     std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
     // This frame's copies and the last frame's. A frame is drawn only where
@@ -218,6 +225,60 @@ private:
         std::uint64_t lastUsed = 0;
     };
     std::map<std::uint64_t, Under> under_;
+
+    // Rasterising is most of what a screen's first frame costs, and each
+    // picture is rasterised on its own: a frame that will need several new
+    // ones (a screen just opened, or the frame after one that needed many)
+    // first walks the tree without drawing to list them, and worker
+    // threads rasterise them while the frame is drawn. The surfaces come
+    // from the threads; textures are made here, on the renderer's thread.
+    struct Job {
+        BakeKey key;  // quarter degrees -1: a plain raster for raster()
+        const Art* art = nullptr;
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+        // A bake's upright raster: borrowed from uprights_, or (with
+        // keepUpright) made by the job for the renderer to keep.
+        SDL_Surface* upright = nullptr;
+        bool keepUpright = false;
+        std::string error;
+        int state = 0;  // 0 waiting, 1 being rasterised, 2 done
+    };
+    struct Jobs {
+        std::vector<Job> list;
+        std::mutex mutex;
+        std::condition_variable done;
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+    };
+    std::unique_ptr<Jobs> jobs_;
+    bool planning_ = false;
+    std::set<BakeKey> planSeen_, planned_;
+    const Scene* lastScene_ = nullptr;
+    int rasterised_ = 0;  // pictures rasterised in this frame
+    int rasterisedBefore_ = 0;
+    // Lists the new pictures of this frame and starts rasterising them.
+    void plan(Scene* scene, bool forCapture);
+    // Walks the drawn tree, recording this frame's copies.
+    void collect(Scene* scene, bool forCapture);
+    void want(BakeKey key, const Art& a);
+    // The rasterised surface of job `key`, waited for or rasterised here;
+    // false when no job has it.
+    bool takeJob(const BakeKey& key, Job& out);
+    static void runJob(Job& job);
+    void finishJobs();
+    // A picture rasterised at `w` x `h` (its proportions kept), or, baked,
+    // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
+    // thread.
+    static SDL_Surface* rasterSurface(const Art& a, int w, int h);
+    // The picture at exactly w x h, upright, in ARGB.
+    static SDL_Surface* uprightSurface(const Art& a, int w, int h);
+    // The picture baked at w x h and `quarter` quarter degrees, turned from
+    // `upright` when given (it stays the caller's); else rasterised, and
+    // when `keep` is given the upright raster made on the way is handed
+    // out there rather than freed.
+    static SDL_Surface* bakeSurface(const Art& a, int w, int h, int quarter, bool& opaque, SDL_Surface* upright,
+                                    SDL_Surface** keep);
     std::vector<char> added_;  // per copy of this frame: new since the last
     void dropUnder();
     // Draws changed part `r`; false when it is not one that keeps its

@@ -45,6 +45,19 @@ constexpr std::size_t kUnderMost = 64;
 // backdrop, a panel) set the time.
 constexpr std::size_t kMostWorkers = 4;
 
+// lround for a value that is not negative: its whole part, plus one from
+// a half up, which is exact in float below 2^23.
+inline Uint32 roundUp(float v) {
+    const auto i = static_cast<Uint32>(v);
+    return i + (v - static_cast<float>(i) >= 0.5f ? 1u : 0u);
+}
+
+// std::floor for a value well inside int's range.
+inline int floorInt(float v) {
+    const int i = static_cast<int>(v);
+    return static_cast<float>(i) > v ? i - 1 : i;
+}
+
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
 // into a new surface just large enough, sampled bilinearly. Done once per
 // baked picture: the software renderer would otherwise rotate every frame.
@@ -66,15 +79,44 @@ SDL_Surface* rotated(SDL_Surface* src, float degrees) {
         return in[y * inPitch + x];
     };
     for (int y = 0; y < out->h; ++y) {
+        Uint32* row = dst + y * outPitch;
         for (int x = 0; x < out->w; ++x) {
             // Pixels are y down, so a counter-clockwise turn on screen maps
             // a destination point back with the angle as written here.
             const float dx = static_cast<float>(x) + 0.5f - ocx, dy = static_cast<float>(y) + 0.5f - ocy;
             const float sx = cs * dx - sn * dy + w / 2 - 0.5f;
             const float sy = sn * dx + cs * dy + h / 2 - 0.5f;
-            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const int x0 = floorInt(sx), y0 = floorInt(sy);
+            // Wholly outside the picture, or over its transparent parts:
+            // nothing to weigh.
+            if (x0 < -1 || y0 < -1 || x0 >= src->w || y0 >= src->h) {
+                row[x] = 0;
+                continue;
+            }
+            Uint32 p[4];
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < src->w && y0 + 1 < src->h) {
+                const Uint32* q = in + y0 * inPitch + x0;
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[inPitch];
+                p[3] = q[inPitch + 1];
+            } else {
+                p[0] = at(x0, y0);
+                p[1] = at(x0 + 1, y0);
+                p[2] = at(x0, y0 + 1);
+                p[3] = at(x0 + 1, y0 + 1);
+            }
+            if (((p[0] | p[1] | p[2] | p[3]) >> 24) == 0) {
+                row[x] = 0;
+                continue;
+            }
+            // Inside a patch of one colour the weighing gives that colour
+            // back: its rounding errors are far below half a step.
+            if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) {
+                row[x] = p[0];
+                continue;
+            }
             const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
-            const Uint32 p[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
             const float k[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
             // Colours weighted by their alpha, so transparent edges do not
             // darken the outline.
@@ -88,11 +130,9 @@ SDL_Surface* rotated(SDL_Surface* src, float degrees) {
             }
             Uint32 v = 0;
             if (a > 0.5f) {
-                v = (static_cast<Uint32>(std::lround(std::min(a, 255.0f))) << 24) |
-                    (static_cast<Uint32>(std::lround(rr / a)) << 16) | (static_cast<Uint32>(std::lround(gg / a)) << 8) |
-                    static_cast<Uint32>(std::lround(bb / a));
+                v = (roundUp(std::min(a, 255.0f)) << 24) | (roundUp(rr / a) << 16) | (roundUp(gg / a) << 8) | roundUp(bb / a);
             }
-            dst[y * outPitch + x] = v;
+            row[x] = v;
         }
     }
     return out;

@@ -17,12 +17,31 @@ Affine2 Affine2::operator*(const Affine2& m) const {
 
 Vec3 Affine2::apply(float x, float y) const { return Vec3{a * x + c * y + tx, b * x + d * y + ty, 0}; }
 
-Affine2 localTransform(const Node& node) {
-    float r = node.rotation * kDegToRad;
+namespace {
+Affine2 placed(const Vec3& position, const Vec3& scale, float rotation) {
+    float r = rotation * kDegToRad;
     float cs = std::cos(r), sn = std::sin(r);
     // T * R * S: the columns are the rotated axes stretched by the scale.
-    return Affine2{cs * node.scale.x, sn * node.scale.x, -sn * node.scale.y, cs * node.scale.y,
-                   node.position.x,   node.position.y};
+    return Affine2{cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, position.x, position.y};
+}
+}  // namespace
+
+Affine2 localTransform(const Node& node) { return placed(node.position, node.scale, node.rotation); }
+
+Affine2 restingTransform(const Node& node) {
+    Vec3 position = node.position, scale = node.scale;
+    float rotation = node.rotation;
+    // Each tween's last step, as the frames will take it; a later tween of
+    // the same property wins, as it does there.
+    for (const Tween& t : node.tweens) {
+        const float k = t.curve.evaluate(1.0f);
+        const Vec3 v{t.from.x + (t.to.x - t.from.x) * k, t.from.y + (t.to.y - t.from.y) * k,
+                     t.from.z + (t.to.z - t.from.z) * k};
+        if (t.property == Tween::Property::Position) position = v;
+        else if (t.property == Tween::Property::Rotation) rotation = v.x;
+        else scale = v;
+    }
+    return placed(position, scale, rotation);
 }
 
 Affine2 worldTransform(const Node& node) {

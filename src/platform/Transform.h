@@ -29,6 +29,10 @@ struct Affine2 {
 /// counter-clockwise, then scale.
 Affine2 localTransform(const Node& node);
 
+/// The node's own map as it will stand once its running tweens have ended
+/// (the same as localTransform when it has none).
+Affine2 restingTransform(const Node& node);
+
 /// The node's map onto the logical screen: its own after all its parents'.
 Affine2 worldTransform(const Node& node);
 

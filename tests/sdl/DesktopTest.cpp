@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -421,6 +423,66 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         EXPECT_EQ(framesCompared, 150);
         EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
     }
+}
+
+// Pictures baked ahead on the worker are the pictures the frame would have
+// baked itself: a renderer that bakes ahead and one that does not draw the
+// same frames while tiles turn, come to rest and fill with water.
+TEST(DirtyDrawing, BakingAheadLeavesThePixelsOfBakingInTheFrame) {
+    FrontendOptions fo;
+    fo.headless = true;
+    fo.width = 360;
+    fo.height = 640;
+    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+    SdlFrontend frontend(fo);
+    ASSERT_NE(frontend.sdlRenderer(), nullptr);
+    ServiceOptions so;
+    so.assets = TARNWELL_SOURCE_ASSETS;
+    so.dataDir = fs::temp_directory_path().string();
+    so.quietLog = true;
+    App app(assembleServices(frontend, so).services);
+    registerGameScenes(app);
+    SectionState::sectionID = 2;
+    PlayState::selectedLevel = 13;
+    app.openScene("PlayScene");
+
+    struct Canvas {
+        SDL_Surface* pixels;
+        MemoryLog log;
+        std::unique_ptr<SdlRenderer> drawer;
+        SDL_Renderer* renderer;
+        Canvas(const FrontendOptions& fo, bool ahead)
+            : pixels(SDL_CreateRGBSurfaceWithFormat(0, fo.width, fo.height, 32, SDL_PIXELFORMAT_RGB888)),
+              renderer(SDL_CreateSoftwareRenderer(pixels)) {
+            if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
+            if (drawer) drawer->setBakesAhead(ahead);
+        }
+        ~Canvas() {
+            drawer.reset();
+            if (renderer) SDL_DestroyRenderer(renderer);
+            SDL_FreeSurface(pixels);
+        }
+    } ahead(fo, true), inFrame(fo, false);
+    ASSERT_TRUE(ahead.drawer && inFrame.drawer);
+
+    int worst = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        for (int cell : {16, 11, 18, 23})
+            if (frame == 30 + cell) app.tapPath("board/cell" + std::to_string(cell));
+        app.frame(1.0f / 60.0f);
+        ahead.drawer->draw(app.scene());
+        inFrame.drawer->draw(app.scene());
+        for (int y = 0; y < fo.height; ++y) {
+            const auto* a = static_cast<const Uint8*>(ahead.pixels->pixels) + y * ahead.pixels->pitch;
+            const auto* b = static_cast<const Uint8*>(inFrame.pixels->pixels) + y * inFrame.pixels->pitch;
+            for (int x = 0; x < fo.width * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
+        }
+        // Every other frame the worker gets time to finish, as between the
+        // frames of the game; in the others the frame waits for it.
+        if (frame % 2) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
 }
 
 }  // namespace

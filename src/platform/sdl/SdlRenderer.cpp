@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +30,10 @@ constexpr std::uint64_t kScreenPictureFrames = 2;
 // Pictures up to this share of the screen (tiles, not backdrops) keep
 // their upright raster for baking them at other angles.
 constexpr double kUprightShare = 16;
+// Pictures baked ahead wait this many frames to be drawn, and no more than
+// this many are queued or waiting at once.
+constexpr std::uint64_t kAheadFrames = 600;
+constexpr std::size_t kAheadMost = 48;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -205,8 +211,89 @@ std::uint64_t SdlRenderer::DrawOp::key() const {
     return h;
 }
 
+// A worker thread that bakes, ahead of the frame that needs them, the
+// pictures that will be drawn still: those the running tweens come to rest
+// with (a tile at the end of its turn), and those a frame showed for the
+// first time, which the next frame drawn bakes. That frame then takes them
+// whole from a finished surface instead of rasterising and turning them.
+struct SdlRenderer::Ahead {
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    std::deque<Job> todo;
+    std::vector<Job> done;
+    const BakeKey* running = nullptr;  // the job on the worker now
+    bool stop = false;
+    std::thread worker;
+    // Keys queued, being baked, done or waiting in ready_; the renderer's
+    // thread only.
+    std::set<BakeKey> asked;
+
+    static void bake(Job& job) {
+        const auto& [name, w, h, quarter] = job.key;
+        // The job owns its copy of a kept upright raster, if it had one.
+        SDL_Surface* made = nullptr;
+        job.surface = bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright, job.upright ? nullptr : &made);
+        if (job.upright) SDL_FreeSurface(job.upright);
+        job.upright = made;
+        job.keepUpright = made != nullptr;
+    }
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !todo.empty(); });
+            if (stop) return;
+            Job job = std::move(todo.front());
+            todo.pop_front();
+            running = &job.key;
+            lock.unlock();
+            bake(job);
+            lock.lock();
+            running = nullptr;
+            done.push_back(std::move(job));
+            finished.notify_all();
+        }
+    }
+    // The bake of `key`, which was asked for: taken out of the queue and
+    // done here, or waited for when the worker has it; false when it is
+    // not the worker's (any more).
+    bool await(const BakeKey& key, Job& job) {
+        std::unique_lock lock(mutex);
+        auto queued = std::find_if(todo.begin(), todo.end(), [&](const Job& j) { return j.key == key; });
+        if (queued != todo.end()) {
+            job = std::move(*queued);
+            todo.erase(queued);
+            lock.unlock();
+            bake(job);
+            return true;
+        }
+        finished.wait(lock, [&] { return !(running && *running == key); });
+        auto it = std::find_if(done.begin(), done.end(), [&](const Job& j) { return j.key == key; });
+        if (it == done.end()) return false;
+        job = std::move(*it);
+        done.erase(it);
+        return true;
+    }
+    ~Ahead() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+        for (Job& job : todo) free(job);
+        for (Job& job : done) free(job);
+    }
+    static void free(Job& job) {
+        if (job.surface) SDL_FreeSurface(job.surface);
+        if (job.upright) SDL_FreeSurface(job.upright);
+        job.surface = job.upright = nullptr;
+    }
+};
+
 SdlRenderer::~SdlRenderer() {
     finishJobs();
+    ahead_.reset();
+    dropReady();
     dropCaches();
     if (font_) TTF_CloseFont(font_);
 }
@@ -246,6 +333,7 @@ void SdlRenderer::dropCaches() {
         if (b.texture) SDL_DestroyTexture(b.texture);
     for (auto& [key, u] : uprights_) SDL_FreeSurface(u.surface);
     uprights_.clear();
+    dropReady();
     rasters_.clear();
     texts_.clear();
     baked_.clear();
@@ -440,15 +528,32 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
     auto it = baked_.find(key);
     if (it == baked_.end()) {
+        auto ready = ready_.find(key);
         if (planning_) {
-            want(key, a);
+            if (ready == ready_.end()) want(key, a);
             return nullptr;
         }
-        ++rasterised_;
         Baked b;
         Job done;
         SDL_Surface* made = nullptr;
-        if (takeJob(key, done)) {
+        // Baked ahead, on this frame's workers, or here.
+        bool ahead = ready != ready_.end();
+        if (ahead) {
+            done = std::move(ready->second.job);
+            ready_.erase(ready);
+            if (ahead_) ahead_->asked.erase(key);
+        } else if (ahead_ && ahead_->asked.erase(key)) {
+            // Asked for by this very frame, or already with the worker.
+            auto mine = std::find_if(aheadJobs_.begin(), aheadJobs_.end(), [&](const Job& j) { return j.key == key; });
+            if (mine != aheadJobs_.end()) {
+                Ahead::free(*mine);
+                aheadJobs_.erase(mine);
+            } else {
+                ahead = ahead_->await(key, done);
+            }
+        }
+        if (!ahead) ++rasterised_;
+        if (ahead || takeJob(key, done)) {
             b.opaque = done.opaque;
             if (done.keepUpright) made = done.upright;
         } else {
@@ -474,7 +579,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
     return it->second.texture;
 }
 
-void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint) {
+void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node) {
     if (name.empty() || tint.a <= 0) return;
     const Art& a = art(name);
     if (a.missing) return;
@@ -505,6 +610,11 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         std::set<BakeKey>& seen = planning_ ? planSeen_ : seenNow_;
         const bool steady = seenBefore_.count(key) != 0 || seen.count(key) != 0;
         seen.insert(key);
+        // Shown for the first time and standing still: the next frame drawn
+        // will bake it, so the worker starts on it now.
+        if (!steady && !planning_ && node && keepsUpright(ew, eh) && standsStill(*node) &&
+            (opened_ || !drewBefore(name)) && startAhead())
+            queueAhead(key, a, aheadJobs_);
         if (steady) {
             int bw = 0, bh = 0;
             bool opaque = false;
@@ -900,15 +1010,17 @@ bool leftOutOfCaptures(const Node& n) {
 
 void SdlRenderer::collect(Scene* scene, bool forCapture) {
     ops_.clear();
+    tweening_ = false;
     if (!scene) return;
     visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
+        if (!n.tweens.empty()) tweening_ = true;
         if (forCapture && leftOutOfCaptures(n)) return;
         if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
         Color buttonTint;
         if (n.button) buttonTint = &n == pressed_ ? n.button->pressedColor : n.button->defaultColor;
-        if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint));
+        if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint), &n);
         else if (n.button && !n.button->normalSprite.empty())
-            drawPicture(n.button->normalSprite, world, buttonTint);
+            drawPicture(n.button->normalSprite, world, buttonTint, &n);
         if (n.label) drawLabel(*n.label, world);
     });
 }
@@ -958,6 +1070,120 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
             }
         });
 #endif
+}
+
+void SdlRenderer::bakeAhead(Scene* scene) {
+    if (!startAhead()) return;
+    Node& root = scene->root();
+    bakeAheadFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, aheadJobs_);
+}
+
+void SdlRenderer::bakeAheadFrom(Node& node, const Affine2& parent, bool moving, std::vector<Job>& jobs) {
+    if (!node.isShown()) return;
+    moving = moving || !node.tweens.empty();
+    const Affine2 world = parent * restingTransform(node);
+    const std::string* name = node.sprite                                        ? &node.sprite->name
+                              : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
+                                                                                  : nullptr;
+    if (moving && name && !name->empty() && ahead_->asked.size() < kAheadMost) {
+        // The key drawPicture will bake it under once it stands still.
+        const Art& a = art(*name);
+        const Placement p = decompose(world);
+        const float sx = std::fabs(p.scaleX) * box_.scale, sy = std::fabs(p.scaleY) * box_.scale;
+        const int ew = static_cast<int>(std::lround(a.size.width * sx));
+        const int eh = static_cast<int>(std::lround(a.size.height * sy));
+        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && sx >= 1e-3f && sy >= 1e-3f && ew >= 1 && eh >= 1 &&
+            p.scaleX > 0 && p.scaleY > 0 && keepsUpright(ew, eh)) {
+            int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
+            if (quarter < 0) quarter += 1440;
+            queueAhead(BakeKey{*name, ew, eh, quarter}, a, jobs);
+        }
+    }
+    for (auto& child : node.children()) bakeAheadFrom(*child, world, moving, jobs);
+}
+
+bool SdlRenderer::standsStill(const Node& node) {
+    for (const Node* n = &node; n; n = n->parent())
+        if (!n->tweens.empty() || (n->spin && n->spin->enabled)) return false;
+    return true;
+}
+
+bool SdlRenderer::drewBefore(const std::string& name) const {
+    // A picture drawn last frame under another key is likely on the move
+    // (placed by a script frame after frame): none baked ahead for it.
+    auto it = seenBefore_.lower_bound(BakeKey{name, std::numeric_limits<int>::min(), 0, 0});
+    return it != seenBefore_.end() && std::get<0>(*it) == name;
+}
+
+void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) {
+    if (baked_.count(key) || ahead_->asked.size() >= kAheadMost || !ahead_->asked.insert(key).second) return;
+    Job job;
+    job.key = std::move(key);
+    job.art = &a;
+    // The worker turns its own copy: the kept one may go meanwhile.
+    const auto& [name, w, h, quarter] = job.key;
+    if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    jobs.push_back(std::move(job));
+}
+
+bool SdlRenderer::startAhead() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (ahead_) return true;
+    if (!bakesAhead_ || std::thread::hardware_concurrency() < 2) return false;
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->worker = std::thread([ahead = ahead_.get()] { ahead->run(); });
+    return true;
+#endif
+}
+
+void SdlRenderer::sendAhead(std::vector<Job>& jobs) {
+    if (jobs.empty()) return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
+    }
+    jobs.clear();
+    ahead_->wake.notify_one();
+}
+
+void SdlRenderer::takeAhead() {
+    if (!ahead_) return;
+    std::vector<Job> done;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        done.swap(ahead_->done);
+    }
+    for (Job& job : done) {
+        if (baked_.count(job.key)) {
+            // Baked here meanwhile.
+            ahead_->asked.erase(job.key);
+            Ahead::free(job);
+            continue;
+        }
+        Ready& r = ready_[job.key];
+        r.job = std::move(job);
+        r.since = frame_;
+    }
+    // Poses that never came to be drawn (a turn tapped again before it ended).
+    for (auto it = ready_.begin(); it != ready_.end();) {
+        if (frame_ - it->second.since > kAheadFrames) {
+            ahead_->asked.erase(it->first);
+            Ahead::free(it->second.job);
+            it = ready_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::dropReady() {
+    for (auto& [key, r] : ready_) {
+        if (ahead_) ahead_->asked.erase(key);
+        Ahead::free(r.job);
+    }
+    ready_.clear();
 }
 
 void SdlRenderer::want(BakeKey key, const Art& a) {
@@ -1023,9 +1249,15 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                   static_cast<int>(std::lround(box_.height))};
+    takeAhead();
+    opened_ = scene != lastDrawn_;
+    lastDrawn_ = scene;
     plan(scene, forCapture);
     collect(scene, forCapture);
     finishJobs();
+    if (tweening_ && !forCapture) bakeAhead(scene);
+    if (ahead_) sendAhead(aheadJobs_);
+    aheadJobs_.clear();
     for (DrawOp& op : ops_) reachAreaEdges(op, area);
     // Fills are opaque colours: blending them would cost a multiply per
     // pixel for the same result.

@@ -56,6 +56,11 @@ public:
     /// Returns false (and logs why) when either step fails.
     bool savePng(const std::string& path);
 
+    /// Whether pictures that will be drawn still are baked ahead on a worker
+    /// thread (the default, where there are threads); the pixels are the
+    /// same either way.
+    void setBakesAhead(bool on) { bakesAhead_ = on; }
+
     /// Forgets every texture; needed when the renderer has lost them.
     void dropCaches();
 
@@ -117,7 +122,8 @@ private:
     SDL_Texture* baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees,
                        int& outW, int& outH, bool& opaque);
     // Draws picture `name` at its SVG size under `world`, tinted.
-    void drawPicture(const std::string& name, const Affine2& world, const Color& tint);
+    // `node` is the one it belongs to, when it is a sprite.
+    void drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node = nullptr);
     void drawLabel(const Label& label, const Affine2& world);
     // True (and `a` marked) when the picture is one opaque colour.
     static bool findSolid(Art& a);
@@ -267,6 +273,38 @@ private:
     bool takeJob(const BakeKey& key, Job& out);
     static void runJob(Job& job);
     void finishJobs();
+    // Pictures baked ahead on a worker for the poses running tweens end in,
+    // so that a tile coming to rest finds its picture at the new angle
+    // ready. Not in the browser build, which has one thread.
+    struct Ahead;
+    std::unique_ptr<Ahead> ahead_;
+    struct Ready {
+        Job job;
+        std::uint64_t since = 0;  // the frame it arrived in
+    };
+    std::map<BakeKey, Ready> ready_;  // baked ahead, not yet drawn
+    bool tweening_ = false;           // this frame's drawn tree has running tweens
+    // Queues the bakes of the small pictures under running tweens, at rest.
+    void bakeAhead(Scene* scene);
+    void bakeAheadFrom(Node& node, const Affine2& parent, bool moving, std::vector<Job>& jobs);
+    // Adds the bake of `key` to `jobs` unless it is done, asked for or too
+    // many are.
+    void queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs);
+    // Starts the worker when there is none; false where there cannot be.
+    bool startAhead();
+    // Hands `jobs` to the worker.
+    void sendAhead(std::vector<Job>& jobs);
+    // No tween or spin moves the node or any of its parents.
+    static bool standsStill(const Node& node);
+    // The last frame drew picture `name`, under any key.
+    bool drewBefore(const std::string& name) const;
+    std::vector<Job> aheadJobs_;  // this frame's, sent once it is drawn
+    const Scene* lastDrawn_ = nullptr;
+    bool opened_ = false;  // this frame is the first of its screen
+    bool bakesAhead_ = true;
+    // Moves the worker's finished bakes into ready_; drops stale ones.
+    void takeAhead();
+    void dropReady();
     // A picture rasterised at `w` x `h` (its proportions kept), or, baked,
     // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
     // thread.

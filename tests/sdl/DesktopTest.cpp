@@ -313,6 +313,51 @@ TEST(DesktopRenderer, BackdropReachesTheWindowEdgesWithoutSeams) {
     }
 }
 
+// A picture at rest shows at the angle it stands at: drawn once (as a
+// picture that turns is drawn) and then again (baked at its angle, as a
+// picture at rest is), its one red corner lands in the same place, a
+// quarter and half turn included.
+TEST(DesktopRenderer, APictureAtRestKeepsItsAngle) {
+    testing_support::TempDir art("turned");
+    std::ofstream(art.path() / "corner.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+           "<rect width=\"30\" height=\"30\" fill=\"#ff0000\"/></svg>";
+    constexpr int kW = 360, kH = 640;
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(pixels);
+    ASSERT_NE(renderer, nullptr);
+    // Where the red pixels are, on average.
+    auto red = [pixels] {
+        double sx = 0, sy = 0, n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Uint32 p = static_cast<const Uint32*>(pixels->pixels)[y * pixels->pitch / 4 + x];
+                if (((p >> 16) & 0xff) > 200 && ((p >> 8) & 0xff) < 60) sx += x, sy += y, ++n;
+            }
+        return std::make_pair(sx / std::max(n, 1.0), sy / std::max(n, 1.0));
+    };
+    App app{Services{}};
+    for (float angle : {0.0f, 60.0f, 90.0f, 180.0f, 270.0f, 300.0f}) {
+        SCOPED_TRACE(angle);
+        MemoryLog log;
+        SdlRenderer drawer(renderer, art.str(), "", log);
+        Scene scene("Turned", app);
+        Node& mark = scene.root().addChild("mark");
+        mark.sprite = Sprite{"corner", {}};
+        mark.scale = Vec3{2, 2, 1};
+        mark.rotation = angle;
+        drawer.draw(&scene);
+        const auto turning = red();
+        drawer.draw(&scene);
+        drawer.draw(&scene);
+        const auto still = red();
+        EXPECT_NEAR(still.first, turning.first, 1.5);
+        EXPECT_NEAR(still.second, turning.second, 1.5);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(pixels);
+}
+
 // Drawing a frame only where it changed leaves the pixels a whole redraw
 // leaves: on a board with fans turning, while a tile turns and while the
 // pause dialog opens over it. Two renderers watch the same frames, one

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#endif
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -39,6 +44,24 @@ bool glOnTheCpu(SDL_Renderer* renderer) {
     if (!name) return false;
     for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
         if (SDL_strstr(name, cpu)) return true;
+    return false;
+#endif
+}
+
+// Whether this machine plainly has no GPU this process could draw with: no
+// DRM device (Mesa's drivers, and NVIDIA's with its DRM module), no NVIDIA
+// control device and no GPU passed through to WSL. OpenGL could then only
+// be emulated on the CPU, and loading it to find that out costs about a
+// tenth of a second and most of the game's memory. Elsewhere the answer is
+// left to the renderer itself.
+bool noGpuDevice() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // Indirect GLX draws with the X server's GPU, wherever that is.
+    if (const char* indirect = std::getenv("LIBGL_ALWAYS_INDIRECT"); indirect && *indirect) return false;
+    for (const char* device : {"/dev/dri", "/dev/nvidiactl", "/dev/nvidia0", "/dev/dxg"})
+        if (access(device, F_OK) == 0) return false;
+    return true;
+#else
     return false;
 #endif
 }
@@ -81,13 +104,16 @@ SdlFrontend::SdlFrontend(const FrontendOptions& options) {
     // without a GPU costs a core of its own. (A player's SDL_ variable in
     // the environment still has the last word.)
     if (driver && SDL_strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!dummy && !options.headless)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_ && !dummy && !options.headless)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ && glOnTheCpu(renderer_)) {
-        // OpenGL emulated on the CPU redraws and blends the whole window
-        // every frame; the software renderer touches only what changed.
+    // A renderer the player names in SDL_RENDER_DRIVER is the one they get.
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool playerChose = chosen && *chosen;
+    // OpenGL emulated on the CPU redraws and blends the whole window every
+    // frame; the software renderer touches only what changed. Without a GPU
+    // it is not even tried.
+    const bool tryAccelerated = !dummy && !options.headless && (playerChose || !noGpuDevice());
+    if (tryAccelerated) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_ && tryAccelerated) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ && !playerChose && glOnTheCpu(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
     }

@@ -42,6 +42,9 @@ constexpr std::size_t kUnderMost = 1024;
 // The most of the picture budget kept pixels may take: room for several
 // turning parts at each angle of a turn at 60 frames a second.
 constexpr std::size_t kKeptBytes = kCacheBytes / 2;
+// Threads that rasterise a frame's new pictures; a few large ones (the
+// backdrop, a panel) set the time.
+constexpr std::size_t kMostWorkers = 4;
 
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
 // into a new surface just large enough, sampled bilinearly. Done once per
@@ -154,6 +157,7 @@ std::uint64_t SdlRenderer::DrawOp::key() const {
 }
 
 SdlRenderer::~SdlRenderer() {
+    finishJobs();
     dropCaches();
     if (font_) TTF_CloseFont(font_);
 }
@@ -243,16 +247,29 @@ bool SdlRenderer::findSolid(Art& a) {
     SDL_Surface* probe = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (raw) SDL_FreeSurface(raw);
     if (!probe) return false;
+    // The rasteriser keeps the picture's proportions, so the probe is
+    // kProbe pixels along the longer side only, and the pixels past the
+    // picture's last whole one are partly covered: only whole ones count.
+    const float k = static_cast<float>(kProbe) / std::max(a.size.width, a.size.height);
+    const int w = std::min(probe->w, static_cast<int>(std::floor(a.size.width * k + 1e-3f)));
+    const int h = std::min(probe->h, static_cast<int>(std::floor(a.size.height * k + 1e-3f)));
     const Uint32 first = *static_cast<const Uint32*>(probe->pixels);
-    bool same = (first >> 24) == 0xff && probe->w == kProbe && probe->h == kProbe;
-    for (int y = 0; y < probe->h && same; ++y) {
+    bool same = (first >> 24) == 0xff && w >= 1 && h >= 1;
+    for (int y = 0; y < h && same; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(probe->pixels) + y * probe->pitch);
-        for (int x = 0; x < probe->w && same; ++x) same = row[x] == first;
+        for (int x = 0; x < w && same; ++x) same = row[x] == first;
     }
     SDL_FreeSurface(probe);
     a.solid = same;
     a.fill = SDL_Color{static_cast<Uint8>(first >> 16), static_cast<Uint8>(first >> 8), static_cast<Uint8>(first), 0xff};
     return same;
+}
+
+SDL_Surface* SdlRenderer::rasterSurface(const Art& a, int w, int h) {
+    SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return surface;
 }
 
 SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight) {
@@ -262,22 +279,72 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, pixelWidth, pixelHeight);
-    SDL_RWclose(rw);
+    const BakeKey job{name, pixelWidth, pixelHeight, -1};
+    if (planning_) {
+        want(job, a);
+        return nullptr;
+    }
+    ++rasterised_;
+    Job done;
+    if (!takeJob(job, done)) {
+        done.surface = rasterSurface(a, pixelWidth, pixelHeight);
+        if (!done.surface) done.error = SDL_GetError();
+    }
     SDL_Texture* texture = nullptr;
-    if (surface) {
-        texture = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
+    if (done.surface) {
+        texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
+        if (!texture) done.error = SDL_GetError();
+        SDL_FreeSurface(done.surface);
     }
     if (texture) {
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     } else if (reported_.insert("raster:" + name).second) {
-        log_.line("cannot rasterise picture " + name + ": " + SDL_GetError());
+        log_.line("cannot rasterise picture " + name + ": " + done.error);
     }
     // A failure is cached too, so a broken file costs one attempt per size.
     counted(rasters_[key] = Raster{texture, frame_});
     return texture;
+}
+
+SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees, bool& opaque) {
+    opaque = false;
+    const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
+    SDL_Surface* flat = rasterSurface(a, plan.rasterWidth, plan.rasterHeight);
+    SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (flat) SDL_FreeSurface(flat);
+    if (argb && plan.stretch) {
+        // The rasteriser kept the picture's proportions; squash it to
+        // the size it is drawn at.
+        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
+            SDL_FreeSurface(exact);
+            exact = nullptr;
+        }
+        SDL_FreeSurface(argb);
+        argb = exact;
+    }
+    SDL_Surface* turned = argb && quarterDegrees % 1440 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
+    SDL_Surface* use = turned ? turned : argb;
+    if (turned && argb) SDL_FreeSurface(argb);
+    if (!use) return nullptr;
+    // A picture without transparency (a background) is copied without
+    // blending, the dearest step for the software renderer.
+    opaque = true;
+    for (int y = 0; y < use->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(use->pixels) + y * use->pitch);
+        for (int x = 0; x < use->w; ++x)
+            if ((row[x] >> 24) != 0xff) {
+                opaque = false;
+                break;
+            }
+    }
+    if (!opaque) return use;
+    // Opaque pictures drop their alpha channel: in the screen's own format
+    // a copy is a plain memory copy.
+    SDL_Surface* solid = SDL_ConvertSurfaceFormat(use, SDL_PIXELFORMAT_RGB888, 0);
+    if (!solid) return use;
+    SDL_FreeSurface(use);
+    return solid;
 }
 
 SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
@@ -285,49 +352,22 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
     auto it = baked_.find(key);
     if (it == baked_.end()) {
-        Baked b;
-        const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
-        SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
-        SDL_Surface* flat = IMG_LoadSizedSVG_RW(rw, plan.rasterWidth, plan.rasterHeight);
-        SDL_RWclose(rw);
-        SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-        if (flat) SDL_FreeSurface(flat);
-        if (argb && plan.stretch) {
-            // The rasteriser kept the picture's proportions; squash it to
-            // the size it is drawn at.
-            SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
-                SDL_FreeSurface(exact);
-                exact = nullptr;
-            }
-            SDL_FreeSurface(argb);
-            argb = exact;
+        if (planning_) {
+            want(key, a);
+            return nullptr;
         }
-        SDL_Surface* turned = argb && quarterDegrees % 360 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
-        SDL_Surface* use = turned ? turned : argb;
-        if (use) {
-            // A picture without transparency (a background) is copied
-            // without blending, the dearest step for the software renderer.
-            b.opaque = true;
-            for (int y = 0; y < use->h && b.opaque; ++y) {
-                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(use->pixels) + y * use->pitch);
-                for (int x = 0; x < use->w; ++x)
-                    if ((row[x] >> 24) != 0xff) {
-                        b.opaque = false;
-                        break;
-                    }
-            }
-            // Opaque pictures drop their alpha channel: in the screen's own
-            // format a copy is a plain memory copy.
-            SDL_Surface* solid = b.opaque ? SDL_ConvertSurfaceFormat(use, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
-            b.texture = SDL_CreateTextureFromSurface(renderer_, solid ? solid : use);
-            if (solid) SDL_FreeSurface(solid);
-            b.width = use->w;
-            b.height = use->h;
+        ++rasterised_;
+        Baked b;
+        Job done;
+        if (takeJob(key, done)) b.opaque = done.opaque;
+        else done.surface = bakeSurface(a, pixelWidth, pixelHeight, quarterDegrees, b.opaque);
+        if (done.surface) {
+            b.texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
+            b.width = done.surface->w;
+            b.height = done.surface->h;
+            SDL_FreeSurface(done.surface);
             if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
         }
-        if (turned) SDL_FreeSurface(turned);
-        if (argb) SDL_FreeSurface(argb);
         it = baked_.emplace(key, b).first;
         counted(it->second);
     }
@@ -365,12 +405,16 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
         if (quarter < 0) quarter += 1440;
         BakeKey key{name, ew, eh, quarter};
-        const bool steady = seenBefore_.count(key) != 0 || seenNow_.count(key) != 0;
-        seenNow_.insert(key);
+        // A frame being planned sees the pictures as the frame itself will.
+        std::set<BakeKey>& seen = planning_ ? planSeen_ : seenNow_;
+        const bool steady = seenBefore_.count(key) != 0 || seen.count(key) != 0;
+        seen.insert(key);
         if (steady) {
             int bw = 0, bh = 0;
             bool opaque = false;
-            if (SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque)) {
+            SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque);
+            if (planning_) return;
+            if (t) {
                 SDL_FRect dst{std::round(c.x - static_cast<float>(bw) / 2), std::round(c.y - static_cast<float>(bh) / 2),
                               static_cast<float>(bw), static_cast<float>(bh)};
                 record(t, dst, nullptr, tint, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -390,6 +434,8 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
 }
 
 void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
+    // Text is drawn here, on this thread, while the pictures are rasterised.
+    if (planning_) return;
     if (!font_ || label.text.empty() || label.color.a <= 0) return;
     Placement p = decompose(world);
     float sx = std::fabs(p.scaleX) * box_.scale;
@@ -770,6 +816,112 @@ bool leftOutOfCaptures(const Node& n) {
 }
 }  // namespace
 
+void SdlRenderer::collect(Scene* scene, bool forCapture) {
+    ops_.clear();
+    if (!scene) return;
+    visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
+        if (forCapture && leftOutOfCaptures(n)) return;
+        if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
+        Color buttonTint;
+        if (n.button) buttonTint = &n == pressed_ ? n.button->pressedColor : n.button->defaultColor;
+        if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint));
+        else if (n.button && !n.button->normalSprite.empty())
+            drawPicture(n.button->normalSprite, world, buttonTint);
+        if (n.label) drawLabel(*n.label, world);
+    });
+}
+
+void SdlRenderer::plan(Scene* scene, bool forCapture) {
+    rasterisedBefore_ = rasterised_;
+    rasterised_ = 0;
+    const bool opened = scene != lastScene_;
+    lastScene_ = scene;
+#ifdef __EMSCRIPTEN__
+    // The browser build runs on one thread.
+    (void)forCapture;
+    (void)opened;
+#else
+    if (!scene || (!opened && rasterisedBefore_ < 2)) return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2) return;
+    jobs_ = std::make_unique<Jobs>();
+    planning_ = true;
+    planSeen_.clear();
+    planned_.clear();
+    collect(scene, forCapture);
+    planning_ = false;
+    ops_.clear();
+    std::vector<Job>& list = jobs_->list;
+    if (list.size() < 2) {
+        jobs_.reset();
+        return;
+    }
+    // The largest first: they take longest, and the frame waits for the last.
+    auto pixels = [](const Job& j) { return static_cast<long long>(std::get<1>(j.key)) * std::get<2>(j.key); };
+    std::stable_sort(list.begin(), list.end(), [&](const Job& x, const Job& y) { return pixels(x) > pixels(y); });
+    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, kMostWorkers});
+    Jobs& jobs = *jobs_;
+    for (std::size_t i = 0; i < workers; ++i)
+        jobs.workers.emplace_back([&jobs] {
+            std::unique_lock lock(jobs.mutex);
+            for (;;) {
+                auto job = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 0; });
+                if (job == jobs.list.end()) return;
+                job->state = 1;
+                lock.unlock();
+                runJob(*job);
+                lock.lock();
+                job->state = 2;
+                jobs.done.notify_all();
+            }
+        });
+#endif
+}
+
+void SdlRenderer::want(BakeKey key, const Art& a) {
+    if (!planned_.insert(key).second) return;
+    Job job;
+    job.key = std::move(key);
+    job.art = &a;
+    jobs_->list.push_back(std::move(job));
+}
+
+void SdlRenderer::runJob(Job& job) {
+    const auto& [name, w, h, quarter] = job.key;
+    job.surface = quarter < 0 ? rasterSurface(*job.art, w, h) : bakeSurface(*job.art, w, h, quarter, job.opaque);
+    if (!job.surface) job.error = SDL_GetError();
+}
+
+bool SdlRenderer::takeJob(const BakeKey& key, Job& out) {
+    if (!jobs_) return false;
+    Jobs& jobs = *jobs_;
+    std::unique_lock lock(jobs.mutex);
+    auto job = std::find_if(jobs.list.begin(), jobs.list.end(), [&](const Job& j) { return j.key == key; });
+    if (job == jobs.list.end()) return false;
+    if (job->state == 0) {
+        // Not started yet: done here rather than waited for.
+        job->state = 1;
+        lock.unlock();
+        runJob(*job);
+        lock.lock();
+        job->state = 2;
+    }
+    jobs.done.wait(lock, [&] { return job->state == 2; });
+    out = std::move(*job);
+    job->surface = nullptr;
+    job->state = 3;  // taken
+    return true;
+}
+
+void SdlRenderer::finishJobs() {
+    if (!jobs_) return;
+    for (std::thread& t : jobs_->workers) t.join();
+    // Pictures the frame did not take after all.
+    for (Job& job : jobs_->list)
+        if (job.surface) SDL_FreeSurface(job.surface);
+    jobs_.reset();
+}
+
 void SdlRenderer::draw(Scene* scene, bool forCapture) {
     ++frame_;
     seenBefore_ = std::move(seenNow_);
@@ -779,19 +931,9 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                   static_cast<int>(std::lround(box_.height))};
-    ops_.clear();
-    if (scene) {
-        visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
-            if (forCapture && leftOutOfCaptures(n)) return;
-            if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
-            Color buttonTint;
-            if (n.button) buttonTint = &n == pressed_ ? n.button->pressedColor : n.button->defaultColor;
-            if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint));
-            else if (n.button && !n.button->normalSprite.empty())
-                drawPicture(n.button->normalSprite, world, buttonTint);
-            if (n.label) drawLabel(*n.label, world);
-        });
-    }
+    plan(scene, forCapture);
+    collect(scene, forCapture);
+    finishJobs();
     for (DrawOp& op : ops_) reachAreaEdges(op, area);
     // Fills are opaque colours: blending them would cost a multiply per
     // pixel for the same result.

@@ -4,8 +4,13 @@
 // through SDL_ttf, all placed by the letterbox that fits the logical
 // 720x1280 screen into the window.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <set>
 #include <string>
 #include <tuple>
@@ -222,6 +227,49 @@ private:
     // The looks of whole parts seen once: a look is kept the second time it
     // is drawn, so a tile's one-off turn does not fill the cache.
     std::set<std::uint64_t> lookSeen_;
+
+    // Rasterising is most of what a screen's first frame costs, and each
+    // picture is rasterised on its own: a frame that will need several new
+    // ones (a screen just opened, or the frame after one that needed many)
+    // first walks the tree without drawing to list them, and worker
+    // threads rasterise them while the frame is drawn. The surfaces come
+    // from the threads; textures are made here, on the renderer's thread.
+    struct Job {
+        BakeKey key;  // quarter degrees -1: a plain raster for raster()
+        const Art* art = nullptr;
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+        std::string error;
+        int state = 0;  // 0 waiting, 1 being rasterised, 2 done
+    };
+    struct Jobs {
+        std::vector<Job> list;
+        std::mutex mutex;
+        std::condition_variable done;
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> workers;
+    };
+    std::unique_ptr<Jobs> jobs_;
+    bool planning_ = false;
+    std::set<BakeKey> planSeen_, planned_;
+    const Scene* lastScene_ = nullptr;
+    int rasterised_ = 0;  // pictures rasterised in this frame
+    int rasterisedBefore_ = 0;
+    // Lists the new pictures of this frame and starts rasterising them.
+    void plan(Scene* scene, bool forCapture);
+    // Walks the drawn tree, recording this frame's copies.
+    void collect(Scene* scene, bool forCapture);
+    void want(BakeKey key, const Art& a);
+    // The rasterised surface of job `key`, waited for or rasterised here;
+    // false when no job has it.
+    bool takeJob(const BakeKey& key, Job& out);
+    static void runJob(Job& job);
+    void finishJobs();
+    // A picture rasterised at `w` x `h` (its proportions kept), or, baked,
+    // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
+    // thread.
+    static SDL_Surface* rasterSurface(const Art& a, int w, int h);
+    static SDL_Surface* bakeSurface(const Art& a, int w, int h, int quarter, bool& opaque);
     std::vector<char> added_;  // per copy of this frame: new since the last
     void dropUnder();
     // Reads back rectangle `c` as drawn so far and keeps it under `key`;

@@ -25,6 +25,9 @@ constexpr std::size_t kCacheBytes = 24u << 20;
 // Frames a picture the size of the screen (a backdrop) is kept undrawn: it
 // belonged to a screen that has closed.
 constexpr std::uint64_t kScreenPictureFrames = 2;
+// Pictures up to this share of the screen (tiles, not backdrops) keep
+// their upright raster for baking them at other angles.
+constexpr double kUprightShare = 16;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -105,14 +108,24 @@ std::size_t textureBytes(SDL_Texture* texture) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
-// Destroys the textures of a cache's entries that `drop` picks; returns
-// the bytes freed.
+// Frees what a cache entry holds: its texture, or its surface.
+template <typename Entry>
+void release(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+}
+template <typename Entry>
+    requires requires(Entry e) { e.surface; }
+void release(Entry& entry) {
+    if (entry.surface) SDL_FreeSurface(entry.surface);
+}
+
+// Frees a cache's entries that `drop` picks; returns the bytes freed.
 template <typename Cache, typename Pick>
 std::size_t dropIf(Cache& cache, Pick drop) {
     std::size_t freed = 0;
     for (auto it = cache.begin(); it != cache.end();) {
         if (drop(it->second)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            release(it->second);
             freed += it->second.bytes;
             it = cache.erase(it);
         } else {
@@ -196,6 +209,8 @@ void SdlRenderer::dropCaches() {
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (auto& [key, b] : baked_)
         if (b.texture) SDL_DestroyTexture(b.texture);
+    for (auto& [key, u] : uprights_) SDL_FreeSurface(u.surface);
+    uprights_.clear();
     rasters_.clear();
     texts_.clear();
     baked_.clear();
@@ -306,8 +321,7 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
     return texture;
 }
 
-SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees, bool& opaque) {
-    opaque = false;
+SDL_Surface* SdlRenderer::uprightSurface(const Art& a, int pixelWidth, int pixelHeight) {
     const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
     SDL_Surface* flat = rasterSurface(a, plan.rasterWidth, plan.rasterHeight);
     SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
@@ -323,9 +337,20 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
         SDL_FreeSurface(argb);
         argb = exact;
     }
-    SDL_Surface* turned = argb && quarterDegrees % 1440 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
-    SDL_Surface* use = turned ? turned : argb;
-    if (turned && argb) SDL_FreeSurface(argb);
+    return argb;
+}
+
+SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees, bool& opaque,
+                                      SDL_Surface* upright, SDL_Surface** keep) {
+    opaque = false;
+    SDL_Surface* argb = upright ? upright : uprightSurface(a, pixelWidth, pixelHeight);
+    if (!argb) return nullptr;
+    // The upright raster is only read from here on when it is kept.
+    const bool mine = !upright && !keep;
+    if (keep && !upright) *keep = argb;
+    SDL_Surface* turned = quarterDegrees % 1440 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
+    SDL_Surface* use = turned ? turned : mine ? argb : SDL_DuplicateSurface(argb);
+    if (mine && use != argb) SDL_FreeSurface(argb);
     if (!use) return nullptr;
     // A picture without transparency (a background) is copied without
     // blending, the dearest step for the software renderer.
@@ -347,6 +372,34 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
     return solid;
 }
 
+bool SdlRenderer::keepsUpright(int pixelWidth, int pixelHeight) const {
+    // A tile's picture comes to rest at a new angle after each turn of it:
+    // pictures of that size keep their upright raster, so baking another
+    // angle is a turn of it rather than rasterising the SVG again.
+    const double screen = static_cast<double>(box_.width) * static_cast<double>(box_.height);
+    return static_cast<double>(pixelWidth) * pixelHeight * kUprightShare <= screen;
+}
+
+SDL_Surface* SdlRenderer::keptUpright(const std::string& name, int pixelWidth, int pixelHeight) {
+    auto it = uprights_.find(std::make_tuple(name, pixelWidth, pixelHeight));
+    if (it == uprights_.end()) return nullptr;
+    it->second.lastUsed = frame_;
+    return it->second.surface;
+}
+
+void SdlRenderer::keepUpright(const std::string& name, int pixelWidth, int pixelHeight, SDL_Surface* surface) {
+    Upright& u = uprights_[std::make_tuple(name, pixelWidth, pixelHeight)];
+    // Two bakes of one picture in the same frame may each have made one.
+    if (u.surface) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    u.surface = surface;
+    u.lastUsed = frame_;
+    u.bytes = static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h);
+    cacheBytes_ += u.bytes;
+}
+
 SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
                                 int quarterDegrees, int& outW, int& outH, bool& opaque) {
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
@@ -359,8 +412,16 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
         ++rasterised_;
         Baked b;
         Job done;
-        if (takeJob(key, done)) b.opaque = done.opaque;
-        else done.surface = bakeSurface(a, pixelWidth, pixelHeight, quarterDegrees, b.opaque);
+        SDL_Surface* made = nullptr;
+        if (takeJob(key, done)) {
+            b.opaque = done.opaque;
+            if (done.keepUpright) made = done.upright;
+        } else {
+            SDL_Surface* upright = keptUpright(name, pixelWidth, pixelHeight);
+            done.surface = bakeSurface(a, pixelWidth, pixelHeight, quarterDegrees, b.opaque, upright,
+                                       upright || !keepsUpright(pixelWidth, pixelHeight) ? nullptr : &made);
+        }
+        if (made) keepUpright(name, pixelWidth, pixelHeight, made);
         if (done.surface) {
             b.texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
             b.width = done.surface->w;
@@ -774,6 +835,7 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
     auto closed = [&](const auto& e) { return e.bytes * 2 >= screenBytes && now - e.lastUsed > kScreenPictureFrames; };
     freed += dropIf(rasters_, closed) + dropIf(baked_, closed) + dropIf(texts_, closed);
     cacheBytes_ -= freed;
+    bool texturesWent = freed > 0;
     if (cacheBytes_ > kCacheBytes) {
         // Kept pixels go first: they are quickly drawn again, and nothing
         // on record points at them.
@@ -792,6 +854,7 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
         collect(rasters_);
         collect(baked_);
         collect(texts_);
+        collect(uprights_);
         std::sort(ages.begin(), ages.end());
         std::size_t over = cacheBytes_ - kCacheBytes, taken = 0;
         std::uint64_t cutoff = 0;
@@ -802,10 +865,10 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
         }
         auto old = [&](const auto& e) { return e.lastUsed <= cutoff && e.lastUsed < now; };
         const std::size_t more = dropIf(rasters_, old) + dropIf(baked_, old) + dropIf(texts_, old);
-        cacheBytes_ -= more;
-        freed += more;
+        cacheBytes_ -= more + dropIf(uprights_, old);
+        texturesWent = texturesWent || more > 0;
     }
-    return freed > 0;
+    return texturesWent;
 }
 
 namespace {
@@ -881,6 +944,11 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
 void SdlRenderer::want(BakeKey key, const Art& a) {
     if (!planned_.insert(key).second) return;
     Job job;
+    const auto& [name, w, h, quarter] = key;
+    if (quarter >= 0) {
+        job.upright = keptUpright(name, w, h);
+        job.keepUpright = !job.upright && keepsUpright(w, h);
+    }
     job.key = std::move(key);
     job.art = &a;
     jobs_->list.push_back(std::move(job));
@@ -888,7 +956,9 @@ void SdlRenderer::want(BakeKey key, const Art& a) {
 
 void SdlRenderer::runJob(Job& job) {
     const auto& [name, w, h, quarter] = job.key;
-    job.surface = quarter < 0 ? rasterSurface(*job.art, w, h) : bakeSurface(*job.art, w, h, quarter, job.opaque);
+    job.surface = quarter < 0 ? rasterSurface(*job.art, w, h)
+                              : bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright,
+                                            job.keepUpright ? &job.upright : nullptr);
     if (!job.surface) job.error = SDL_GetError();
 }
 
@@ -909,6 +979,7 @@ bool SdlRenderer::takeJob(const BakeKey& key, Job& out) {
     jobs.done.wait(lock, [&] { return job->state == 2; });
     out = std::move(*job);
     job->surface = nullptr;
+    job->upright = nullptr;
     job->state = 3;  // taken
     return true;
 }
@@ -917,8 +988,10 @@ void SdlRenderer::finishJobs() {
     if (!jobs_) return;
     for (std::thread& t : jobs_->workers) t.join();
     // Pictures the frame did not take after all.
-    for (Job& job : jobs_->list)
+    for (Job& job : jobs_->list) {
         if (job.surface) SDL_FreeSurface(job.surface);
+        if (job.keepUpright && job.upright) SDL_FreeSurface(job.upright);
+    }
     jobs_.reset();
 }
 
@@ -981,9 +1054,13 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
         cacheBytes_ -= unused;
     }
     if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
-        // A destroyed texture's address may come back for another picture.
-        lastOps_.clear();
-        invalidate();
+        // Only textures this frame did not draw went, so the copies on
+        // record still stand and the next frame is drawn where it changed.
+        // But a destroyed texture's address may come back for another
+        // picture, and the kept pixels under turning parts and the
+        // backdrop's layer know their copies by texture address.
+        dropUnder();
+        if (!layered_) layerKey_ = 0;
     }
 }
 

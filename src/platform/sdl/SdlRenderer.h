@@ -156,7 +156,7 @@ private:
     template <typename Entry>
     void counted(Entry& entry);
     // Drops the pictures a closed screen left behind and, past the budget,
-    // those drawn longest ago; true when any went.
+    // those drawn longest ago; true when any texture went.
     bool sweep(std::size_t screenBytes);
     std::size_t cacheBytes_ = 0;
 
@@ -185,6 +185,19 @@ private:
         std::size_t bytes = 0;
     };
     std::map<BakeKey, Baked> baked_;
+    // Upright rasters (ARGB) of smaller pictures at their baked size, by
+    // (name, width, height), to bake them at other angles from.
+    struct Upright {
+        SDL_Surface* surface = nullptr;
+        std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
+    };
+    std::map<std::tuple<std::string, int, int>, Upright> uprights_;
+    bool keepsUpright(int pixelWidth, int pixelHeight) const;
+    // The kept upright raster of a picture at that size, or null.
+    SDL_Surface* keptUpright(const std::string& name, int pixelWidth, int pixelHeight);
+    // Takes `surface` over as the upright raster of the picture at that size.
+    void keepUpright(const std::string& name, int pixelWidth, int pixelHeight, SDL_Surface* surface);
     std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
     // This frame's copies and the last frame's. A frame is drawn only where
@@ -239,6 +252,10 @@ private:
         const Art* art = nullptr;
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        // A bake's upright raster: borrowed from uprights_, or (with
+        // keepUpright) made by the job for the renderer to keep.
+        SDL_Surface* upright = nullptr;
+        bool keepUpright = false;
         std::string error;
         int state = 0;  // 0 waiting, 1 being rasterised, 2 done
     };
@@ -269,7 +286,14 @@ private:
     // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
     // thread.
     static SDL_Surface* rasterSurface(const Art& a, int w, int h);
-    static SDL_Surface* bakeSurface(const Art& a, int w, int h, int quarter, bool& opaque);
+    // The picture at exactly w x h, upright, in ARGB.
+    static SDL_Surface* uprightSurface(const Art& a, int w, int h);
+    // The picture baked at w x h and `quarter` quarter degrees, turned from
+    // `upright` when given (it stays the caller's); else rasterised, and
+    // when `keep` is given the upright raster made on the way is handed
+    // out there rather than freed.
+    static SDL_Surface* bakeSurface(const Art& a, int w, int h, int quarter, bool& opaque, SDL_Surface* upright,
+                                    SDL_Surface** keep);
     std::vector<char> added_;  // per copy of this frame: new since the last
     void dropUnder();
     // Reads back rectangle `c` as drawn so far and keeps it under `key`;

@@ -42,11 +42,15 @@ Color multiply(const Color& x, const Color& y) { return Color{x.r * y.r, x.g * y
 // How far past its rectangle a copy may colour pixels: the filter's reach
 // and the renderer's rounding of turned and scaled copies.
 constexpr int kCopyMargin = 2;
-// Kept still-copy pixels not drawn on for this many frames are dropped,
-// and no more than this many are kept (a few turning parts, each over a
-// handful of rectangles).
-constexpr std::uint64_t kUnderFrames = 120;
-constexpr std::size_t kUnderMost = 64;
+// Kept pixels not drawn for this many frames are dropped (looked for every
+// kUnderSweepFrames), and no more than kUnderMost are kept: a few turning
+// parts, each at every angle of its turn, a turn lasting a second or two.
+constexpr std::uint64_t kUnderFrames = 300;
+constexpr std::uint64_t kUnderSweepFrames = 60;
+constexpr std::size_t kUnderMost = 1024;
+// The most of the picture budget kept pixels may take: room for several
+// turning parts at each angle of a turn at 60 frames a second.
+constexpr std::size_t kKeptBytes = kCacheBytes / 2;
 // Threads that rasterise a frame's new pictures; a few large ones (the
 // backdrop, a panel) set the time.
 constexpr std::size_t kMostWorkers = 4;
@@ -327,6 +331,7 @@ Letterbox SdlRenderer::letterbox() const {
 }
 
 void SdlRenderer::dropCaches() {
+    dropUnder();
     for (auto& [key, r] : rasters_) SDL_DestroyTexture(r.texture);
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (auto& [key, b] : baked_)
@@ -729,6 +734,15 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
     if (turn) {
         // Counter-clockwise in y-up is clockwise for SDL, negated.
         op.angle = static_cast<double>(-turn->angle);
+        // Taking the scale back out of a turned transform leaves a few
+        // millionths of a pixel of noise that depends on the angle, and the
+        // renderer cuts a copy's size to whole pixels: a 64-pixel fan would
+        // now and then be drawn 63 wide. Its rectangle is held to 1/256 of
+        // a pixel, which keeps every size and place it is meant to have.
+        if (op.angle != 0) {
+            auto steady = [](float v) { return std::round(v * 256.0f) / 256.0f; };
+            op.dst = SDL_FRect{steady(dst.x), steady(dst.y), steady(dst.w), steady(dst.h)};
+        }
         op.flip = turn->scaleY < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
         if (turn->scaleX < 0) op.flip = static_cast<SDL_RendererFlip>(op.flip | SDL_FLIP_HORIZONTAL);
     }
@@ -738,7 +752,7 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
     op.b = channel(tint.b);
     op.a = channel(tint.a);
     op.blend = blend;
-    op.bounds = turnedBounds(dst.x + dst.w / 2, dst.y + dst.h / 2, dst.w, dst.h, op.angle, kCopyMargin);
+    op.bounds = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, op.angle, kCopyMargin);
     ops_.push_back(op);
 }
 
@@ -972,6 +986,13 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
     freed += dropIf(rasters_, closed) + dropIf(baked_, closed) + dropIf(texts_, closed);
     cacheBytes_ -= freed;
     bool texturesWent = freed > 0;
+    if (cacheBytes_ > kCacheBytes) {
+        // Kept pixels go first: they are quickly drawn again, and nothing
+        // on record points at them.
+        const std::size_t kept = dropIf(under_, [now](const Under& u) { return u.lastUsed < now; });
+        keptBytes_ -= kept;
+        cacheBytes_ -= kept;
+    }
     if (cacheBytes_ > kCacheBytes) {
         // The oldest frame whose pictures must all go to come under the
         // budget; this frame's own are kept whatever they weigh.
@@ -1297,13 +1318,12 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     lastValid_ = true;
     lastOutW_ = outW;
     lastOutH_ = outH;
-    for (auto it = under_.begin(); it != under_.end();) {
-        if (frame_ - it->second.lastUsed > kUnderFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = under_.erase(it);
-        } else {
-            ++it;
-        }
+    // Looked over now and then: a walk over every kept entry each frame
+    // would cost more than the copies they save.
+    if (frame_ % kUnderSweepFrames == 0) {
+        const std::size_t unused = dropIf(under_, [this](const Under& u) { return frame_ - u.lastUsed > kUnderFrames; });
+        keptBytes_ -= unused;
+        cacheBytes_ -= unused;
     }
     if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
         // Only textures this frame did not draw went, so the copies on
@@ -1319,11 +1339,51 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
 void SdlRenderer::dropUnder() {
     for (auto& [key, u] : under_) SDL_DestroyTexture(u.texture);
     under_.clear();
+    lookSeen_.clear();
+    cacheBytes_ -= keptBytes_;
+    keptBytes_ = 0;
+}
+
+bool SdlRenderer::keep(std::uint64_t key, const PixelRect& c) {
+    const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+    // Kept pixels count against the same budget as the pictures, and never
+    // push them out: past its share, a part is simply drawn again.
+    if (under_.size() >= kUnderMost || keptBytes_ + bytes > kKeptBytes || cacheBytes_ + bytes > kCacheBytes) return false;
+    // Read back in the window's own format, so the copy back is a plain
+    // one; a renderer without a window draws into memory, taken as RGB888.
+    // Either way it is exact: the channels are 8 bits in and out.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_RGB888;
+    std::vector<Uint32> pixels(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h));
+    const SDL_Rect whole{c.x, c.y, c.w, c.h};
+    if (SDL_RenderReadPixels(renderer_, &whole, format, pixels.data(), c.w * 4) != 0) return false;
+    SDL_Texture* kept = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
+    if (!kept) return false;
+    if (SDL_UpdateTexture(kept, nullptr, pixels.data(), c.w * 4) != 0) {
+        SDL_DestroyTexture(kept);
+        return false;
+    }
+    SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_NONE);
+    under_[key] = Under{kept, c, frame_, bytes};
+    keptBytes_ += bytes;
+    cacheBytes_ += bytes;
+    keptMostBytes_ = std::max(keptMostBytes_, keptBytes_);
+    return true;
+}
+
+void SdlRenderer::copyKept(Under& u, const PixelRect& r) {
+    u.lastUsed = frame_;
+    const SDL_Rect clip{r.x, r.y, r.w, r.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_Rect from{r.x - u.rect.x, r.y - u.rect.y, r.w, r.h};
+    SDL_SetTextureColorMod(u.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(u.texture, 255);
+    SDL_RenderCopy(renderer_, u.texture, &from, &clip);
 }
 
 bool SdlRenderer::drawOverUnder(const PixelRect& r) {
-    // Only where the renderer keeps the window's pixels, whose format a
-    // read-back copy takes over exactly.
+    // Only where the renderer keeps the window's pixels from frame to frame.
     if (!keepsPixels_ || added_.size() != ops_.size()) return false;
     std::size_t split = ops_.size();
     for (std::size_t i = 0; i < ops_.size(); ++i)
@@ -1343,57 +1403,57 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
     if (!c.contains(r) || !area.contains(c)) return false;
     // Copies below are kept as pixels only when a clip cannot change them
     // (one-to-one copies, fills, the backdrop's layer); turned or scaled
-    // ones above must lie wholly inside, as a changed part's do.
+    // ones above must lie wholly inside, as a changed part's do. Then the
+    // pixels of `c` are those of a whole frame, and a function of the keys
+    // of the copies that reach into it.
     std::uint64_t key = 1469598103934665603ull;
-    auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 1099511628211ull; };
-    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y));
-    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.w)) << 32 | static_cast<std::uint32_t>(c.h));
-    mix(layered_ ? layerKey_ : 0);
-    mix(keys_.empty() ? 0 : keys_.front());  // it decides whether the area is painted first
-    for (std::size_t i = 0; i < ops_.size(); ++i) {
+    auto mix = [](std::uint64_t& h, std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y));
+    mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.w)) << 32 | static_cast<std::uint32_t>(c.h));
+    mix(key, layered_ ? layerKey_ : 0);
+    mix(key, keys_.empty() ? 0 : keys_.front());  // it decides whether the area is painted first
+    for (std::size_t i = 0; i < split; ++i) {
         const DrawOp& op = ops_[i];
         if (!op.bounds.overlaps(c)) continue;
-        if (i < split) {
-            if (!op.plain && !(i == 0 && layered_)) return false;
-            mix(keys_[i]);
-        } else if (!op.plain && !c.contains(op.bounds)) {
-            return false;
-        }
+        if (!op.plain && !(i == 0 && layered_)) return false;
+        mix(key, keys_[i]);
     }
-    auto it = under_.find(key);
+    std::uint64_t look = key ^ 0x9e3779b97f4a7c15ull;  // apart from the still copies' own key
+    for (std::size_t i = split; i < ops_.size(); ++i) {
+        const DrawOp& op = ops_[i];
+        if (!op.bounds.overlaps(c)) continue;
+        if (!op.plain && !c.contains(op.bounds)) return false;
+        mix(look, keys_[i]);
+    }
+    // The part as a whole, when it has looked like this before.
+    auto it = under_.find(look);
     if (it != under_.end() && it->second.rect == c) {
-        it->second.lastUsed = frame_;
-        const SDL_Rect clip{r.x, r.y, r.w, r.h};
-        SDL_RenderSetClipRect(renderer_, &clip);
-        const SDL_Rect from{r.x - c.x, r.y - c.y, r.w, r.h};
-        SDL_SetTextureBlendMode(it->second.texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(it->second.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(it->second.texture, 255);
-        SDL_RenderCopy(renderer_, it->second.texture, &from, &clip);
+        copyKept(it->second, r);
+        ++keptHits_;
+        return true;
+    }
+    const bool keepLook = !lookSeen_.insert(look).second;
+    if (lookSeen_.size() > 4 * kUnderMost) lookSeen_.clear();
+    it = under_.find(key);
+    const bool haveUnder = it != under_.end() && it->second.rect == c;
+    if (haveUnder && !keepLook) {
+        copyKept(it->second, r);
         issue(&r, split);
         return true;
     }
-    if (under_.size() >= kUnderMost) return false;
-    // Drawn whole over the reachable rectangle (as a whole frame would
-    // draw it there), keeping the still copies' pixels on the way.
-    const SDL_Rect whole{c.x, c.y, c.w, c.h};
-    SDL_RenderSetClipRect(renderer_, &whole);
-    paintArea(whole);
-    issue(&c, 0, split);
-    const Uint32 format = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_));
-    SDL_Texture* kept = nullptr;
-    if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4) {
-        std::vector<Uint32> pixels(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h));
-        if (SDL_RenderReadPixels(renderer_, &whole, format, pixels.data(), c.w * 4) == 0) {
-            kept = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
-            if (kept && SDL_UpdateTexture(kept, nullptr, pixels.data(), c.w * 4) != 0) {
-                SDL_DestroyTexture(kept);
-                kept = nullptr;
-            }
-        }
+    // Drawn whole over the reachable rectangle (as a whole frame would draw
+    // it there), keeping the pixels on the way.
+    if (haveUnder) {
+        copyKept(it->second, c);
+    } else {
+        const SDL_Rect whole{c.x, c.y, c.w, c.h};
+        SDL_RenderSetClipRect(renderer_, &whole);
+        paintArea(whole);
+        issue(&c, 0, split);
+        keep(key, c);
     }
-    if (kept) under_[key] = Under{kept, c, frame_};
     issue(&c, split);
+    if (keepLook) keep(look, c);
     return true;
 }
 

@@ -72,6 +72,12 @@ public:
         dropUnder();
     }
 
+    /// The kept pixels of parts that change every frame: bytes now, the
+    /// most there have been, and how often a part was copied whole from them.
+    std::size_t keptBytes() const { return keptBytes_; }
+    std::size_t keptMostBytes() const { return keptMostBytes_; }
+    std::uint64_t keptWholeCopies() const { return keptHits_; }
+
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
     static std::string findFont(const std::string& assetsDir);
@@ -224,13 +230,22 @@ private:
     // drawn on the same still copies each time: their pixels there, as
     // they stand before the first changed copy, are kept and copied back
     // one to one instead of being blended again. Keyed by the part's
-    // rectangle and the copies under it.
+    // rectangle and the copies under it. A part that comes back to the
+    // same look (a fan at an angle it had a turn ago) is kept whole as well,
+    // keyed by every copy that reaches into its rectangle: such a frame is
+    // a one-to-one copy, with nothing turned and nothing blended.
     struct Under {
         SDL_Texture* texture = nullptr;
         PixelRect rect;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
     std::map<std::uint64_t, Under> under_;
+    std::size_t keptBytes_ = 0, keptMostBytes_ = 0;
+    std::uint64_t keptHits_ = 0;
+    // The looks of whole parts seen once: a look is kept the second time it
+    // is drawn, so a tile's one-off turn does not fill the cache.
+    std::set<std::uint64_t> lookSeen_;
 
     // Rasterising is most of what a screen's first frame costs, and each
     // picture is rasterised on its own: a frame that will need several new
@@ -319,6 +334,11 @@ private:
                                     SDL_Surface** keep);
     std::vector<char> added_;  // per copy of this frame: new since the last
     void dropUnder();
+    // Reads back rectangle `c` as drawn so far and keeps it under `key`;
+    // false when there is no room or the pixels cannot be read.
+    bool keep(std::uint64_t key, const PixelRect& c);
+    // Copies kept pixels `u` into the part `r` of the frame.
+    void copyKept(Under& u, const PixelRect& r);
     // Draws changed part `r`; false when it is not one that keeps its
     // still copies (it is then drawn as any other part).
     bool drawOverUnder(const PixelRect& r);

@@ -1344,11 +1344,16 @@ void SdlRenderer::dropUnder() {
     keptBytes_ = 0;
 }
 
-bool SdlRenderer::keep(std::uint64_t key, const PixelRect& c) {
+bool SdlRenderer::roomFor(const PixelRect& c) const {
     const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
     // Kept pixels count against the same budget as the pictures, and never
     // push them out: past its share, a part is simply drawn again.
-    if (under_.size() >= kUnderMost || keptBytes_ + bytes > kKeptBytes || cacheBytes_ + bytes > kCacheBytes) return false;
+    return under_.size() < kUnderMost && keptBytes_ + bytes <= kKeptBytes && cacheBytes_ + bytes <= kCacheBytes;
+}
+
+bool SdlRenderer::keep(std::uint64_t key, const PixelRect& c) {
+    const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+    if (!roomFor(c)) return false;
     // Read back in the window's own format, so the copy back is a plain
     // one; a renderer without a window draws into memory, taken as RGB888.
     // Either way it is exact: the channels are 8 bits in and out.
@@ -1432,7 +1437,10 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
         ++keptHits_;
         return true;
     }
-    const bool keepLook = !lookSeen_.insert(look).second;
+    // With no room left (a dialog's pictures fill the budget), a part is
+    // drawn as it would be without kept pixels, not whole over `c`.
+    const bool room = roomFor(c);
+    const bool keepLook = !lookSeen_.insert(look).second && room;
     if (lookSeen_.size() > 4 * kUnderMost) lookSeen_.clear();
     it = under_.find(key);
     const bool haveUnder = it != under_.end() && it->second.rect == c;
@@ -1441,6 +1449,7 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
         issue(&r, split);
         return true;
     }
+    if (!haveUnder && !room) return false;
     // Drawn whole over the reachable rectangle (as a whole frame would draw
     // it there), keeping the pixels on the way.
     if (haveUnder) {

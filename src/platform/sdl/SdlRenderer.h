@@ -334,6 +334,8 @@ private:
                                     SDL_Surface** keep);
     std::vector<char> added_;  // per copy of this frame: new since the last
     void dropUnder();
+    // Whether the pixels of rectangle `c` may be kept.
+    bool roomFor(const PixelRect& c) const;
     // Reads back rectangle `c` as drawn so far and keeps it under `key`;
     // false when there is no room or the pixels cannot be read.
     bool keep(std::uint64_t key, const PixelRect& c);

@@ -275,7 +275,7 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
         return it->second.texture;
     }
     const BakeKey job{name, pixelWidth, pixelHeight, -1};
-    if (planning_) {
+    if (pass_ == Pass::Pictures) {
         want(job, a);
         return nullptr;
     }
@@ -347,7 +347,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
     auto it = baked_.find(key);
     if (it == baked_.end()) {
-        if (planning_) {
+        if (pass_ == Pass::Pictures) {
             want(key, a);
             return nullptr;
         }
@@ -374,7 +374,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
 }
 
 void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint) {
-    if (name.empty() || tint.a <= 0) return;
+    if (pass_ == Pass::Texts || name.empty() || tint.a <= 0) return;
     const Art& a = art(name);
     if (a.missing) return;
     Placement p = decompose(world);
@@ -401,14 +401,14 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         if (quarter < 0) quarter += 1440;
         BakeKey key{name, ew, eh, quarter};
         // A frame being planned sees the pictures as the frame itself will.
-        std::set<BakeKey>& seen = planning_ ? planSeen_ : seenNow_;
+        std::set<BakeKey>& seen = pass_ == Pass::Pictures ? planSeen_ : seenNow_;
         const bool steady = seenBefore_.count(key) != 0 || seen.count(key) != 0;
         seen.insert(key);
         if (steady) {
             int bw = 0, bh = 0;
             bool opaque = false;
             SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque);
-            if (planning_) return;
+            if (pass_ != Pass::Draw) return;
             if (t) {
                 SDL_FRect dst{std::round(c.x - static_cast<float>(bw) / 2), std::round(c.y - static_cast<float>(bh) / 2),
                               static_cast<float>(bw), static_cast<float>(bh)};
@@ -429,8 +429,7 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
 }
 
 void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
-    // Text is drawn here, on this thread, while the pictures are rasterised.
-    if (planning_) return;
+    if (pass_ == Pass::Pictures) return;
     if (!font_ || label.text.empty() || label.color.a <= 0) return;
     Placement p = decompose(world);
     float sx = std::fabs(p.scaleX) * box_.scale;
@@ -824,11 +823,11 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores < 2) return;
     jobs_ = std::make_unique<Jobs>();
-    planning_ = true;
+    pass_ = Pass::Pictures;
     planSeen_.clear();
     planned_.clear();
     collect(scene, forCapture);
-    planning_ = false;
+    pass_ = Pass::Draw;
     ops_.clear();
     std::vector<Job>& list = jobs_->list;
     if (list.size() < 2) {
@@ -854,6 +853,13 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
                 jobs.done.notify_all();
             }
         });
+    // Meanwhile the frame's new text is drawn here (the font is not safe to
+    // share between threads), so that the frame then mostly waits for the
+    // largest picture alone.
+    pass_ = Pass::Texts;
+    collect(scene, forCapture);
+    pass_ = Pass::Draw;
+    ops_.clear();
 #endif
 }
 

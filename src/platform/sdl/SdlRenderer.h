@@ -217,8 +217,9 @@ private:
     // picture is rasterised on its own: a frame that will need several new
     // ones (a screen just opened, or the frame after one that needed many)
     // first walks the tree without drawing to list them, and worker
-    // threads rasterise them while the frame is drawn. The surfaces come
-    // from the threads; textures are made here, on the renderer's thread.
+    // threads rasterise them while this thread makes the frame's new text
+    // and draws. The surfaces come from the threads; textures are made
+    // here, on the renderer's thread.
     struct Job {
         BakeKey key;  // quarter degrees -1: a plain raster for raster()
         const Art* art = nullptr;
@@ -235,7 +236,10 @@ private:
         std::vector<std::thread> workers;
     };
     std::unique_ptr<Jobs> jobs_;
-    bool planning_ = false;
+    // What a walk over the tree does: draw the frame, or only list its new
+    // pictures, or only make its new text ready.
+    enum class Pass { Draw, Pictures, Texts };
+    Pass pass_ = Pass::Draw;
     std::set<BakeKey> planSeen_, planned_;
     const Scene* lastScene_ = nullptr;
     int rasterised_ = 0;  // pictures rasterised in this frame

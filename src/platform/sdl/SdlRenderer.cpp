@@ -38,9 +38,6 @@ constexpr int kCopyMargin = 2;
 // handful of rectangles).
 constexpr std::uint64_t kUnderFrames = 120;
 constexpr std::size_t kUnderMost = 64;
-// Threads that rasterise a frame's new pictures; a few large ones (the
-// backdrop, a panel) set the time.
-constexpr std::size_t kMostWorkers = 4;
 
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
 // into a new surface just large enough, sampled bilinearly. Done once per
@@ -270,35 +267,60 @@ SDL_Surface* SdlRenderer::rasterSurface(const Art& a, int w, int h) {
 SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight) {
     auto key = std::make_pair(name, pixelWidth);
     auto it = rasters_.find(key);
-    if (it != rasters_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture;
+    if (it == rasters_.end()) {
+        const BakeKey job{name, pixelWidth, pixelHeight, -1};
+        if (pass_ == Pass::Pictures) {
+            want(job, a);
+            return nullptr;
+        }
+        if (!awaitJob(job)) rasteriseHere(job, a);
+        it = rasters_.find(key);
+        if (it == rasters_.end()) return nullptr;
     }
-    const BakeKey job{name, pixelWidth, pixelHeight, -1};
-    if (pass_ == Pass::Pictures) {
-        want(job, a);
-        return nullptr;
-    }
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+}
+
+void SdlRenderer::rasteriseHere(const BakeKey& key, const Art& a) {
+    Job job;
+    job.key = key;
+    job.art = &a;
+    runJob(job);
+    adopt(job);
+}
+
+void SdlRenderer::adopt(Job& job) {
+    const auto& [name, w, h, quarter] = job.key;
     ++rasterised_;
-    Job done;
-    if (!takeJob(job, done)) {
-        done.surface = rasterSurface(a, pixelWidth, pixelHeight);
-        if (!done.surface) done.error = SDL_GetError();
+    SDL_Texture* texture = job.surface ? SDL_CreateTextureFromSurface(renderer_, job.surface) : nullptr;
+    if (job.surface && !texture) job.error = SDL_GetError();
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (quarter < 0) {
+        if (!texture && reported_.insert("raster:" + name).second)
+            log_.line("cannot rasterise picture " + name + ": " + job.error);
+        // A failure is cached too, so a broken file costs one attempt per size.
+        auto [it, fresh] = rasters_.try_emplace(std::make_pair(name, w));
+        if (fresh) {
+            it->second = Raster{texture, frame_};
+            counted(it->second);
+        } else if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+    } else {
+        Baked b;
+        b.texture = texture;
+        b.opaque = job.opaque;
+        if (job.surface) {
+            b.width = job.surface->w;
+            b.height = job.surface->h;
+        }
+        b.lastUsed = frame_;
+        auto [it, fresh] = baked_.try_emplace(job.key, b);
+        if (fresh) counted(it->second);
+        else if (texture) SDL_DestroyTexture(texture);
     }
-    SDL_Texture* texture = nullptr;
-    if (done.surface) {
-        texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
-        if (!texture) done.error = SDL_GetError();
-        SDL_FreeSurface(done.surface);
-    }
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    } else if (reported_.insert("raster:" + name).second) {
-        log_.line("cannot rasterise picture " + name + ": " + done.error);
-    }
-    // A failure is cached too, so a broken file costs one attempt per size.
-    counted(rasters_[key] = Raster{texture, frame_});
-    return texture;
+    if (job.surface) SDL_FreeSurface(job.surface);
+    job.surface = nullptr;
 }
 
 SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees, bool& opaque) {
@@ -351,20 +373,8 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
             want(key, a);
             return nullptr;
         }
-        ++rasterised_;
-        Baked b;
-        Job done;
-        if (takeJob(key, done)) b.opaque = done.opaque;
-        else done.surface = bakeSurface(a, pixelWidth, pixelHeight, quarterDegrees, b.opaque);
-        if (done.surface) {
-            b.texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
-            b.width = done.surface->w;
-            b.height = done.surface->h;
-            SDL_FreeSurface(done.surface);
-            if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
-        }
-        it = baked_.emplace(key, b).first;
-        counted(it->second);
+        if (!awaitJob(key)) rasteriseHere(key, a);
+        it = baked_.find(key);
     }
     it->second.lastUsed = frame_;
     outW = it->second.width;
@@ -821,7 +831,7 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
 #else
     if (!scene || (!opened && rasterisedBefore_ < 2)) return;
     const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2) return;
+    if (cores < 2 || rasterThreads_ == 0) return;
     jobs_ = std::make_unique<Jobs>();
     pass_ = Pass::Pictures;
     planSeen_.clear();
@@ -837,7 +847,7 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     // The largest first: they take longest, and the frame waits for the last.
     auto pixels = [](const Job& j) { return static_cast<long long>(std::get<1>(j.key)) * std::get<2>(j.key); };
     std::stable_sort(list.begin(), list.end(), [&](const Job& x, const Job& y) { return pixels(x) > pixels(y); });
-    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, kMostWorkers});
+    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, rasterThreads_});
     Jobs& jobs = *jobs_;
     for (std::size_t i = 0; i < workers; ++i)
         jobs.workers.emplace_back([&jobs] {
@@ -877,7 +887,7 @@ void SdlRenderer::runJob(Job& job) {
     if (!job.surface) job.error = SDL_GetError();
 }
 
-bool SdlRenderer::takeJob(const BakeKey& key, Job& out) {
+bool SdlRenderer::awaitJob(const BakeKey& key) {
     if (!jobs_) return false;
     Jobs& jobs = *jobs_;
     std::unique_lock lock(jobs.mutex);
@@ -891,11 +901,22 @@ bool SdlRenderer::takeJob(const BakeKey& key, Job& out) {
         lock.lock();
         job->state = 2;
     }
-    jobs.done.wait(lock, [&] { return job->state == 2; });
-    out = std::move(*job);
-    job->surface = nullptr;
-    job->state = 3;  // taken
-    return true;
+    // Every picture that is ready meanwhile becomes a texture at once, so
+    // that its surface goes before the next one comes.
+    for (;;) {
+        auto ready = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 2; });
+        if (ready != jobs.list.end()) {
+            ready->state = 3;
+            lock.unlock();
+            adopt(*ready);
+            lock.lock();
+            continue;
+        }
+        // Nothing is ready and the lock is held: the job is still being
+        // rasterised, and its thread says so once it is done.
+        if (job->state == 3) return true;
+        jobs.done.wait(lock);
+    }
 }
 
 void SdlRenderer::finishJobs() {
@@ -916,6 +937,8 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                   static_cast<int>(std::lround(box_.height))};
+    underWantedBefore_ = std::move(underWanted_);
+    underWanted_.clear();
     plan(scene, forCapture);
     collect(scene, forCapture);
     finishJobs();
@@ -1030,7 +1053,11 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
         issue(&r, split);
         return true;
     }
-    if (under_.size() >= kUnderMost) return false;
+    // Kept only for a part drawn over the same copies two frames running:
+    // a dialog that grows or slides in would otherwise leave a copy behind
+    // at every frame of its way.
+    underWanted_.insert(key);
+    if (underWantedBefore_.count(key) == 0 || under_.size() >= kUnderMost) return false;
     // Drawn whole over the reachable rectangle (as a whole frame would
     // draw it there), keeping the still copies' pixels on the way.
     const SDL_Rect whole{c.x, c.y, c.w, c.h};

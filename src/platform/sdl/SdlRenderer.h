@@ -67,6 +67,10 @@ public:
         dropUnder();
     }
 
+    /// At most this many threads rasterise a frame's new pictures beside
+    /// the renderer's own (0: it rasterises them alone, one by one).
+    void setRasterThreads(std::size_t threads) { rasterThreads_ = threads; }
+
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
     static std::string findFont(const std::string& assetsDir);
@@ -212,6 +216,7 @@ private:
         std::uint64_t lastUsed = 0;
     };
     std::map<std::uint64_t, Under> under_;
+    std::set<std::uint64_t> underWanted_, underWantedBefore_;  // keys asked for, this frame and the last
 
     // Rasterising is most of what a screen's first frame costs, and each
     // picture is rasterised on its own: a frame that will need several new
@@ -226,7 +231,7 @@ private:
         SDL_Surface* surface = nullptr;
         bool opaque = false;
         std::string error;
-        int state = 0;  // 0 waiting, 1 being rasterised, 2 done
+        int state = 0;  // 0 waiting, 1 being rasterised, 2 done, 3 taken
     };
     struct Jobs {
         std::vector<Job> list;
@@ -236,6 +241,9 @@ private:
         std::vector<std::thread> workers;
     };
     std::unique_ptr<Jobs> jobs_;
+    // A few large pictures (the backdrop, a panel) set the time: more
+    // threads than these would wait.
+    std::size_t rasterThreads_ = 4;
     // What a walk over the tree does: draw the frame, or only list its new
     // pictures, or only make its new text ready.
     enum class Pass { Draw, Pictures, Texts };
@@ -249,9 +257,13 @@ private:
     // Walks the drawn tree, recording this frame's copies.
     void collect(Scene* scene, bool forCapture);
     void want(BakeKey key, const Art& a);
-    // The rasterised surface of job `key`, waited for or rasterised here;
+    // Waits for job `key` (or rasterises it here when no thread has started
+    // it), making textures of it and of every other job done meanwhile;
     // false when no job has it.
-    bool takeJob(const BakeKey& key, Job& out);
+    bool awaitJob(const BakeKey& key);
+    // Puts a rasterised job's texture in its cache, and frees its surface.
+    void adopt(Job& job);
+    void rasteriseHere(const BakeKey& key, const Art& a);
     static void runJob(Job& job);
     void finishJobs();
     // A picture rasterised at `w` x `h` (its proportions kept), or, baked,

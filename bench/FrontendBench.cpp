@@ -46,7 +46,8 @@
 namespace {
 
 const std::string kAssets = TARNWELL_SOURCE_ASSETS;
-constexpr float kFrame = 1.0f / 60.0f;
+// A display period at 60 Hz, as the window loop steps play time.
+constexpr double kFrame = 1.0 / 60.0;
 using Clock = std::chrono::steady_clock;
 
 tw::FrontendOptions frontendOptions(bool headless) {
@@ -102,6 +103,8 @@ void BM_PlayScreenFrame(benchmark::State& state) {
     for (auto _ : state) screen.frontend.step(*screen.app, kFrame);
     state.counters["drawn"] = benchmark::Counter(static_cast<double>(screen.frontend.framesDrawn() - drawnBefore) /
                                                  static_cast<double>(state.iterations()));
+    // The pixels kept of parts that change every frame, at their fullest.
+    state.counters["kept_MB"] = static_cast<double>(screen.frontend.drawer().keptMostBytes()) / (1 << 20);
     state.SetLabel(dialog ? dialog : "no dialog");
 }
 BENCHMARK(BM_PlayScreenFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);

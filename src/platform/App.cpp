@@ -1,6 +1,7 @@
 #include "platform/App.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tw {
@@ -141,19 +142,26 @@ void App::runUpdates(float dt) {
         if (c->node().isDrawn()) c->update(dt);
 }
 
-void App::runAnimations(float dt) {
+void App::runAnimations(double dt) {
     Scene* s = scene();
     if (!s) return;
+    const float tweenDt = static_cast<float>(dt);
     std::vector<std::function<void()>> ended;
     s->root().visit([&](Node& n) {
         if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0) {
             Spin& sp = *n.spin;
             sp.elapsed += dt;
-            while (sp.elapsed >= sp.duration) sp.elapsed -= sp.duration;
-            n.rotation = sp.from + (sp.to - sp.from) * (sp.elapsed / sp.duration);
+            // Frame steps add up to a whole turn only to within rounding: a
+            // turn that ends within a nanosecond of its duration ends exactly
+            // there, so each turn starts from the same time as the last and
+            // passes through the same angles.
+            constexpr double kNearly = 1e-9;
+            while (sp.elapsed >= sp.duration - kNearly) sp.elapsed -= sp.duration;
+            if (std::fabs(sp.elapsed) < kNearly) sp.elapsed = 0;
+            n.rotation = static_cast<float>(sp.from + (sp.to - sp.from) * (sp.elapsed / sp.duration));
         }
         for (auto& t : n.tweens) {
-            t.elapsed += dt;
+            t.elapsed += tweenDt;
             float p = t.duration > 0 ? (t.elapsed - t.delay) / t.duration : (t.elapsed >= t.delay ? 1.0f : 0.0f);
             if (p < 0) p = 0;
             // Frame times add up in floats: 50 frames of 0.05 s fall just
@@ -175,13 +183,13 @@ void App::runAnimations(float dt) {
     for (auto& fn : ended) fn();
 }
 
-void App::frame(float dt) {
+void App::frame(double dt) {
     ++frames_;
     time_ += dt;
     for (auto& poll : pollers_) poll();
     deliverTaps();
     if (Scene* s = scene()) {
-        runUpdates(dt);
+        runUpdates(static_cast<float>(dt));
         s->routines().stepAll();
         s->scheduler().advance(dt);
         runAnimations(dt);

@@ -124,8 +124,10 @@ public:
     void onBackground();
 
     /// Runs one frame: taps, component updates, routines, due timers,
-    /// animations, then a pending screen switch.
-    void frame(float dt);
+    /// animations, then a pending screen switch. `dt` is kept in double
+    /// precision for the timers and spins: a loop that steps whole display
+    /// periods brings a spin back to the same angles turn after turn.
+    void frame(double dt);
     /// Runs frames of `frameDt` until `seconds` of play time have passed.
     void advance(double seconds, float frameDt = 1.0f / 60.0f);
     /// How long the app may be left alone before something on screen
@@ -141,7 +143,7 @@ public:
 private:
     void deliverTaps();
     void runUpdates(float dt);
-    void runAnimations(float dt);
+    void runAnimations(double dt);
 
     Services services_;
     SceneManager scenes_;

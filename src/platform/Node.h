@@ -91,11 +91,14 @@ struct Opening {
 };
 
 /// A rotation about the axis facing the viewer from `from` to `to` degrees
-/// over `duration` seconds, repeating while enabled.
+/// over `duration` seconds, repeating while enabled. The time into the
+/// turn is a double: added up frame by frame in floats it would drift, and
+/// a spin stepped in whole display periods would not come back to the same
+/// angles each turn.
 struct Spin {
     float from = 0, to = -360, duration = 1;
     bool enabled = false;
-    float elapsed = 0;
+    double elapsed = 0;
 };
 
 /// A keyed curve of cubic Hermite segments, as animation tools draw them.

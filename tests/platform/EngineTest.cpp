@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/App.h"
+#include "platform/FrameSteps.h"
 
 namespace tw {
 namespace {
@@ -255,6 +257,60 @@ TEST(IdleTest, NoIdleWhileAnythingMovesByItself) {
         app.openScene("A");
         c.start(app, *app.scene()->root().find("panel"));
         EXPECT_EQ(app.idleFor() > 0, c.idle) << c.what;
+    }
+}
+
+// The paced loop's play time: whole display periods per frame, what the
+// rounding leaves carried on, stalls skipped, a wait counted whole.
+TEST(FrameStepsTest, WholePeriodsThatKeepToTheWallClock) {
+    constexpr double kPeriod = 1.0 / 60.0;
+    struct Case {
+        const char* what;
+        std::vector<double> measured, steps;  // in periods
+    };
+    const Case cases[] = {
+        {"on time, a little early or late", {1.0, 1.02, 0.97, 1.04, 0.99}, {1, 1, 1, 1, 1}},
+        {"a late frame", {1.6, 1.0, 1.0}, {2, 1, 1}},
+        {"slow frames make up their time", {1.3, 1.3, 1.3, 1.3}, {1, 2, 1, 1}},
+        {"back to back", {0.2, 0.2}, {1, 1}},
+        {"a stall is skipped", {30, 1.0}, {6, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameSteps steps(kPeriod, 0.1);
+        std::vector<double> got;
+        for (double m : c.measured) got.push_back(steps.next(m * kPeriod) / kPeriod);
+        EXPECT_EQ(got, c.steps);
+    }
+    // A display a little slower than it says, over a long session: every
+    // step is a whole number of periods, exactly, and play time never
+    // falls behind the clock by more than half a period.
+    FrameSteps steps(kPeriod, 0.1);
+    double wall = 0, played = 0;
+    for (int frame = 0; frame < 100000; ++frame) {
+        const double dt = steps.next(1.003 * kPeriod);
+        wall += 1.003 * kPeriod;
+        played += dt;
+        ASSERT_TRUE(dt == kPeriod || dt == 2 * kPeriod) << dt;
+    }
+    EXPECT_NEAR(played, wall, kPeriod / 2);
+    // After a wait the whole time since the last frame counts, so the timer
+    // that ended it falls due; a stall on top of it is skipped.
+    EXPECT_EQ(steps.afterWait(0.49, 0.48), 0.49);
+    EXPECT_DOUBLE_EQ(steps.afterWait(5.0, 0.48), 0.58);
+    EXPECT_EQ(steps.next(kPeriod), kPeriod);
+}
+
+// A spin stepped in whole periods comes back to exactly the same angles
+// each turn, however long it runs.
+TEST_F(EngineTest, SpinInWholePeriodsRepeatsItsAnglesEveryTurn) {
+    Node& fan = app.scene()->root().addChild("fan");
+    fan.spin = Spin{0, -360, 1, true};
+    std::vector<float> firstTurn;
+    for (int frame = 0; frame < 60 * 2000; ++frame) {
+        app.frame(1.0 / 60.0);
+        if (frame < 60) firstTurn.push_back(fan.rotation);
+        else ASSERT_EQ(fan.rotation, firstTurn[frame % 60]) << "frame " << frame;
     }
 }
 

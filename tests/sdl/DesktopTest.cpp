@@ -463,18 +463,22 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         Canvas changed(fo), whole(fo);
         ASSERT_TRUE(changed.drawer && whole.drawer);
 
+        // Three turns of the fans first, so their looks at each angle are
+        // kept (the second turn) and copied back (the third), then a tile's
+        // turn and the pause dialog.
         int worst = 0, framesCompared = 0;
-        for (int frame = 0; frame < 150; ++frame) {
-            if (frame == 70) app.tapPath("board/cell16");
-            if (frame == 110) app.tapPath("hud/pause");
-            app.frame(1.0f / 60.0f);
+        for (int frame = 0; frame < 250; ++frame) {
+            if (frame == 170) app.tapPath("board/cell16");
+            if (frame == 210) app.tapPath("hud/pause");
+            if (frame == 170) EXPECT_GT(changed.drawer->keptWholeCopies(), 0u) << "no part was copied whole from kept pixels";
+            app.frame(1.0 / 60.0);  // a display period, as the window loop steps
             changed.drawer->draw(app.scene());
             whole.drawer->invalidate();
             whole.drawer->draw(app.scene());
             worst = std::max(worst, changed.differenceFrom(whole));
             ++framesCompared;
         }
-        EXPECT_EQ(framesCompared, 150);
+        EXPECT_EQ(framesCompared, 250);
         EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
     }
 }

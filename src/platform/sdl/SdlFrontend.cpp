@@ -18,6 +18,7 @@
 #include <SDL_opengl.h>
 #endif
 
+#include "platform/FrameSteps.h"
 #include "platform/sdl/SdlServices.h"
 
 namespace tw {
@@ -316,7 +317,7 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
     return true;
 }
 
-bool SdlFrontend::step(App& app, float dt) {
+bool SdlFrontend::step(App& app, double dt) {
     bool running = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, app, running);
@@ -341,21 +342,26 @@ void SdlFrontend::run(App& app) {
         return static_cast<double>(SDL_GetPerformanceCounter() - from) / ticksPerSecond;
     };
     const double period = framePeriod();
+    FrameSteps steps(period, kMaxFrameSeconds);
+    using Clock = std::chrono::steady_clock;
+    const auto periodTicks = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    // Frames begin a period apart on a schedule of their own, not a period
+    // after the last one began: the sleep's lateness would otherwise add up,
+    // frames would come a little more than a period apart, and every so
+    // often one would have to step two periods.
+    auto due = Clock::now();
     Uint64 last = SDL_GetPerformanceCounter();
-    // The longest step the next frame may move play time on by: a frame's
-    // worth after a stall, the whole wait after waiting for a timer.
-    double longestStep = kMaxFrameSeconds;
+    double waited = -1;  // the last wait for input or a timer; none: negative
     int quietFrames = 0;
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, app, running);
         if (!running) break;
         const Uint64 start = SDL_GetPerformanceCounter();
-        // A long stall (a dragged window, a debugger) must not fast-forward
-        // the timers.
-        const float dt = static_cast<float>(std::clamp(since(last), 0.0, longestStep));
+        const double measured = since(last);
+        const double dt = waited >= 0 ? steps.afterWait(measured, waited) : steps.next(measured);
         last = start;
-        longestStep = kMaxFrameSeconds;
+        waited = -1;
         deliverScriptedTap(app, frame++);
         app.frame(dt);
         if (app.quitRequested()) break;
@@ -363,9 +369,12 @@ void SdlFrontend::run(App& app) {
         if (frame == 1 && onFirstPresent) onFirstPresent();
         // Never more frames than the display shows: renderers may claim
         // vsync and still return from a present at once, so the frame's own
-        // clock keeps the pace.
-        const double rest = period - since(start);
-        if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+        // clock keeps the pace. A loop that fell behind starts its schedule
+        // again from now instead of rushing to catch up.
+        due += periodTicks;
+        const auto now = Clock::now();
+        if (due > now) std::this_thread::sleep_until(due);
+        else due = now;
         // A still screen with nothing due sleeps until input arrives or the
         // next timer falls due. Some components act a frame after what they
         // noticed, so a few quiet frames go by first.
@@ -379,7 +388,8 @@ void SdlFrontend::run(App& app) {
         // plain sleep does the same for less.
         if (blocksOnInput_) SDL_WaitEventTimeout(nullptr, ms);
         else SDL_Delay(static_cast<Uint32>(ms));
-        longestStep = ms / 1000.0 + kMaxFrameSeconds;
+        waited = ms / 1000.0;
+        due = Clock::now();
     }
 }
 

@@ -74,7 +74,7 @@ public:
     /// events (a pushed key press), runs the app for `dt` seconds and draws
     /// the frame when it differs from the last one. Returns false when a
     /// quit event arrived.
-    bool step(App& app, float dt);
+    bool step(App& app, double dt);
 
     /// Frames drawn and frames left as they were because nothing on screen
     /// changed, since the front-end started.

@@ -25,6 +25,9 @@ constexpr std::size_t kCacheBytes = 24u << 20;
 // Frames a picture the size of the screen (a backdrop) is kept undrawn: it
 // belonged to a screen that has closed.
 constexpr std::uint64_t kScreenPictureFrames = 2;
+// Pictures up to this share of the screen (tiles, not backdrops) keep
+// their upright raster for baking them at other angles.
+constexpr double kUprightShare = 16;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -33,11 +36,15 @@ Color multiply(const Color& x, const Color& y) { return Color{x.r * y.r, x.g * y
 // How far past its rectangle a copy may colour pixels: the filter's reach
 // and the renderer's rounding of turned and scaled copies.
 constexpr int kCopyMargin = 2;
-// Kept still-copy pixels not drawn on for this many frames are dropped,
-// and no more than this many are kept (a few turning parts, each over a
-// handful of rectangles).
-constexpr std::uint64_t kUnderFrames = 120;
-constexpr std::size_t kUnderMost = 64;
+// Kept pixels not drawn for this many frames are dropped (looked for every
+// kUnderSweepFrames), and no more than kUnderMost are kept: a few turning
+// parts, each at every angle of its turn, a turn lasting a second or two.
+constexpr std::uint64_t kUnderFrames = 300;
+constexpr std::uint64_t kUnderSweepFrames = 60;
+constexpr std::size_t kUnderMost = 1024;
+// The most of the picture budget kept pixels may take: room for several
+// turning parts at each angle of a turn at 60 frames a second.
+constexpr std::size_t kKeptBytes = kCacheBytes / 2;
 
 // `src` (ARGB8888) turned by `degrees` counter-clockwise about its centre
 // into a new surface just large enough, sampled bilinearly. Done once per
@@ -98,14 +105,24 @@ std::size_t textureBytes(SDL_Texture* texture) {
     return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
 }
 
-// Destroys the textures of a cache's entries that `drop` picks; returns
-// the bytes freed.
+// Frees what a cache entry holds: its texture, or its surface.
+template <typename Entry>
+void release(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+}
+template <typename Entry>
+    requires requires(Entry e) { e.surface; }
+void release(Entry& entry) {
+    if (entry.surface) SDL_FreeSurface(entry.surface);
+}
+
+// Frees a cache's entries that `drop` picks; returns the bytes freed.
 template <typename Cache, typename Pick>
 std::size_t dropIf(Cache& cache, Pick drop) {
     std::size_t freed = 0;
     for (auto it = cache.begin(); it != cache.end();) {
         if (drop(it->second)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            release(it->second);
             freed += it->second.bytes;
             it = cache.erase(it);
         } else {
@@ -184,10 +201,13 @@ Letterbox SdlRenderer::letterbox() const {
 }
 
 void SdlRenderer::dropCaches() {
+    dropUnder();
     for (auto& [key, r] : rasters_) SDL_DestroyTexture(r.texture);
     for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
     for (auto& [key, b] : baked_)
         if (b.texture) SDL_DestroyTexture(b.texture);
+    for (auto& [key, u] : uprights_) SDL_FreeSurface(u.surface);
+    uprights_.clear();
     rasters_.clear();
     texts_.clear();
     baked_.clear();
@@ -281,50 +301,7 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
     return it->second.texture;
 }
 
-void SdlRenderer::rasteriseHere(const BakeKey& key, const Art& a) {
-    Job job;
-    job.key = key;
-    job.art = &a;
-    runJob(job);
-    adopt(job);
-}
-
-void SdlRenderer::adopt(Job& job) {
-    const auto& [name, w, h, quarter] = job.key;
-    ++rasterised_;
-    SDL_Texture* texture = job.surface ? SDL_CreateTextureFromSurface(renderer_, job.surface) : nullptr;
-    if (job.surface && !texture) job.error = SDL_GetError();
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    if (quarter < 0) {
-        if (!texture && reported_.insert("raster:" + name).second)
-            log_.line("cannot rasterise picture " + name + ": " + job.error);
-        // A failure is cached too, so a broken file costs one attempt per size.
-        auto [it, fresh] = rasters_.try_emplace(std::make_pair(name, w));
-        if (fresh) {
-            it->second = Raster{texture, frame_};
-            counted(it->second);
-        } else if (texture) {
-            SDL_DestroyTexture(texture);
-        }
-    } else {
-        Baked b;
-        b.texture = texture;
-        b.opaque = job.opaque;
-        if (job.surface) {
-            b.width = job.surface->w;
-            b.height = job.surface->h;
-        }
-        b.lastUsed = frame_;
-        auto [it, fresh] = baked_.try_emplace(job.key, b);
-        if (fresh) counted(it->second);
-        else if (texture) SDL_DestroyTexture(texture);
-    }
-    if (job.surface) SDL_FreeSurface(job.surface);
-    job.surface = nullptr;
-}
-
-SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees, bool& opaque) {
-    opaque = false;
+SDL_Surface* SdlRenderer::uprightSurface(const Art& a, int pixelWidth, int pixelHeight) {
     const BakePlan plan = planBake(a.size, pixelWidth, pixelHeight);
     SDL_Surface* flat = rasterSurface(a, plan.rasterWidth, plan.rasterHeight);
     SDL_Surface* argb = flat ? SDL_ConvertSurfaceFormat(flat, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
@@ -340,9 +317,20 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
         SDL_FreeSurface(argb);
         argb = exact;
     }
-    SDL_Surface* turned = argb && quarterDegrees % 1440 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
-    SDL_Surface* use = turned ? turned : argb;
-    if (turned && argb) SDL_FreeSurface(argb);
+    return argb;
+}
+
+SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees, bool& opaque,
+                                      SDL_Surface* upright, SDL_Surface** keep) {
+    opaque = false;
+    SDL_Surface* argb = upright ? upright : uprightSurface(a, pixelWidth, pixelHeight);
+    if (!argb) return nullptr;
+    // The upright raster is only read from here on when it is kept.
+    const bool mine = !upright && !keep;
+    if (keep && !upright) *keep = argb;
+    SDL_Surface* turned = quarterDegrees % 1440 != 0 ? rotated(argb, static_cast<float>(quarterDegrees) / 4) : nullptr;
+    SDL_Surface* use = turned ? turned : mine ? argb : SDL_DuplicateSurface(argb);
+    if (mine && use != argb) SDL_FreeSurface(argb);
     if (!use) return nullptr;
     // A picture without transparency (a background) is copied without
     // blending, the dearest step for the software renderer.
@@ -362,6 +350,34 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
     if (!solid) return use;
     SDL_FreeSurface(use);
     return solid;
+}
+
+bool SdlRenderer::keepsUpright(int pixelWidth, int pixelHeight) const {
+    // A tile's picture comes to rest at a new angle after each turn of it:
+    // pictures of that size keep their upright raster, so baking another
+    // angle is a turn of it rather than rasterising the SVG again.
+    const double screen = static_cast<double>(box_.width) * static_cast<double>(box_.height);
+    return static_cast<double>(pixelWidth) * pixelHeight * kUprightShare <= screen;
+}
+
+SDL_Surface* SdlRenderer::keptUpright(const std::string& name, int pixelWidth, int pixelHeight) {
+    auto it = uprights_.find(std::make_tuple(name, pixelWidth, pixelHeight));
+    if (it == uprights_.end()) return nullptr;
+    it->second.lastUsed = frame_;
+    return it->second.surface;
+}
+
+void SdlRenderer::keepUpright(const std::string& name, int pixelWidth, int pixelHeight, SDL_Surface* surface) {
+    Upright& u = uprights_[std::make_tuple(name, pixelWidth, pixelHeight)];
+    // Two bakes of one picture in the same frame may each have made one.
+    if (u.surface) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    u.surface = surface;
+    u.lastUsed = frame_;
+    u.bytes = static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h);
+    cacheBytes_ += u.bytes;
 }
 
 SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
@@ -527,6 +543,15 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
     if (turn) {
         // Counter-clockwise in y-up is clockwise for SDL, negated.
         op.angle = static_cast<double>(-turn->angle);
+        // Taking the scale back out of a turned transform leaves a few
+        // millionths of a pixel of noise that depends on the angle, and the
+        // renderer cuts a copy's size to whole pixels: a 64-pixel fan would
+        // now and then be drawn 63 wide. Its rectangle is held to 1/256 of
+        // a pixel, which keeps every size and place it is meant to have.
+        if (op.angle != 0) {
+            auto steady = [](float v) { return std::round(v * 256.0f) / 256.0f; };
+            op.dst = SDL_FRect{steady(dst.x), steady(dst.y), steady(dst.w), steady(dst.h)};
+        }
         op.flip = turn->scaleY < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
         if (turn->scaleX < 0) op.flip = static_cast<SDL_RendererFlip>(op.flip | SDL_FLIP_HORIZONTAL);
     }
@@ -536,7 +561,7 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
     op.b = channel(tint.b);
     op.a = channel(tint.a);
     op.blend = blend;
-    op.bounds = turnedBounds(dst.x + dst.w / 2, dst.y + dst.h / 2, dst.w, dst.h, op.angle, kCopyMargin);
+    op.bounds = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, op.angle, kCopyMargin);
     ops_.push_back(op);
 }
 
@@ -769,6 +794,14 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
     auto closed = [&](const auto& e) { return e.bytes * 2 >= screenBytes && now - e.lastUsed > kScreenPictureFrames; };
     freed += dropIf(rasters_, closed) + dropIf(baked_, closed) + dropIf(texts_, closed);
     cacheBytes_ -= freed;
+    bool texturesWent = freed > 0;
+    if (cacheBytes_ > kCacheBytes) {
+        // Kept pixels go first: they are quickly drawn again, and nothing
+        // on record points at them.
+        const std::size_t kept = dropIf(under_, [now](const Under& u) { return u.lastUsed < now; });
+        keptBytes_ -= kept;
+        cacheBytes_ -= kept;
+    }
     if (cacheBytes_ > kCacheBytes) {
         // The oldest frame whose pictures must all go to come under the
         // budget; this frame's own are kept whatever they weigh.
@@ -780,6 +813,7 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
         collect(rasters_);
         collect(baked_);
         collect(texts_);
+        collect(uprights_);
         std::sort(ages.begin(), ages.end());
         std::size_t over = cacheBytes_ - kCacheBytes, taken = 0;
         std::uint64_t cutoff = 0;
@@ -790,10 +824,10 @@ bool SdlRenderer::sweep(std::size_t screenBytes) {
         }
         auto old = [&](const auto& e) { return e.lastUsed <= cutoff && e.lastUsed < now; };
         const std::size_t more = dropIf(rasters_, old) + dropIf(baked_, old) + dropIf(texts_, old);
-        cacheBytes_ -= more;
-        freed += more;
+        cacheBytes_ -= more + dropIf(uprights_, old);
+        texturesWent = texturesWent || more > 0;
     }
-    return freed > 0;
+    return texturesWent;
 }
 
 namespace {
@@ -873,17 +907,70 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
 #endif
 }
 
+SdlRenderer::Job SdlRenderer::makeJob(const BakeKey& key, const Art& a) {
+    Job job;
+    const auto& [name, w, h, quarter] = key;
+    if (quarter >= 0) {
+        job.upright = keptUpright(name, w, h);
+        job.keepUpright = !job.upright && keepsUpright(w, h);
+    }
+    job.key = key;
+    job.art = &a;
+    return job;
+}
+
 void SdlRenderer::want(BakeKey key, const Art& a) {
     if (!planned_.insert(key).second) return;
-    Job job;
-    job.key = std::move(key);
-    job.art = &a;
-    jobs_->list.push_back(std::move(job));
+    jobs_->list.push_back(makeJob(key, a));
+}
+
+void SdlRenderer::rasteriseHere(const BakeKey& key, const Art& a) {
+    Job job = makeJob(key, a);
+    runJob(job);
+    adopt(job);
+}
+
+void SdlRenderer::adopt(Job& job) {
+    const auto& [name, w, h, quarter] = job.key;
+    ++rasterised_;
+    SDL_Texture* texture = job.surface ? SDL_CreateTextureFromSurface(renderer_, job.surface) : nullptr;
+    if (job.surface && !texture) job.error = SDL_GetError();
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (quarter < 0) {
+        if (!texture && reported_.insert("raster:" + name).second)
+            log_.line("cannot rasterise picture " + name + ": " + job.error);
+        // A failure is cached too, so a broken file costs one attempt per size.
+        auto [it, fresh] = rasters_.try_emplace(std::make_pair(name, w));
+        if (fresh) {
+            it->second = Raster{texture, frame_};
+            counted(it->second);
+        } else if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+    } else {
+        if (job.keepUpright && job.upright) keepUpright(name, w, h, job.upright);
+        job.upright = nullptr;
+        Baked b;
+        b.texture = texture;
+        b.opaque = job.opaque;
+        if (job.surface) {
+            b.width = job.surface->w;
+            b.height = job.surface->h;
+        }
+        b.lastUsed = frame_;
+        auto [it, fresh] = baked_.try_emplace(job.key, b);
+        if (fresh) counted(it->second);
+        else if (texture) SDL_DestroyTexture(texture);
+    }
+    if (job.surface) SDL_FreeSurface(job.surface);
+    job.surface = nullptr;
 }
 
 void SdlRenderer::runJob(Job& job) {
     const auto& [name, w, h, quarter] = job.key;
-    job.surface = quarter < 0 ? rasterSurface(*job.art, w, h) : bakeSurface(*job.art, w, h, quarter, job.opaque);
+    job.surface = quarter < 0 ? rasterSurface(*job.art, w, h)
+                              : bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright,
+                                            job.keepUpright ? &job.upright : nullptr);
     if (!job.surface) job.error = SDL_GetError();
 }
 
@@ -923,8 +1010,10 @@ void SdlRenderer::finishJobs() {
     if (!jobs_) return;
     for (std::thread& t : jobs_->workers) t.join();
     // Pictures the frame did not take after all.
-    for (Job& job : jobs_->list)
+    for (Job& job : jobs_->list) {
         if (job.surface) SDL_FreeSurface(job.surface);
+        if (job.keepUpright && job.upright) SDL_FreeSurface(job.upright);
+    }
     jobs_.reset();
 }
 
@@ -937,8 +1026,6 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                   static_cast<int>(std::lround(box_.height))};
-    underWantedBefore_ = std::move(underWanted_);
-    underWanted_.clear();
     plan(scene, forCapture);
     collect(scene, forCapture);
     finishJobs();
@@ -981,29 +1068,77 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     lastValid_ = true;
     lastOutW_ = outW;
     lastOutH_ = outH;
-    for (auto it = under_.begin(); it != under_.end();) {
-        if (frame_ - it->second.lastUsed > kUnderFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = under_.erase(it);
-        } else {
-            ++it;
-        }
+    // Looked over now and then: a walk over every kept entry each frame
+    // would cost more than the copies they save.
+    if (frame_ % kUnderSweepFrames == 0) {
+        const std::size_t unused = dropIf(under_, [this](const Under& u) { return frame_ - u.lastUsed > kUnderFrames; });
+        keptBytes_ -= unused;
+        cacheBytes_ -= unused;
     }
     if (sweep(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4)) {
-        // A destroyed texture's address may come back for another picture.
-        lastOps_.clear();
-        invalidate();
+        // Only textures this frame did not draw went, so the copies on
+        // record still stand and the next frame is drawn where it changed.
+        // But a destroyed texture's address may come back for another
+        // picture, and the kept pixels under turning parts and the
+        // backdrop's layer know their copies by texture address.
+        dropUnder();
+        if (!layered_) layerKey_ = 0;
     }
 }
 
 void SdlRenderer::dropUnder() {
     for (auto& [key, u] : under_) SDL_DestroyTexture(u.texture);
     under_.clear();
+    lookSeen_.clear();
+    cacheBytes_ -= keptBytes_;
+    keptBytes_ = 0;
+}
+
+bool SdlRenderer::roomFor(const PixelRect& c) const {
+    const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+    // Kept pixels count against the same budget as the pictures, and never
+    // push them out: past its share, a part is simply drawn again.
+    return under_.size() < kUnderMost && keptBytes_ + bytes <= kKeptBytes && cacheBytes_ + bytes <= kCacheBytes;
+}
+
+bool SdlRenderer::keep(std::uint64_t key, const PixelRect& c) {
+    const std::size_t bytes = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+    if (!roomFor(c)) return false;
+    // Read back in the window's own format, so the copy back is a plain
+    // one; a renderer without a window draws into memory, taken as RGB888.
+    // Either way it is exact: the channels are 8 bits in and out.
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    Uint32 format = window ? SDL_GetWindowPixelFormat(window) : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4) format = SDL_PIXELFORMAT_RGB888;
+    std::vector<Uint32> pixels(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h));
+    const SDL_Rect whole{c.x, c.y, c.w, c.h};
+    if (SDL_RenderReadPixels(renderer_, &whole, format, pixels.data(), c.w * 4) != 0) return false;
+    SDL_Texture* kept = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
+    if (!kept) return false;
+    if (SDL_UpdateTexture(kept, nullptr, pixels.data(), c.w * 4) != 0) {
+        SDL_DestroyTexture(kept);
+        return false;
+    }
+    SDL_SetTextureBlendMode(kept, SDL_BLENDMODE_NONE);
+    under_[key] = Under{kept, c, frame_, bytes};
+    keptBytes_ += bytes;
+    cacheBytes_ += bytes;
+    keptMostBytes_ = std::max(keptMostBytes_, keptBytes_);
+    return true;
+}
+
+void SdlRenderer::copyKept(Under& u, const PixelRect& r) {
+    u.lastUsed = frame_;
+    const SDL_Rect clip{r.x, r.y, r.w, r.h};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_Rect from{r.x - u.rect.x, r.y - u.rect.y, r.w, r.h};
+    SDL_SetTextureColorMod(u.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(u.texture, 255);
+    SDL_RenderCopy(renderer_, u.texture, &from, &clip);
 }
 
 bool SdlRenderer::drawOverUnder(const PixelRect& r) {
-    // Only where the renderer keeps the window's pixels, whose format a
-    // read-back copy takes over exactly.
+    // Only where the renderer keeps the window's pixels from frame to frame.
     if (!keepsPixels_ || added_.size() != ops_.size()) return false;
     std::size_t split = ops_.size();
     for (std::size_t i = 0; i < ops_.size(); ++i)
@@ -1023,61 +1158,61 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
     if (!c.contains(r) || !area.contains(c)) return false;
     // Copies below are kept as pixels only when a clip cannot change them
     // (one-to-one copies, fills, the backdrop's layer); turned or scaled
-    // ones above must lie wholly inside, as a changed part's do.
+    // ones above must lie wholly inside, as a changed part's do. Then the
+    // pixels of `c` are those of a whole frame, and a function of the keys
+    // of the copies that reach into it.
     std::uint64_t key = 1469598103934665603ull;
-    auto mix = [&key](std::uint64_t v) { key = (key ^ v) * 1099511628211ull; };
-    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y));
-    mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.w)) << 32 | static_cast<std::uint32_t>(c.h));
-    mix(layered_ ? layerKey_ : 0);
-    mix(keys_.empty() ? 0 : keys_.front());  // it decides whether the area is painted first
-    for (std::size_t i = 0; i < ops_.size(); ++i) {
+    auto mix = [](std::uint64_t& h, std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32 | static_cast<std::uint32_t>(c.y));
+    mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.w)) << 32 | static_cast<std::uint32_t>(c.h));
+    mix(key, layered_ ? layerKey_ : 0);
+    mix(key, keys_.empty() ? 0 : keys_.front());  // it decides whether the area is painted first
+    for (std::size_t i = 0; i < split; ++i) {
         const DrawOp& op = ops_[i];
         if (!op.bounds.overlaps(c)) continue;
-        if (i < split) {
-            if (!op.plain && !(i == 0 && layered_)) return false;
-            mix(keys_[i]);
-        } else if (!op.plain && !c.contains(op.bounds)) {
-            return false;
-        }
+        if (!op.plain && !(i == 0 && layered_)) return false;
+        mix(key, keys_[i]);
     }
-    auto it = under_.find(key);
+    std::uint64_t look = key ^ 0x9e3779b97f4a7c15ull;  // apart from the still copies' own key
+    for (std::size_t i = split; i < ops_.size(); ++i) {
+        const DrawOp& op = ops_[i];
+        if (!op.bounds.overlaps(c)) continue;
+        if (!op.plain && !c.contains(op.bounds)) return false;
+        mix(look, keys_[i]);
+    }
+    // The part as a whole, when it has looked like this before.
+    auto it = under_.find(look);
     if (it != under_.end() && it->second.rect == c) {
-        it->second.lastUsed = frame_;
-        const SDL_Rect clip{r.x, r.y, r.w, r.h};
-        SDL_RenderSetClipRect(renderer_, &clip);
-        const SDL_Rect from{r.x - c.x, r.y - c.y, r.w, r.h};
-        SDL_SetTextureBlendMode(it->second.texture, SDL_BLENDMODE_NONE);
-        SDL_SetTextureColorMod(it->second.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(it->second.texture, 255);
-        SDL_RenderCopy(renderer_, it->second.texture, &from, &clip);
+        copyKept(it->second, r);
+        ++keptHits_;
+        return true;
+    }
+    // With no room left (a dialog's pictures fill the budget), a part is
+    // drawn as it would be without kept pixels, not whole over `c`.
+    const bool room = roomFor(c);
+    const bool keepLook = !lookSeen_.insert(look).second && room;
+    if (lookSeen_.size() > 4 * kUnderMost) lookSeen_.clear();
+    it = under_.find(key);
+    const bool haveUnder = it != under_.end() && it->second.rect == c;
+    if (haveUnder && !keepLook) {
+        copyKept(it->second, r);
         issue(&r, split);
         return true;
     }
-    // Kept only for a part drawn over the same copies two frames running:
-    // a dialog that grows or slides in would otherwise leave a copy behind
-    // at every frame of its way.
-    underWanted_.insert(key);
-    if (underWantedBefore_.count(key) == 0 || under_.size() >= kUnderMost) return false;
-    // Drawn whole over the reachable rectangle (as a whole frame would
-    // draw it there), keeping the still copies' pixels on the way.
-    const SDL_Rect whole{c.x, c.y, c.w, c.h};
-    SDL_RenderSetClipRect(renderer_, &whole);
-    paintArea(whole);
-    issue(&c, 0, split);
-    const Uint32 format = SDL_GetWindowPixelFormat(SDL_RenderGetWindow(renderer_));
-    SDL_Texture* kept = nullptr;
-    if (format != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(format) == 4) {
-        std::vector<Uint32> pixels(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h));
-        if (SDL_RenderReadPixels(renderer_, &whole, format, pixels.data(), c.w * 4) == 0) {
-            kept = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, c.w, c.h);
-            if (kept && SDL_UpdateTexture(kept, nullptr, pixels.data(), c.w * 4) != 0) {
-                SDL_DestroyTexture(kept);
-                kept = nullptr;
-            }
-        }
+    if (!haveUnder && !room) return false;
+    // Drawn whole over the reachable rectangle (as a whole frame would draw
+    // it there), keeping the pixels on the way.
+    if (haveUnder) {
+        copyKept(it->second, c);
+    } else {
+        const SDL_Rect whole{c.x, c.y, c.w, c.h};
+        SDL_RenderSetClipRect(renderer_, &whole);
+        paintArea(whole);
+        issue(&c, 0, split);
+        keep(key, c);
     }
-    if (kept) under_[key] = Under{kept, c, frame_};
     issue(&c, split);
+    if (keepLook) keep(look, c);
     return true;
 }
 

@@ -71,6 +71,12 @@ public:
     /// the renderer's own (0: it rasterises them alone, one by one).
     void setRasterThreads(std::size_t threads) { rasterThreads_ = threads; }
 
+    /// The kept pixels of parts that change every frame: bytes now, the
+    /// most there have been, and how often a part was copied whole from them.
+    std::size_t keptBytes() const { return keptBytes_; }
+    std::size_t keptMostBytes() const { return keptMostBytes_; }
+    std::uint64_t keptWholeCopies() const { return keptHits_; }
+
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
     static std::string findFont(const std::string& assetsDir);
@@ -154,7 +160,7 @@ private:
     template <typename Entry>
     void counted(Entry& entry);
     // Drops the pictures a closed screen left behind and, past the budget,
-    // those drawn longest ago; true when any went.
+    // those drawn longest ago; true when any texture went.
     bool sweep(std::size_t screenBytes);
     std::size_t cacheBytes_ = 0;
 
@@ -183,6 +189,19 @@ private:
         std::size_t bytes = 0;
     };
     std::map<BakeKey, Baked> baked_;
+    // Upright rasters (ARGB) of smaller pictures at their baked size, by
+    // (name, width, height), to bake them at other angles from.
+    struct Upright {
+        SDL_Surface* surface = nullptr;
+        std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
+    };
+    std::map<std::tuple<std::string, int, int>, Upright> uprights_;
+    bool keepsUpright(int pixelWidth, int pixelHeight) const;
+    // The kept upright raster of a picture at that size, or null.
+    SDL_Surface* keptUpright(const std::string& name, int pixelWidth, int pixelHeight);
+    // Takes `surface` over as the upright raster of the picture at that size.
+    void keepUpright(const std::string& name, int pixelWidth, int pixelHeight, SDL_Surface* surface);
     std::set<BakeKey> seenNow_, seenBefore_;
     std::set<std::string> reported_;
     // This frame's copies and the last frame's. A frame is drawn only where
@@ -209,14 +228,22 @@ private:
     // drawn on the same still copies each time: their pixels there, as
     // they stand before the first changed copy, are kept and copied back
     // one to one instead of being blended again. Keyed by the part's
-    // rectangle and the copies under it.
+    // rectangle and the copies under it. A part that comes back to the
+    // same look (a fan at an angle it had a turn ago) is kept whole as well,
+    // keyed by every copy that reaches into its rectangle: such a frame is
+    // a one-to-one copy, with nothing turned and nothing blended.
     struct Under {
         SDL_Texture* texture = nullptr;
         PixelRect rect;
         std::uint64_t lastUsed = 0;
+        std::size_t bytes = 0;
     };
     std::map<std::uint64_t, Under> under_;
-    std::set<std::uint64_t> underWanted_, underWantedBefore_;  // keys asked for, this frame and the last
+    std::size_t keptBytes_ = 0, keptMostBytes_ = 0;
+    std::uint64_t keptHits_ = 0;
+    // The looks of whole parts seen once: a look is kept the second time it
+    // is drawn, so a tile's one-off turn does not fill the cache.
+    std::set<std::uint64_t> lookSeen_;
 
     // Rasterising is most of what a screen's first frame costs, and each
     // picture is rasterised on its own: a frame that will need several new
@@ -230,6 +257,10 @@ private:
         const Art* art = nullptr;
         SDL_Surface* surface = nullptr;
         bool opaque = false;
+        // A bake's upright raster: borrowed from uprights_, or (with
+        // keepUpright) made by the job for the renderer to keep.
+        SDL_Surface* upright = nullptr;
+        bool keepUpright = false;
         std::string error;
         int state = 0;  // 0 waiting, 1 being rasterised, 2 done, 3 taken
     };
@@ -261,8 +292,11 @@ private:
     // it), making textures of it and of every other job done meanwhile;
     // false when no job has it.
     bool awaitJob(const BakeKey& key);
-    // Puts a rasterised job's texture in its cache, and frees its surface.
+    // Puts a rasterised job's texture in its cache (and the upright raster
+    // it made, to keep, in its own), and frees its surface.
     void adopt(Job& job);
+    // A job for picture `key`, with the upright raster it may turn.
+    Job makeJob(const BakeKey& key, const Art& a);
     void rasteriseHere(const BakeKey& key, const Art& a);
     static void runJob(Job& job);
     void finishJobs();
@@ -270,9 +304,23 @@ private:
     // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
     // thread.
     static SDL_Surface* rasterSurface(const Art& a, int w, int h);
-    static SDL_Surface* bakeSurface(const Art& a, int w, int h, int quarter, bool& opaque);
+    // The picture at exactly w x h, upright, in ARGB.
+    static SDL_Surface* uprightSurface(const Art& a, int w, int h);
+    // The picture baked at w x h and `quarter` quarter degrees, turned from
+    // `upright` when given (it stays the caller's); else rasterised, and
+    // when `keep` is given the upright raster made on the way is handed
+    // out there rather than freed.
+    static SDL_Surface* bakeSurface(const Art& a, int w, int h, int quarter, bool& opaque, SDL_Surface* upright,
+                                    SDL_Surface** keep);
     std::vector<char> added_;  // per copy of this frame: new since the last
     void dropUnder();
+    // Whether the pixels of rectangle `c` may be kept.
+    bool roomFor(const PixelRect& c) const;
+    // Reads back rectangle `c` as drawn so far and keeps it under `key`;
+    // false when there is no room or the pixels cannot be read.
+    bool keep(std::uint64_t key, const PixelRect& c);
+    // Copies kept pixels `u` into the part `r` of the frame.
+    void copyKept(Under& u, const PixelRect& r);
     // Draws changed part `r`; false when it is not one that keeps its
     // still copies (it is then drawn as any other part).
     bool drawOverUnder(const PixelRect& r);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -158,6 +159,17 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const std::string assets = tw::findAssets(TARNWELL_SOURCE_ASSETS);
+    tw::StderrLog startLog;
+    const std::string dataDir = findDataDir(o.dataDir, startLog);
+    // The player's store is opened (on a first run, made) while SDL starts
+    // and the window opens: the first screen waits for both.
+    // A screenshot starts from a fresh, unsaved store, so it shows the same
+    // screen on every machine and never touches the player's progress.
+    std::future<std::unique_ptr<tw::Store>> store;
+    if (!headless)
+        store = std::async(std::launch::async, [&dataDir, &startLog]() -> std::unique_ptr<tw::Store> {
+            return std::make_unique<tw::SqliteStore>(dataDir + "/store.db", startLog);
+        });
 
     tw::FrontendOptions fo;
     fo.headless = headless;
@@ -169,19 +181,16 @@ int main(int argc, char* argv[]) {
     if (!frontend.ok()) return 1;
     frontend.scriptedTaps = o.taps;
 
-    tw::StderrLog startLog;
     tw::ServiceOptions so;
     so.assets = assets;
-    so.dataDir = findDataDir(o.dataDir, startLog);
-    // A screenshot starts from a fresh, unsaved store, so it shows the same
-    // screen on every machine and never touches the player's progress; it
-    // stays silent and offline, so it shows the same levels everywhere.
-    so.savedStore = !headless;
+    so.dataDir = dataDir;
+    // A screenshot stays silent and offline, so it shows the same levels
+    // everywhere.
     so.sound = !headless;
     so.online = !headless;
     so.random = true;
     so.browser = true;
-    tw::AssembledServices assembled = tw::assembleServices(frontend, so);
+    tw::AssembledServices assembled = tw::assembleServices(frontend, so, store.valid() ? store.get() : nullptr);
     auto* shareNotice = assembled.shareNotice;
     tw::SdlAudio* audio = assembled.audio;
 

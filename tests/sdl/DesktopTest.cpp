@@ -360,6 +360,81 @@ TEST(DesktopRenderer, APictureAtRestKeepsItsAngle) {
     SDL_FreeSurface(pixels);
 }
 
+// A renderer of its own over a surface in memory, whose pixels a test reads.
+struct Canvas {
+    SDL_Surface* pixels;
+    MemoryLog log;
+    std::unique_ptr<SdlRenderer> drawer;
+    SDL_Renderer* renderer;
+    explicit Canvas(const FrontendOptions& fo)
+        : pixels(SDL_CreateRGBSurfaceWithFormat(0, fo.width, fo.height, 32, SDL_PIXELFORMAT_RGB888)),
+          renderer(SDL_CreateSoftwareRenderer(pixels)) {
+        if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
+    }
+    ~Canvas() {
+        drawer.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(pixels);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    // The largest difference of a channel from `other`'s pixels, in 255ths.
+    int differenceFrom(const Canvas& other) const {
+        int worst = 0;
+        for (int y = 0; y < pixels->h; ++y) {
+            const auto* a = static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch;
+            const auto* b = static_cast<const Uint8*>(other.pixels->pixels) + y * other.pixels->pitch;
+            for (int x = 0; x < pixels->w * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
+        }
+        return worst;
+    }
+};
+
+// Pictures rasterised on threads while a screen opens are the pictures
+// rasterised one by one: over the menu and the first frames of levels of
+// every section (with their tutorial panels), two renderers, one with
+// helper threads and one without, draw the same frames to the bit.
+TEST(DesktopRenderer, ThreadsRasteriseWhatOneThreadDoes) {
+    FrontendOptions fo;
+    fo.headless = true;
+    fo.width = 360;
+    fo.height = 640;
+    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+    SdlFrontend frontend(fo);
+    ASSERT_NE(frontend.sdlRenderer(), nullptr);
+    ServiceOptions so;
+    so.assets = TARNWELL_SOURCE_ASSETS;
+    so.dataDir = fs::temp_directory_path().string();
+    so.quietLog = true;
+    App app(assembleServices(frontend, so).services);
+    registerGameScenes(app);
+    Canvas threaded(fo), alone(fo);
+    ASSERT_TRUE(threaded.drawer && alone.drawer);
+    alone.drawer->setRasterThreads(0);
+
+    int worst = 0, frames = 0;
+    auto drawSome = [&] {
+        for (int frame = 0; frame < 4; ++frame, ++frames) {
+            app.frame(1.0f / 60.0f);
+            threaded.drawer->draw(app.scene());
+            alone.drawer->draw(app.scene());
+            worst = std::max(worst, threaded.differenceFrom(alone));
+        }
+    };
+    app.openScene("MenuScene");
+    drawSome();
+    for (int section = 1; section <= 4; ++section)
+        for (int level : {1, 19, 30}) {
+            SectionState::sectionID = section;
+            PlayState::selectedLevel = level - 1;
+            app.openScene("PlayScene");
+            drawSome();
+        }
+    EXPECT_EQ(frames, 52);
+    EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
+}
+
 // Drawing a frame only where it changed leaves the pixels a whole redraw
 // leaves: on a board with fans turning, while a tile turns and while the
 // pause dialog opens over it. Two renderers watch the same frames, one
@@ -387,22 +462,7 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         PlayState::selectedLevel = 29;
         app.openScene("PlayScene");
 
-        struct Canvas {
-            SDL_Surface* pixels;
-            MemoryLog log;
-            std::unique_ptr<SdlRenderer> drawer;
-            SDL_Renderer* renderer;
-            explicit Canvas(const FrontendOptions& fo)
-                : pixels(SDL_CreateRGBSurfaceWithFormat(0, fo.width, fo.height, 32, SDL_PIXELFORMAT_RGB888)),
-                  renderer(SDL_CreateSoftwareRenderer(pixels)) {
-                if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
-            }
-            ~Canvas() {
-                drawer.reset();
-                if (renderer) SDL_DestroyRenderer(renderer);
-                SDL_FreeSurface(pixels);
-            }
-        } changed(fo), whole(fo);
+        Canvas changed(fo), whole(fo);
         ASSERT_TRUE(changed.drawer && whole.drawer);
 
         // Three turns of the fans first, so their looks at each angle are
@@ -417,11 +477,7 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
             changed.drawer->draw(app.scene());
             whole.drawer->invalidate();
             whole.drawer->draw(app.scene());
-            for (int y = 0; y < h; ++y) {
-                const auto* a = static_cast<const Uint8*>(changed.pixels->pixels) + y * changed.pixels->pitch;
-                const auto* b = static_cast<const Uint8*>(whole.pixels->pixels) + y * whole.pixels->pitch;
-                for (int x = 0; x < w * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
-            }
+            worst = std::max(worst, changed.differenceFrom(whole));
             ++framesCompared;
         }
         EXPECT_EQ(framesCompared, 250);

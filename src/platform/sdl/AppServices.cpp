@@ -14,7 +14,7 @@
 
 namespace tw {
 
-AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& o) {
+AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& o, std::unique_ptr<Store> store) {
     AssembledServices out;
     Services& s = out.services;
     std::unique_ptr<Log> log;
@@ -23,7 +23,9 @@ AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& 
     Log& logRef = *log;
     s.log = std::move(log);
 
-    if (o.savedStore) {
+    if (store) {
+        s.store = std::move(store);
+    } else if (o.savedStore) {
         auto disk = std::make_unique<SqliteStore>(o.dataDir + "/store.db", logRef);
 #ifdef __EMSCRIPTEN__
         s.store = std::make_unique<WebStore>(std::move(disk));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,9 @@ struct AssembledServices {
     SdlAudio* audio = nullptr;
 };
 
-AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& options);
+/// With `store`, the services keep that store (opened beforehand, say while
+/// the window opened) instead of opening their own.
+AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& options,
+                                   std::unique_ptr<Store> store = nullptr);
 
 }  // namespace tw

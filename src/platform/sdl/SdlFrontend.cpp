@@ -8,6 +8,9 @@
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -69,6 +72,14 @@ bool noGpuDevice() {
 }  // namespace
 
 SdlFrontend::SdlFrontend(const FrontendOptions& options) {
+#ifdef __GLIBC__
+    // Pictures come and go in blocks of megabytes as screens open and
+    // close. glibc would raise its threshold for mapping blocks of their
+    // own after the first such block is freed and from then on keep them in
+    // its heap, where the pages stay with the process after they are freed;
+    // a fixed threshold gives them back at once.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // Pictures are rasterised at their on-screen size; the filter only
     // smooths the last few percent of a size bucket and rotations.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

@@ -51,9 +51,6 @@ constexpr std::size_t kUnderMost = 1024;
 // The most of the picture budget kept pixels may take: room for several
 // turning parts at each angle of a turn at 60 frames a second.
 constexpr std::size_t kKeptBytes = kCacheBytes / 2;
-// Threads that rasterise a frame's new pictures; a few large ones (the
-// backdrop, a panel) set the time.
-constexpr std::size_t kMostWorkers = 4;
 
 // lround for a value that is not negative: its whole part, plus one from
 // a half up, which is exact in float below 2^23.
@@ -418,35 +415,18 @@ SDL_Surface* SdlRenderer::rasterSurface(const Art& a, int w, int h) {
 SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight) {
     auto key = std::make_pair(name, pixelWidth);
     auto it = rasters_.find(key);
-    if (it != rasters_.end()) {
-        it->second.lastUsed = frame_;
-        return it->second.texture;
+    if (it == rasters_.end()) {
+        const BakeKey job{name, pixelWidth, pixelHeight, -1};
+        if (pass_ == Pass::Pictures) {
+            want(job, a);
+            return nullptr;
+        }
+        if (!awaitJob(job)) rasteriseHere(job, a);
+        it = rasters_.find(key);
+        if (it == rasters_.end()) return nullptr;
     }
-    const BakeKey job{name, pixelWidth, pixelHeight, -1};
-    if (planning_) {
-        want(job, a);
-        return nullptr;
-    }
-    ++rasterised_;
-    Job done;
-    if (!takeJob(job, done)) {
-        done.surface = rasterSurface(a, pixelWidth, pixelHeight);
-        if (!done.surface) done.error = SDL_GetError();
-    }
-    SDL_Texture* texture = nullptr;
-    if (done.surface) {
-        texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
-        if (!texture) done.error = SDL_GetError();
-        SDL_FreeSurface(done.surface);
-    }
-    if (texture) {
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    } else if (reported_.insert("raster:" + name).second) {
-        log_.line("cannot rasterise picture " + name + ": " + done.error);
-    }
-    // A failure is cached too, so a broken file costs one attempt per size.
-    counted(rasters_[key] = Raster{texture, frame_});
-    return texture;
+    it->second.lastUsed = frame_;
+    return it->second.texture;
 }
 
 SDL_Surface* SdlRenderer::uprightSurface(const Art& a, int pixelWidth, int pixelHeight) {
@@ -533,49 +513,13 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
     auto it = baked_.find(key);
     if (it == baked_.end()) {
-        auto ready = ready_.find(key);
-        if (planning_) {
-            if (ready == ready_.end()) want(key, a);
+        if (pass_ == Pass::Pictures) {
+            if (!ready_.count(key)) want(key, a);
             return nullptr;
         }
-        Baked b;
-        Job done;
-        SDL_Surface* made = nullptr;
-        // Baked ahead, on this frame's workers, or here.
-        bool ahead = ready != ready_.end();
-        if (ahead) {
-            done = std::move(ready->second.job);
-            ready_.erase(ready);
-            if (ahead_) ahead_->asked.erase(key);
-        } else if (ahead_ && ahead_->asked.erase(key)) {
-            // Asked for by this very frame, or already with the worker.
-            auto mine = std::find_if(aheadJobs_.begin(), aheadJobs_.end(), [&](const Job& j) { return j.key == key; });
-            if (mine != aheadJobs_.end()) {
-                Ahead::free(*mine);
-                aheadJobs_.erase(mine);
-            } else {
-                ahead = ahead_->await(key, done);
-            }
-        }
-        if (!ahead) ++rasterised_;
-        if (ahead || takeJob(key, done)) {
-            b.opaque = done.opaque;
-            if (done.keepUpright) made = done.upright;
-        } else {
-            SDL_Surface* upright = keptUpright(name, pixelWidth, pixelHeight);
-            done.surface = bakeSurface(a, pixelWidth, pixelHeight, quarterDegrees, b.opaque, upright,
-                                       upright || !keepsUpright(pixelWidth, pixelHeight) ? nullptr : &made);
-        }
-        if (made) keepUpright(name, pixelWidth, pixelHeight, made);
-        if (done.surface) {
-            b.texture = SDL_CreateTextureFromSurface(renderer_, done.surface);
-            b.width = done.surface->w;
-            b.height = done.surface->h;
-            SDL_FreeSurface(done.surface);
-            if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
-        }
-        it = baked_.emplace(key, b).first;
-        counted(it->second);
+        // Baked ahead, on this frame's threads, or here.
+        if (!fromAhead(key) && !awaitJob(key)) rasteriseHere(key, a);
+        it = baked_.find(key);
     }
     it->second.lastUsed = frame_;
     outW = it->second.width;
@@ -585,7 +529,7 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
 }
 
 void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node) {
-    if (name.empty() || tint.a <= 0) return;
+    if (pass_ == Pass::Texts || name.empty() || tint.a <= 0) return;
     const Art& a = art(name);
     if (a.missing) return;
     Placement p = decompose(world);
@@ -612,19 +556,19 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         if (quarter < 0) quarter += 1440;
         BakeKey key{name, ew, eh, quarter};
         // A frame being planned sees the pictures as the frame itself will.
-        std::set<BakeKey>& seen = planning_ ? planSeen_ : seenNow_;
+        std::set<BakeKey>& seen = pass_ == Pass::Pictures ? planSeen_ : seenNow_;
         const bool steady = seenBefore_.count(key) != 0 || seen.count(key) != 0;
         seen.insert(key);
         // Shown for the first time and standing still: the next frame drawn
         // will bake it, so the worker starts on it now.
-        if (!steady && !planning_ && node && keepsUpright(ew, eh) && standsStill(*node) &&
+        if (!steady && pass_ == Pass::Draw && node && keepsUpright(ew, eh) && standsStill(*node) &&
             (opened_ || !drewBefore(name)) && startAhead())
             queueAhead(key, a, aheadJobs_);
         if (steady) {
             int bw = 0, bh = 0;
             bool opaque = false;
             SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque);
-            if (planning_) return;
+            if (pass_ != Pass::Draw) return;
             if (t) {
                 SDL_FRect dst{std::round(c.x - static_cast<float>(bw) / 2), std::round(c.y - static_cast<float>(bh) / 2),
                               static_cast<float>(bw), static_cast<float>(bh)};
@@ -645,8 +589,7 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
 }
 
 void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
-    // Text is drawn here, on this thread, while the pictures are rasterised.
-    if (planning_) return;
+    if (pass_ == Pass::Pictures) return;
     if (!font_ || label.text.empty() || label.color.a <= 0) return;
     Placement p = decompose(world);
     float sx = std::fabs(p.scaleX) * box_.scale;
@@ -1058,13 +1001,13 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
 #else
     if (!scene || (!opened && rasterisedBefore_ < 2)) return;
     const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2) return;
+    if (cores < 2 || rasterThreads_ == 0) return;
     jobs_ = std::make_unique<Jobs>();
-    planning_ = true;
+    pass_ = Pass::Pictures;
     planSeen_.clear();
     planned_.clear();
     collect(scene, forCapture);
-    planning_ = false;
+    pass_ = Pass::Draw;
     ops_.clear();
     std::vector<Job>& list = jobs_->list;
     if (list.size() < 2) {
@@ -1074,7 +1017,7 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     // The largest first: they take longest, and the frame waits for the last.
     auto pixels = [](const Job& j) { return static_cast<long long>(std::get<1>(j.key)) * std::get<2>(j.key); };
     std::stable_sort(list.begin(), list.end(), [&](const Job& x, const Job& y) { return pixels(x) > pixels(y); });
-    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, kMostWorkers});
+    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, rasterThreads_});
     Jobs& jobs = *jobs_;
     for (std::size_t i = 0; i < workers; ++i)
         jobs.workers.emplace_back([&jobs] {
@@ -1090,6 +1033,13 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
                 jobs.done.notify_all();
             }
         });
+    // Meanwhile the frame's new text is drawn here (the font is not safe to
+    // share between threads), so that the frame then mostly waits for the
+    // largest picture alone.
+    pass_ = Pass::Texts;
+    collect(scene, forCapture);
+    pass_ = Pass::Draw;
+    ops_.clear();
 #endif
 }
 
@@ -1207,17 +1157,89 @@ void SdlRenderer::dropReady() {
     ready_.clear();
 }
 
-void SdlRenderer::want(BakeKey key, const Art& a) {
-    if (!planned_.insert(key).second) return;
+bool SdlRenderer::fromAhead(const BakeKey& key) {
+    if (!ahead_) return false;
+    Job job;
+    if (auto ready = ready_.find(key); ready != ready_.end()) {
+        job = std::move(ready->second.job);
+        ready_.erase(ready);
+    } else if (!ahead_->asked.count(key)) {
+        return false;
+    } else if (auto mine = std::find_if(aheadJobs_.begin(), aheadJobs_.end(), [&](const Job& j) { return j.key == key; });
+               mine != aheadJobs_.end()) {
+        // Asked for by this very frame: baked here after all.
+        ahead_->asked.erase(key);
+        Ahead::free(*mine);
+        aheadJobs_.erase(mine);
+        return false;
+    } else if (!ahead_->await(key, job)) {
+        ahead_->asked.erase(key);
+        return false;
+    }
+    ahead_->asked.erase(key);
+    adopt(job);
+    // Rasterised on the worker, not by this frame.
+    --rasterised_;
+    return true;
+}
+
+SdlRenderer::Job SdlRenderer::makeJob(const BakeKey& key, const Art& a) {
     Job job;
     const auto& [name, w, h, quarter] = key;
     if (quarter >= 0) {
         job.upright = keptUpright(name, w, h);
         job.keepUpright = !job.upright && keepsUpright(w, h);
     }
-    job.key = std::move(key);
+    job.key = key;
     job.art = &a;
-    jobs_->list.push_back(std::move(job));
+    return job;
+}
+
+void SdlRenderer::want(BakeKey key, const Art& a) {
+    if (!planned_.insert(key).second) return;
+    jobs_->list.push_back(makeJob(key, a));
+}
+
+void SdlRenderer::rasteriseHere(const BakeKey& key, const Art& a) {
+    Job job = makeJob(key, a);
+    runJob(job);
+    adopt(job);
+}
+
+void SdlRenderer::adopt(Job& job) {
+    const auto& [name, w, h, quarter] = job.key;
+    ++rasterised_;
+    SDL_Texture* texture = job.surface ? SDL_CreateTextureFromSurface(renderer_, job.surface) : nullptr;
+    if (job.surface && !texture) job.error = SDL_GetError();
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (quarter < 0) {
+        if (!texture && reported_.insert("raster:" + name).second)
+            log_.line("cannot rasterise picture " + name + ": " + job.error);
+        // A failure is cached too, so a broken file costs one attempt per size.
+        auto [it, fresh] = rasters_.try_emplace(std::make_pair(name, w));
+        if (fresh) {
+            it->second = Raster{texture, frame_};
+            counted(it->second);
+        } else if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+    } else {
+        if (job.keepUpright && job.upright) keepUpright(name, w, h, job.upright);
+        job.upright = nullptr;
+        Baked b;
+        b.texture = texture;
+        b.opaque = job.opaque;
+        if (job.surface) {
+            b.width = job.surface->w;
+            b.height = job.surface->h;
+        }
+        b.lastUsed = frame_;
+        auto [it, fresh] = baked_.try_emplace(job.key, b);
+        if (fresh) counted(it->second);
+        else if (texture) SDL_DestroyTexture(texture);
+    }
+    if (job.surface) SDL_FreeSurface(job.surface);
+    job.surface = nullptr;
 }
 
 void SdlRenderer::runJob(Job& job) {
@@ -1228,7 +1250,7 @@ void SdlRenderer::runJob(Job& job) {
     if (!job.surface) job.error = SDL_GetError();
 }
 
-bool SdlRenderer::takeJob(const BakeKey& key, Job& out) {
+bool SdlRenderer::awaitJob(const BakeKey& key) {
     if (!jobs_) return false;
     Jobs& jobs = *jobs_;
     std::unique_lock lock(jobs.mutex);
@@ -1242,12 +1264,22 @@ bool SdlRenderer::takeJob(const BakeKey& key, Job& out) {
         lock.lock();
         job->state = 2;
     }
-    jobs.done.wait(lock, [&] { return job->state == 2; });
-    out = std::move(*job);
-    job->surface = nullptr;
-    job->upright = nullptr;
-    job->state = 3;  // taken
-    return true;
+    // Every picture that is ready meanwhile becomes a texture at once, so
+    // that its surface goes before the next one comes.
+    for (;;) {
+        auto ready = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 2; });
+        if (ready != jobs.list.end()) {
+            ready->state = 3;
+            lock.unlock();
+            adopt(*ready);
+            lock.lock();
+            continue;
+        }
+        // Nothing is ready and the lock is held: the job is still being
+        // rasterised, and its thread says so once it is done.
+        if (job->state == 3) return true;
+        jobs.done.wait(lock);
+    }
 }
 
 void SdlRenderer::finishJobs() {

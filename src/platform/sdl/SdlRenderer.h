@@ -72,6 +72,10 @@ public:
         dropUnder();
     }
 
+    /// At most this many threads rasterise a frame's new pictures beside
+    /// the renderer's own (0: it rasterises them alone, one by one).
+    void setRasterThreads(std::size_t threads) { rasterThreads_ = threads; }
+
     /// The kept pixels of parts that change every frame: bytes now, the
     /// most there have been, and how often a part was copied whole from them.
     std::size_t keptBytes() const { return keptBytes_; }
@@ -251,8 +255,9 @@ private:
     // picture is rasterised on its own: a frame that will need several new
     // ones (a screen just opened, or the frame after one that needed many)
     // first walks the tree without drawing to list them, and worker
-    // threads rasterise them while the frame is drawn. The surfaces come
-    // from the threads; textures are made here, on the renderer's thread.
+    // threads rasterise them while this thread makes the frame's new text
+    // and draws. The surfaces come from the threads; textures are made
+    // here, on the renderer's thread.
     struct Job {
         BakeKey key;  // quarter degrees -1: a plain raster for raster()
         const Art* art = nullptr;
@@ -263,7 +268,7 @@ private:
         SDL_Surface* upright = nullptr;
         bool keepUpright = false;
         std::string error;
-        int state = 0;  // 0 waiting, 1 being rasterised, 2 done
+        int state = 0;  // 0 waiting, 1 being rasterised, 2 done, 3 taken
     };
     struct Jobs {
         std::vector<Job> list;
@@ -273,7 +278,13 @@ private:
         std::vector<std::thread> workers;
     };
     std::unique_ptr<Jobs> jobs_;
-    bool planning_ = false;
+    // A few large pictures (the backdrop, a panel) set the time: more
+    // threads than these would wait.
+    std::size_t rasterThreads_ = 4;
+    // What a walk over the tree does: draw the frame, or only list its new
+    // pictures, or only make its new text ready.
+    enum class Pass { Draw, Pictures, Texts };
+    Pass pass_ = Pass::Draw;
     std::set<BakeKey> planSeen_, planned_;
     const Scene* lastScene_ = nullptr;
     int rasterised_ = 0;  // pictures rasterised in this frame
@@ -283,9 +294,16 @@ private:
     // Walks the drawn tree, recording this frame's copies.
     void collect(Scene* scene, bool forCapture);
     void want(BakeKey key, const Art& a);
-    // The rasterised surface of job `key`, waited for or rasterised here;
+    // Waits for job `key` (or rasterises it here when no thread has started
+    // it), making textures of it and of every other job done meanwhile;
     // false when no job has it.
-    bool takeJob(const BakeKey& key, Job& out);
+    bool awaitJob(const BakeKey& key);
+    // Puts a rasterised job's texture in its cache (and the upright raster
+    // it made, to keep, in its own), and frees its surface.
+    void adopt(Job& job);
+    // A job for picture `key`, with the upright raster it may turn.
+    Job makeJob(const BakeKey& key, const Art& a);
+    void rasteriseHere(const BakeKey& key, const Art& a);
     static void runJob(Job& job);
     void finishJobs();
     // Pictures baked ahead on a worker for the poses running tweens end in,
@@ -317,6 +335,9 @@ private:
     const Scene* lastDrawn_ = nullptr;
     bool opened_ = false;  // this frame is the first of its screen
     bool bakesAhead_ = true;
+    // Makes the texture of `key` from its bake ahead, when there is or
+    // will be one; false when the frame must bake it after all.
+    bool fromAhead(const BakeKey& key);
     // Moves the worker's finished bakes into ready_; drops stale ones.
     void takeAhead();
     void dropReady();

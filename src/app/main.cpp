@@ -228,6 +228,9 @@ int main(int argc, char* argv[]) {
         }
         if (audio) audio->open();
     };
+    frontend.onLongWait = [audio] {
+        if (audio) audio->rest();
+    };
     frontend.run(app);
     return 0;
 }

@@ -179,6 +179,36 @@ TEST(DesktopSound, NoDeviceIsOneLine) {
     EXPECT_EQ(err, "");
 }
 
+// A device left quiet is closed, so a still screen costs no mixing thread,
+// and the next clip opens it again and plays; one still playing keeps it.
+TEST(DesktopSound, RestsWhenQuietAndWakesForTheNextClip) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    MemoryLog log;
+    {
+        SdlAudio audio(std::string(TARNWELL_SOURCE_ASSETS) + "/sound", log);
+        audio.setQuietTime(0);
+        audio.open();
+        if (log.lines.empty()) {
+            audio.play("click");
+            audio.rest();
+            EXPECT_FALSE(audio.resting()) << "closed while a clip played";
+            Mix_HaltChannel(-1);
+            audio.rest();
+            EXPECT_TRUE(audio.resting());
+            EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the device is still open";
+            audio.play("click");
+            EXPECT_FALSE(audio.resting());
+            EXPECT_EQ(Mix_Playing(-1), 1) << "the clip after a rest is not heard";
+        }
+    }
+    if (before) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    if (log.lines == std::vector<std::string>{SdlAudio::kNoSound}) GTEST_SKIP() << "no dummy sound driver here";
+    EXPECT_TRUE(log.lines.empty());
+}
+
 // The layout is 720 x 1280 units letterboxed into whatever window there
 // is, so what it measures its text by is that screen, not the window: at
 // every shape the menu's title hangs above the Play button and the tree
@@ -390,26 +420,42 @@ struct Canvas {
     }
 };
 
+// The game's screens in a hidden window of the given size, with every
+// service, for tests that draw its frames through canvases of their own.
+struct HeadlessGame {
+    FrontendOptions fo;
+    std::unique_ptr<SdlFrontend> frontend;
+    std::unique_ptr<App> app;
+    HeadlessGame(int width, int height) {
+        fo.headless = true;
+        fo.width = width;
+        fo.height = height;
+        fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+        fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+        frontend = std::make_unique<SdlFrontend>(fo);
+        ServiceOptions so;
+        so.assets = TARNWELL_SOURCE_ASSETS;
+        so.dataDir = fs::temp_directory_path().string();
+        so.quietLog = true;
+        app = std::make_unique<App>(assembleServices(*frontend, so).services);
+        registerGameScenes(*app);
+    }
+    void openLevel(int section, int level) {
+        SectionState::sectionID = section;
+        PlayState::selectedLevel = level - 1;
+        app->openScene("PlayScene");
+    }
+};
+
 // Pictures rasterised on threads while a screen opens are the pictures
 // rasterised one by one: over the menu and the first frames of levels of
 // every section (with their tutorial panels), two renderers, one with
 // helper threads and one without, draw the same frames to the bit.
 TEST(DesktopRenderer, ThreadsRasteriseWhatOneThreadDoes) {
-    FrontendOptions fo;
-    fo.headless = true;
-    fo.width = 360;
-    fo.height = 640;
-    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
-    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
-    SdlFrontend frontend(fo);
-    ASSERT_NE(frontend.sdlRenderer(), nullptr);
-    ServiceOptions so;
-    so.assets = TARNWELL_SOURCE_ASSETS;
-    so.dataDir = fs::temp_directory_path().string();
-    so.quietLog = true;
-    App app(assembleServices(frontend, so).services);
-    registerGameScenes(app);
-    Canvas threaded(fo), alone(fo);
+    HeadlessGame game(360, 640);
+    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
+    App& app = *game.app;
+    Canvas threaded(game.fo), alone(game.fo);
     ASSERT_TRUE(threaded.drawer && alone.drawer);
     alone.drawer->setRasterThreads(0);
 
@@ -426,9 +472,7 @@ TEST(DesktopRenderer, ThreadsRasteriseWhatOneThreadDoes) {
     drawSome();
     for (int section = 1; section <= 4; ++section)
         for (int level : {1, 19, 30}) {
-            SectionState::sectionID = section;
-            PlayState::selectedLevel = level - 1;
-            app.openScene("PlayScene");
+            game.openLevel(section, level);
             drawSome();
         }
     EXPECT_EQ(frames, 52);
@@ -444,25 +488,12 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
     // mirror images fill the sides.
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {480, 640}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        FrontendOptions fo;
-        fo.headless = true;
-        fo.width = w;
-        fo.height = h;
-        fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
-        fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
-        SdlFrontend frontend(fo);
-        ASSERT_NE(frontend.sdlRenderer(), nullptr);
-        ServiceOptions so;
-        so.assets = TARNWELL_SOURCE_ASSETS;
-        so.dataDir = fs::temp_directory_path().string();
-        so.quietLog = true;
-        App app(assembleServices(frontend, so).services);
-        registerGameScenes(app);
-        SectionState::sectionID = 4;
-        PlayState::selectedLevel = 29;
-        app.openScene("PlayScene");
+        HeadlessGame game(w, h);
+        ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
+        App& app = *game.app;
+        game.openLevel(4, 30);
 
-        Canvas changed(fo), whole(fo);
+        Canvas changed(game.fo), whole(game.fo);
         ASSERT_TRUE(changed.drawer && whole.drawer);
 
         // Three turns of the fans first, so their looks at each angle are
@@ -472,7 +503,9 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         for (int frame = 0; frame < 250; ++frame) {
             if (frame == 170) app.tapPath("board/cell16");
             if (frame == 210) app.tapPath("hud/pause");
-            if (frame == 170) EXPECT_GT(changed.drawer->keptWholeCopies(), 0u) << "no part was copied whole from kept pixels";
+            if (frame == 170) {
+                EXPECT_GT(changed.drawer->keptWholeCopies(), 0u) << "no part was copied whole from kept pixels";
+            }
             app.frame(1.0 / 60.0);  // a display period, as the window loop steps
             changed.drawer->draw(app.scene());
             whole.drawer->invalidate();
@@ -489,42 +522,15 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
 // baked itself: a renderer that bakes ahead and one that does not draw the
 // same frames while tiles turn, come to rest and fill with water.
 TEST(DirtyDrawing, BakingAheadLeavesThePixelsOfBakingInTheFrame) {
-    FrontendOptions fo;
-    fo.headless = true;
-    fo.width = 360;
-    fo.height = 640;
-    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
-    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
-    SdlFrontend frontend(fo);
-    ASSERT_NE(frontend.sdlRenderer(), nullptr);
-    ServiceOptions so;
-    so.assets = TARNWELL_SOURCE_ASSETS;
-    so.dataDir = fs::temp_directory_path().string();
-    so.quietLog = true;
-    App app(assembleServices(frontend, so).services);
-    registerGameScenes(app);
-    SectionState::sectionID = 2;
-    PlayState::selectedLevel = 13;
-    app.openScene("PlayScene");
+    HeadlessGame game(360, 640);
+    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
+    App& app = *game.app;
+    game.openLevel(2, 14);
 
-    struct Canvas {
-        SDL_Surface* pixels;
-        MemoryLog log;
-        std::unique_ptr<SdlRenderer> drawer;
-        SDL_Renderer* renderer;
-        Canvas(const FrontendOptions& fo, bool ahead)
-            : pixels(SDL_CreateRGBSurfaceWithFormat(0, fo.width, fo.height, 32, SDL_PIXELFORMAT_RGB888)),
-              renderer(SDL_CreateSoftwareRenderer(pixels)) {
-            if (renderer) drawer = std::make_unique<SdlRenderer>(renderer, fo.artDir, fo.fontPath, log);
-            if (drawer) drawer->setBakesAhead(ahead);
-        }
-        ~Canvas() {
-            drawer.reset();
-            if (renderer) SDL_DestroyRenderer(renderer);
-            SDL_FreeSurface(pixels);
-        }
-    } ahead(fo, true), inFrame(fo, false);
+    Canvas ahead(game.fo), inFrame(game.fo);
     ASSERT_TRUE(ahead.drawer && inFrame.drawer);
+    ahead.drawer->setBakesAhead(true);
+    inFrame.drawer->setBakesAhead(false);
 
     int worst = 0;
     for (int frame = 0; frame < 120; ++frame) {
@@ -533,11 +539,7 @@ TEST(DirtyDrawing, BakingAheadLeavesThePixelsOfBakingInTheFrame) {
         app.frame(1.0f / 60.0f);
         ahead.drawer->draw(app.scene());
         inFrame.drawer->draw(app.scene());
-        for (int y = 0; y < fo.height; ++y) {
-            const auto* a = static_cast<const Uint8*>(ahead.pixels->pixels) + y * ahead.pixels->pitch;
-            const auto* b = static_cast<const Uint8*>(inFrame.pixels->pixels) + y * inFrame.pixels->pitch;
-            for (int x = 0; x < fo.width * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
-        }
+        worst = std::max(worst, ahead.differenceFrom(inFrame));
         // Every other frame the worker gets time to finish, as between the
         // frames of the game; in the others the frame waits for it.
         if (frame % 2) std::this_thread::sleep_for(std::chrono::milliseconds(3));

@@ -383,6 +383,7 @@ void SdlFrontend::run(App& app) {
         if (idle <= period) continue;
         const int ms = static_cast<int>((idle - period) * 1000.0);
         if (ms <= 0) continue;
+        if (onLongWait) onLongWait();
         // Drivers without input of their own (the dummy one) make SDL poll
         // every millisecond while it waits; nothing can arrive there, so a
         // plain sleep does the same for less.

@@ -57,6 +57,10 @@ public:
     /// wait until the player sees the game (opening the sound device).
     std::function<void()> onFirstPresent;
 
+    /// Runs each time the window loop is about to sleep until input or the
+    /// next timer: work for a quiet moment (letting the sound device rest).
+    std::function<void()> onLongWait;
+
     /// Taps on node paths below the screen's root, delivered one every
     /// kScriptedTapFrames frames from the first one on: lets a teammate
     /// reach a dialog before a screenshot.

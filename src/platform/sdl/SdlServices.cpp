@@ -49,6 +49,14 @@ private:
 
 SdlAudio::SdlAudio(std::string soundDir, Log& log) : soundDir_(std::move(soundDir)), log_(log) {}
 
+namespace {
+// The audio libraries write their own complaints to stderr: callers keep
+// them quiet, the game says what matters in one line.
+bool openDevice() {
+    return Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+}
+}  // namespace
+
 void SdlAudio::open() {
     if (open_ || tried_) return;
     tried_ = true;
@@ -56,7 +64,7 @@ void SdlAudio::open() {
     {
         QuietStderr quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+            opened = openDevice();
             if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
@@ -65,20 +73,65 @@ void SdlAudio::open() {
         return;
     }
     open_ = true;
+    Mix_QuerySpec(&frequency_, &format_, &channels_);
+    lastSound_ = SDL_GetTicks();
     setMasterVolume(volume_);
+}
+
+void SdlAudio::rest() {
+    if (!open_ || resting_) return;
+    const Uint32 now = SDL_GetTicks();
+    if (Mix_Playing(-1) > 0) {
+        lastSound_ = now;
+        return;
+    }
+    if (now - lastSound_ < quietMs_) return;
+    Mix_CloseAudio();
+    resting_ = true;
+}
+
+bool SdlAudio::wake() {
+    resting_ = false;
+    bool opened = false;
+    {
+        QuietStderr quiet;
+        opened = openDevice();
+    }
+    if (!opened) {
+        // The device went away while it rested: silent from now on.
+        open_ = false;
+        log_.line(kNoSound);
+        return false;
+    }
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    if (frequency != frequency_ || format != format_ || channels != channels_) {
+        // A device of another format: the clips load again, converted to it.
+        for (auto& [name, chunk] : chunks_)
+            if (chunk) Mix_FreeChunk(chunk);
+        chunks_.clear();
+        frequency_ = frequency;
+        format_ = format;
+        channels_ = channels;
+    }
+    setMasterVolume(volume_);
+    return true;
 }
 
 SdlAudio::~SdlAudio() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    if (!resting_) Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
+    if (!resting_) Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::play(const std::string& clip) {
     if (!open_) return;
+    if (resting_ && !wake()) return;
+    lastSound_ = SDL_GetTicks();
     auto it = chunks_.find(clip);
     if (it == chunks_.end()) {
         std::string path = soundDir_ + "/" + clip + ".wav";

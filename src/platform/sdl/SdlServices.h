@@ -36,16 +36,34 @@ public:
     /// game does it after its first frame is on screen.
     void open();
 
-    /// Starts `clip` on a free channel.
+    /// Starts `clip` on a free channel, opening a resting device again.
     void play(const std::string& clip) override;
     /// Sets the loudness of all output, 0 (silent) to 1.
     void setMasterVolume(float volume) override;
 
+    /// Closes the device when nothing has played for the quiet time: an
+    /// open device keeps a thread mixing silence many times a second, which
+    /// is most of what a game left standing on a still screen costs. The
+    /// next clip opens it again.
+    void rest();
+    bool resting() const { return resting_; }
+    /// How long no clip may have played before rest() closes the device.
+    void setQuietTime(Uint32 ms) { quietMs_ = ms; }
+
 private:
+    bool wake();
+
     std::string soundDir_;
     Log& log_;
     bool open_ = false;
     bool tried_ = false;  // a missing device is looked for and reported once
+    bool resting_ = false;
+    Uint32 quietMs_ = 5000;
+    Uint32 lastSound_ = 0;  // SDL_GetTicks() when a clip last played
+    // The device's format; clips are converted to it as they load.
+    int frequency_ = 0;
+    Uint16 format_ = 0;
+    int channels_ = 0;
     float volume_ = 1.0f;  // applied when the device opens
     std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip is missing
 };

@@ -22,6 +22,9 @@ add_library(tarnwell_sdl STATIC
   platform/sdl/AppServices.cpp
   platform/sdl/DrawMath.cpp
   platform/sdl/SdlRenderer.cpp
+  platform/sdl/SdlPictures.cpp
+  platform/sdl/SdlPictureThreads.cpp
+  platform/sdl/SdlKeptPixels.cpp
   platform/sdl/SdlServices.cpp
   platform/sdl/SdlFrontend.cpp
   platform/sdl/WebPlatform.cpp

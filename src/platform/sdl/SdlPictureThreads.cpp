@@ -1,0 +1,313 @@
+#include "platform/sdl/SdlRendererParts.h"
+
+#include <vector>
+
+namespace tw {
+
+using namespace renderer_parts;
+
+void SdlRenderer::plan(Scene* scene, bool forCapture) {
+    rasterisedBefore_ = rasterised_;
+    rasterised_ = 0;
+    const bool opened = scene != lastScene_;
+    lastScene_ = scene;
+#ifdef __EMSCRIPTEN__
+    // The browser build runs on one thread.
+    (void)forCapture;
+    (void)opened;
+#else
+    if (!scene || (!opened && rasterisedBefore_ < 2)) return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2 || rasterThreads_ == 0) return;
+    jobs_ = std::make_unique<Jobs>();
+    pass_ = Pass::Pictures;
+    planSeen_.clear();
+    planned_.clear();
+    collect(scene, forCapture);
+    pass_ = Pass::Draw;
+    ops_.clear();
+    std::vector<Job>& list = jobs_->list;
+    if (list.size() < 2) {
+        jobs_.reset();
+        return;
+    }
+    // The largest first: they take longest, and the frame waits for the last.
+    auto pixels = [](const Job& j) { return static_cast<long long>(std::get<1>(j.key)) * std::get<2>(j.key); };
+    std::stable_sort(list.begin(), list.end(), [&](const Job& x, const Job& y) { return pixels(x) > pixels(y); });
+    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, rasterThreads_});
+    Jobs& jobs = *jobs_;
+    for (std::size_t i = 0; i < workers; ++i)
+        jobs.workers.emplace_back([&jobs] {
+            std::unique_lock lock(jobs.mutex);
+            for (;;) {
+                auto job = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 0; });
+                if (job == jobs.list.end()) return;
+                job->state = 1;
+                lock.unlock();
+                runJob(*job);
+                lock.lock();
+                job->state = 2;
+                jobs.done.notify_all();
+            }
+        });
+    // Meanwhile the frame's new text is drawn here (the font is not safe to
+    // share between threads), so that the frame then mostly waits for the
+    // largest picture alone.
+    pass_ = Pass::Texts;
+    collect(scene, forCapture);
+    pass_ = Pass::Draw;
+    ops_.clear();
+#endif
+}
+
+void SdlRenderer::bakeAhead(Scene* scene) {
+    if (!startAhead()) return;
+    Node& root = scene->root();
+    bakeAheadFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, aheadJobs_);
+}
+
+void SdlRenderer::bakeAheadFrom(Node& node, const Affine2& parent, bool moving, std::vector<Job>& jobs) {
+    if (!node.isShown()) return;
+    moving = moving || !node.tweens.empty();
+    const Affine2 world = parent * restingTransform(node);
+    const std::string* name = node.sprite                                        ? &node.sprite->name
+                              : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
+                                                                                  : nullptr;
+    if (moving && name && !name->empty() && ahead_->asked.size() < kAheadMost) {
+        // The key drawPicture will bake it under once it stands still.
+        const Art& a = art(*name);
+        const Placement p = decompose(world);
+        const float sx = std::fabs(p.scaleX) * box_.scale, sy = std::fabs(p.scaleY) * box_.scale;
+        const int ew = static_cast<int>(std::lround(a.size.width * sx));
+        const int eh = static_cast<int>(std::lround(a.size.height * sy));
+        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && sx >= 1e-3f && sy >= 1e-3f && ew >= 1 && eh >= 1 &&
+            p.scaleX > 0 && p.scaleY > 0 && keepsUpright(ew, eh)) {
+            int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
+            if (quarter < 0) quarter += 1440;
+            queueAhead(BakeKey{*name, ew, eh, quarter}, a, jobs);
+        }
+    }
+    for (auto& child : node.children()) bakeAheadFrom(*child, world, moving, jobs);
+}
+
+bool SdlRenderer::standsStill(const Node& node) {
+    for (const Node* n = &node; n; n = n->parent())
+        if (!n->tweens.empty() || (n->spin && n->spin->enabled)) return false;
+    return true;
+}
+
+bool SdlRenderer::drewBefore(const std::string& name) const {
+    // A picture drawn last frame under another key is likely on the move
+    // (placed by a script frame after frame): none baked ahead for it.
+    auto it = seenBefore_.lower_bound(BakeKey{name, std::numeric_limits<int>::min(), 0, 0});
+    return it != seenBefore_.end() && std::get<0>(*it) == name;
+}
+
+void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) {
+    if (baked_.count(key) || ahead_->asked.size() >= kAheadMost || !ahead_->asked.insert(key).second) return;
+    Job job;
+    job.key = std::move(key);
+    job.art = &a;
+    // The worker turns its own copy: the kept one may go meanwhile.
+    const auto& [name, w, h, quarter] = job.key;
+    if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    jobs.push_back(std::move(job));
+}
+
+bool SdlRenderer::startAhead() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (ahead_) return true;
+    if (!bakesAhead_ || std::thread::hardware_concurrency() < 2) return false;
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->worker = std::thread([ahead = ahead_.get()] { ahead->run(); });
+    return true;
+#endif
+}
+
+void SdlRenderer::sendAhead(std::vector<Job>& jobs) {
+    if (jobs.empty()) return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
+    }
+    jobs.clear();
+    ahead_->wake.notify_one();
+}
+
+void SdlRenderer::takeAhead() {
+    if (!ahead_) return;
+    std::vector<Job> done;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        done.swap(ahead_->done);
+    }
+    for (Job& job : done) {
+        if (baked_.count(job.key)) {
+            // Baked here meanwhile.
+            ahead_->asked.erase(job.key);
+            Ahead::free(job);
+            continue;
+        }
+        Ready& r = ready_[job.key];
+        r.job = std::move(job);
+        r.since = frame_;
+    }
+    // Poses that never came to be drawn (a turn tapped again before it ended).
+    for (auto it = ready_.begin(); it != ready_.end();) {
+        if (frame_ - it->second.since > kAheadFrames) {
+            ahead_->asked.erase(it->first);
+            Ahead::free(it->second.job);
+            it = ready_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::dropReady() {
+    for (auto& [key, r] : ready_) {
+        if (ahead_) ahead_->asked.erase(key);
+        Ahead::free(r.job);
+    }
+    ready_.clear();
+}
+
+bool SdlRenderer::fromAhead(const BakeKey& key) {
+    if (!ahead_) return false;
+    Job job;
+    if (auto ready = ready_.find(key); ready != ready_.end()) {
+        job = std::move(ready->second.job);
+        ready_.erase(ready);
+    } else if (!ahead_->asked.count(key)) {
+        return false;
+    } else if (auto mine = std::find_if(aheadJobs_.begin(), aheadJobs_.end(), [&](const Job& j) { return j.key == key; });
+               mine != aheadJobs_.end()) {
+        // Asked for by this very frame: baked here after all.
+        ahead_->asked.erase(key);
+        Ahead::free(*mine);
+        aheadJobs_.erase(mine);
+        return false;
+    } else if (!ahead_->await(key, job)) {
+        ahead_->asked.erase(key);
+        return false;
+    }
+    ahead_->asked.erase(key);
+    adopt(job);
+    // Rasterised on the worker, not by this frame.
+    --rasterised_;
+    return true;
+}
+
+SdlRenderer::Job SdlRenderer::makeJob(const BakeKey& key, const Art& a) {
+    Job job;
+    const auto& [name, w, h, quarter] = key;
+    if (quarter >= 0) {
+        job.upright = keptUpright(name, w, h);
+        job.keepUpright = !job.upright && keepsUpright(w, h);
+    }
+    job.key = key;
+    job.art = &a;
+    return job;
+}
+
+void SdlRenderer::want(BakeKey key, const Art& a) {
+    if (!planned_.insert(key).second) return;
+    jobs_->list.push_back(makeJob(key, a));
+}
+
+void SdlRenderer::rasteriseHere(const BakeKey& key, const Art& a) {
+    Job job = makeJob(key, a);
+    runJob(job);
+    adopt(job);
+}
+
+void SdlRenderer::adopt(Job& job) {
+    const auto& [name, w, h, quarter] = job.key;
+    ++rasterised_;
+    SDL_Texture* texture = job.surface ? SDL_CreateTextureFromSurface(renderer_, job.surface) : nullptr;
+    if (job.surface && !texture) job.error = SDL_GetError();
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (quarter < 0) {
+        if (!texture && reported_.insert("raster:" + name).second)
+            log_.line("cannot rasterise picture " + name + ": " + job.error);
+        // A failure is cached too, so a broken file costs one attempt per size.
+        auto [it, fresh] = rasters_.try_emplace(std::make_pair(name, w));
+        if (fresh) {
+            it->second = Raster{texture, frame_};
+            counted(it->second);
+        } else if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+    } else {
+        if (job.keepUpright && job.upright) keepUpright(name, w, h, job.upright);
+        job.upright = nullptr;
+        Baked b;
+        b.texture = texture;
+        b.opaque = job.opaque;
+        if (job.surface) {
+            b.width = job.surface->w;
+            b.height = job.surface->h;
+        }
+        b.lastUsed = frame_;
+        auto [it, fresh] = baked_.try_emplace(job.key, b);
+        if (fresh) counted(it->second);
+        else if (texture) SDL_DestroyTexture(texture);
+    }
+    if (job.surface) SDL_FreeSurface(job.surface);
+    job.surface = nullptr;
+}
+
+void SdlRenderer::runJob(Job& job) {
+    const auto& [name, w, h, quarter] = job.key;
+    job.surface = quarter < 0 ? rasterSurface(*job.art, w, h)
+                              : bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright,
+                                            job.keepUpright ? &job.upright : nullptr);
+    if (!job.surface) job.error = SDL_GetError();
+}
+
+bool SdlRenderer::awaitJob(const BakeKey& key) {
+    if (!jobs_) return false;
+    Jobs& jobs = *jobs_;
+    std::unique_lock lock(jobs.mutex);
+    auto job = std::find_if(jobs.list.begin(), jobs.list.end(), [&](const Job& j) { return j.key == key; });
+    if (job == jobs.list.end()) return false;
+    if (job->state == 0) {
+        // Not started yet: done here rather than waited for.
+        job->state = 1;
+        lock.unlock();
+        runJob(*job);
+        lock.lock();
+        job->state = 2;
+    }
+    // Every picture that is ready meanwhile becomes a texture at once, so
+    // that its surface goes before the next one comes.
+    for (;;) {
+        auto ready = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 2; });
+        if (ready != jobs.list.end()) {
+            ready->state = 3;
+            lock.unlock();
+            adopt(*ready);
+            lock.lock();
+            continue;
+        }
+        // Nothing is ready and the lock is held: the job is still being
+        // rasterised, and its thread says so once it is done.
+        if (job->state == 3) return true;
+        jobs.done.wait(lock);
+    }
+}
+
+void SdlRenderer::finishJobs() {
+    if (!jobs_) return;
+    for (std::thread& t : jobs_->workers) t.join();
+    // Pictures the frame did not take after all.
+    for (Job& job : jobs_->list) {
+        if (job.surface) SDL_FreeSurface(job.surface);
+        if (job.keepUpright && job.upright) SDL_FreeSurface(job.upright);
+    }
+    jobs_.reset();
+}
+
+}  // namespace tw

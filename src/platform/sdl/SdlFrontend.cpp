@@ -337,10 +337,6 @@ double SdlFrontend::framePeriod() const {
 void SdlFrontend::run(App& app) {
     bool running = true;
     std::uint64_t frame = 0;
-    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-    auto since = [ticksPerSecond](Uint64 from) {
-        return static_cast<double>(SDL_GetPerformanceCounter() - from) / ticksPerSecond;
-    };
     const double period = framePeriod();
     FrameSteps steps(period, kMaxFrameSeconds);
     using Clock = std::chrono::steady_clock;
@@ -350,15 +346,15 @@ void SdlFrontend::run(App& app) {
     // frames would come a little more than a period apart, and every so
     // often one would have to step two periods.
     auto due = Clock::now();
-    Uint64 last = SDL_GetPerformanceCounter();
+    auto last = Clock::now();
     double waited = -1;  // the last wait for input or a timer; none: negative
     int quietFrames = 0;
     while (running) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e, app, running);
         if (!running) break;
-        const Uint64 start = SDL_GetPerformanceCounter();
-        const double measured = since(last);
+        const auto start = Clock::now();
+        const double measured = std::chrono::duration<double>(start - last).count();
         const double dt = waited >= 0 ? steps.afterWait(measured, waited) : steps.next(measured);
         last = start;
         waited = -1;

@@ -9,14 +9,11 @@ using namespace renderer_parts;
 void SdlRenderer::plan(Scene* scene, bool forCapture) {
     rasterisedBefore_ = rasterised_;
     rasterised_ = 0;
-    const bool opened = scene != lastScene_;
-    lastScene_ = scene;
 #ifdef __EMSCRIPTEN__
     // The browser build runs on one thread.
     (void)forCapture;
-    (void)opened;
 #else
-    if (!scene || (!opened && rasterisedBefore_ < 2)) return;
+    if (!scene || (!opened_ && rasterisedBefore_ < 2)) return;
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores < 2 || rasterThreads_ == 0) return;
     jobs_ = std::make_unique<Jobs>();

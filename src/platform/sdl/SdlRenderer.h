@@ -286,7 +286,6 @@ private:
     enum class Pass { Draw, Pictures, Texts };
     Pass pass_ = Pass::Draw;
     std::set<BakeKey> planSeen_, planned_;
-    const Scene* lastScene_ = nullptr;
     int rasterised_ = 0;  // pictures rasterised in this frame
     int rasterisedBefore_ = 0;
     // Lists the new pictures of this frame and starts rasterising them.

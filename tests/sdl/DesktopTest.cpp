@@ -547,5 +547,43 @@ TEST(DirtyDrawing, BakingAheadLeavesThePixelsOfBakingInTheFrame) {
     EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
 }
 
+// Pictures warmed on the worker while the board stands still are the ones
+// the frame would have made: a tap on 1-30 sends water into tiles whose wet
+// pictures were hidden until then, so they show for the first time (drawn
+// from their raster, then baked) while the tapped tile turns. A renderer
+// that warms draws the same pixels as one that makes every picture in the
+// frame, and its frames after the tap make none themselves.
+TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
+    HeadlessGame game(360, 640);
+    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
+    App& app = *game.app;
+    game.openLevel(1, 30);
+
+    Canvas warmed(game.fo), inFrame(game.fo);
+    ASSERT_TRUE(warmed.drawer && inFrame.drawer);
+    warmed.drawer->setBakesAhead(true);
+    inFrame.drawer->setBakesAhead(false);
+
+    constexpr int kTap = 30;
+    int worst = 0, madeWarmed = 0, madeInFrame = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+        if (frame == kTap) app.tapPath("board/cell8");
+        app.frame(1.0f / 60.0f);
+        warmed.drawer->draw(app.scene());
+        inFrame.drawer->draw(app.scene());
+        worst = std::max(worst, warmed.differenceFrom(inFrame));
+        if (frame >= kTap) {
+            madeWarmed += warmed.drawer->picturesMadeInFrame();
+            madeInFrame += inFrame.drawer->picturesMadeInFrame();
+        }
+        // The player's thinking time between frames, as far as the worker
+        // is concerned.
+        warmed.drawer->awaitAhead();
+    }
+    EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
+    EXPECT_GT(madeInFrame, 0) << "the tap showed no picture the screen had not drawn";
+    EXPECT_EQ(madeWarmed, 0) << "pictures made in the frame despite the warming";
+}
+
 }  // namespace
 }  // namespace tw

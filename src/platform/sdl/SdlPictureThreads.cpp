@@ -70,7 +70,7 @@ void SdlRenderer::bakeAheadFrom(Node& node, const Affine2& parent, bool moving, 
     const std::string* name = node.sprite                                        ? &node.sprite->name
                               : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
                                                                                   : nullptr;
-    if (moving && name && !name->empty() && ahead_->asked.size() < kAheadMost) {
+    if (moving && name && !name->empty() && ahead_->urgent() < kAheadMost) {
         // The key drawPicture will bake it under once it stands still.
         const Art& a = art(*name);
         const Placement p = decompose(world);
@@ -101,7 +101,13 @@ bool SdlRenderer::drewBefore(const std::string& name) const {
 }
 
 void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) {
-    if (baked_.count(key) || ahead_->asked.size() >= kAheadMost || !ahead_->asked.insert(key).second) return;
+    if (baked_.count(key)) return;
+    if (ahead_->warm.count(key)) {
+        // Being warmed, or waiting for the worker to find the time.
+        ahead_->hurry(key);
+        return;
+    }
+    if (ahead_->urgent() >= kAheadMost || !ahead_->asked.insert(key).second) return;
     Job job;
     job.key = std::move(key);
     job.art = &a;
@@ -118,7 +124,14 @@ bool SdlRenderer::startAhead() {
     if (ahead_) return true;
     if (!bakesAhead_ || std::thread::hardware_concurrency() < 2) return false;
     ahead_ = std::make_unique<Ahead>();
-    ahead_->worker = std::thread([ahead = ahead_.get()] { ahead->run(); });
+    // Warming gets threads of its own where there are cores to spare (the
+    // renderer's thread and the bakes' keep theirs); else the one worker
+    // warms when it has no bake to do.
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned warmers = cores >= 4 ? std::min<unsigned>(kWarmThreads, cores - 2) : 0;
+    ahead_->workers.emplace_back([ahead = ahead_.get(), warmers] { ahead->run(warmers == 0); });
+    for (unsigned i = 0; i < warmers; ++i)
+        ahead_->workers.emplace_back([ahead = ahead_.get()] { ahead->run(true); });
     return true;
 #endif
 }
@@ -130,7 +143,7 @@ void SdlRenderer::sendAhead(std::vector<Job>& jobs) {
         for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
     }
     jobs.clear();
-    ahead_->wake.notify_one();
+    ahead_->wake.notify_all();
 }
 
 void SdlRenderer::takeAhead() {
@@ -141,9 +154,11 @@ void SdlRenderer::takeAhead() {
         done.swap(ahead_->done);
     }
     for (Job& job : done) {
-        if (baked_.count(job.key)) {
-            // Baked here meanwhile.
-            ahead_->asked.erase(job.key);
+        const auto& [name, w, h, quarter] = job.key;
+        const bool made = quarter < 0 ? rasters_.count(std::make_pair(name, w)) != 0 : baked_.count(job.key) != 0;
+        // Made here meanwhile, or warmed for a screen that has closed.
+        if (made || (job.warmFor != 0 && job.warmFor != screens_)) {
+            ahead_->forget(job.key);
             Ahead::free(job);
             continue;
         }
@@ -151,10 +166,12 @@ void SdlRenderer::takeAhead() {
         r.job = std::move(job);
         r.since = frame_;
     }
-    // Poses that never came to be drawn (a turn tapped again before it ended).
+    // Poses that never came to be drawn (a turn tapped again before it
+    // ended). Warmed pictures wait while their screen is shown, however long
+    // the player thinks: the next warming walk drops those no longer wanted.
     for (auto it = ready_.begin(); it != ready_.end();) {
-        if (frame_ - it->second.since > kAheadFrames) {
-            ahead_->asked.erase(it->first);
+        if (it->second.job.warmFor == 0 && frame_ - it->second.since > kAheadFrames) {
+            ahead_->forget(it->first);
             Ahead::free(it->second.job);
             it = ready_.erase(it);
         } else {
@@ -165,15 +182,161 @@ void SdlRenderer::takeAhead() {
 
 void SdlRenderer::dropReady() {
     for (auto& [key, r] : ready_) {
-        if (ahead_) ahead_->asked.erase(key);
+        if (ahead_) ahead_->forget(key);
         Ahead::free(r.job);
     }
     ready_.clear();
 }
 
+void SdlRenderer::awaitAhead() {
+    if (!ahead_) return;
+    Ahead& ahead = *ahead_;
+    std::unique_lock lock(ahead.mutex);
+    ahead.finished.wait(lock, [&] { return ahead.idle(); });
+}
+
+void SdlRenderer::warmAhead(Scene* scene) {
+    // Walked once the screen stands still after it opened or changed: a
+    // still screen (fans turning, the player thinking) walks and queues
+    // nothing more, so the worker sleeps.
+    if (opened_ || tweening_ || rasterised_ > 0) warmDue_ = true;
+    if (!warmDue_ || opened_ || tweening_ || !scene || !scene->root().isDrawn() || !startAhead()) return;
+    warmDue_ = false;
+    Node& root = scene->root();
+    std::vector<Job> wanted;
+    warmFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, false, wanted);
+    std::set<BakeKey> keys;
+    for (const Job& job : wanted) keys.insert(job.key);
+    // What was warmed for poses the screen no longer has (a tile turned
+    // since) makes room for what it has now.
+    auto stale = [&](const BakeKey& key) { return ahead_->warm.count(key) && !keys.count(key); };
+    {
+        std::lock_guard lock(ahead_->mutex);
+        auto& later = ahead_->later;
+        for (auto it = later.begin(); it != later.end();) {
+            if (!keys.count(it->key)) {
+                ahead_->forget(it->key);
+                Ahead::free(*it);
+                it = later.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto it = ready_.begin(); it != ready_.end();) {
+        if (it->second.job.warmFor != 0 && stale(it->first)) {
+            ahead_->forget(it->first);
+            Ahead::free(it->second.job);
+            it = ready_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<Job> jobs;
+    for (Job& job : wanted) queueWarm(job.key, *job.art, jobs);
+    if (jobs.empty()) return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        for (Job& job : jobs) ahead_->later.push_back(std::move(job));
+    }
+    ahead_->wake.notify_all();
+}
+
+void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs) {
+    // A node on the move has no pose to warm yet.
+    if (!node.tweens.empty()) return;
+    hidden = hidden || !node.isShown();
+    tappable = tappable || node.button.has_value();
+    const Affine2 world = parent * localTransform(node);
+    const std::string* name = node.sprite                                        ? &node.sprite->name
+                              : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
+                                                                                  : nullptr;
+    const float alpha = (node.sprite ? node.sprite->tint.a : 1.0f) * (node.button ? node.button->defaultColor.a : 1.0f);
+    // Visible pictures that no tap can turn are drawn as they are now.
+    if (name && !name->empty() && alpha > 0 && (hidden || tappable)) {
+        const Art& a = art(*name);
+        const Placement p = decompose(world);
+        const float sx = std::fabs(p.scaleX) * box_.scale, sy = std::fabs(p.scaleY) * box_.scale;
+        const int ew = static_cast<int>(std::lround(a.size.width * sx));
+        const int eh = static_cast<int>(std::lround(a.size.height * sy));
+        // As drawPicture would draw it: no picture for a plain colour, and
+        // only small ones (tiles, not backdrops).
+        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && sx >= 1e-3f && sy >= 1e-3f && ew >= 1 && eh >= 1 &&
+            keepsUpright(ew, eh)) {
+            // The raster a picture is drawn from when it first shows, and
+            // while it turns.
+            float k = scaleBucket(std::max(sx, sy));
+            k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
+            const int pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
+            const int ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
+            Job raster;
+            raster.key = BakeKey{*name, pw, ph, -1};
+            raster.art = &a;
+            jobs.push_back(std::move(raster));
+            // The bake the next frame draws it from, unless it will spin.
+            if (hidden && !node.spin && p.scaleX > 0 && p.scaleY > 0) {
+                int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
+                if (quarter < 0) quarter += 1440;
+                Job bake;
+                bake.key = BakeKey{*name, ew, eh, quarter};
+                bake.art = &a;
+                jobs.push_back(std::move(bake));
+            }
+        }
+    }
+    for (auto& child : node.children()) warmFrom(*child, world, hidden, tappable, jobs);
+}
+
+void SdlRenderer::queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs) {
+    const auto& [name, w, h, quarter] = key;
+    if (quarter < 0 ? rasters_.count(std::make_pair(name, w)) != 0 : baked_.count(key) != 0) return;
+    if (ahead_->asked.count(key) || ahead_->warm.size() >= kWarmMost) return;
+    // What its surfaces will take: the picture, turned into a square large
+    // enough for any angle, and the upright raster a bake makes on the way.
+    const auto pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::size_t bytes = pixels * 4;
+    if (quarter >= 0) {
+        const double side = std::ceil(std::hypot(static_cast<double>(w), static_cast<double>(h)));
+        bytes = static_cast<std::size_t>(side * side) * 4 + (keptUpright(name, w, h) ? 0 : pixels * 4);
+    }
+    if (ahead_->warmBytes + bytes > kWarmBytes) return;
+    ahead_->asked.insert(key);
+    ahead_->warm.emplace(key, bytes);
+    ahead_->warmBytes += bytes;
+    Job job;
+    job.key = std::move(key);
+    job.art = &a;
+    job.warmFor = screens_;
+    if (quarter >= 0)
+        if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    jobs.push_back(std::move(job));
+}
+
+void SdlRenderer::dropWarm() {
+    if (!ahead_) return;
+    {
+        std::lock_guard lock(ahead_->mutex);
+        for (Job& job : ahead_->later) {
+            ahead_->forget(job.key);
+            Ahead::free(job);
+        }
+        ahead_->later.clear();
+    }
+    for (auto it = ready_.begin(); it != ready_.end();) {
+        if (it->second.job.warmFor != 0) {
+            ahead_->forget(it->first);
+            Ahead::free(it->second.job);
+            it = ready_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool SdlRenderer::fromAhead(const BakeKey& key) {
     if (!ahead_) return false;
     Job job;
+    bool here = false;
     if (auto ready = ready_.find(key); ready != ready_.end()) {
         job = std::move(ready->second.job);
         ready_.erase(ready);
@@ -182,18 +345,19 @@ bool SdlRenderer::fromAhead(const BakeKey& key) {
     } else if (auto mine = std::find_if(aheadJobs_.begin(), aheadJobs_.end(), [&](const Job& j) { return j.key == key; });
                mine != aheadJobs_.end()) {
         // Asked for by this very frame: baked here after all.
-        ahead_->asked.erase(key);
+        ahead_->forget(key);
         Ahead::free(*mine);
         aheadJobs_.erase(mine);
         return false;
-    } else if (!ahead_->await(key, job)) {
-        ahead_->asked.erase(key);
+    } else if (!ahead_->await(key, job, here)) {
+        ahead_->forget(key);
         return false;
     }
-    ahead_->asked.erase(key);
+    ahead_->forget(key);
     adopt(job);
-    // Rasterised on the worker, not by this frame.
-    --rasterised_;
+    // Rasterised on the worker, not by this frame (unless the worker had
+    // not come to it yet).
+    if (!here) --rasterised_;
     return true;
 }
 

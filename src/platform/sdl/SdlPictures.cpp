@@ -197,10 +197,11 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
     if (it == rasters_.end()) {
         const BakeKey job{name, pixelWidth, pixelHeight, -1};
         if (pass_ == Pass::Pictures) {
-            want(job, a);
+            if (!ready_.count(job)) want(job, a);
             return nullptr;
         }
-        if (!awaitJob(job)) rasteriseHere(job, a);
+        // Warmed on the worker, on this frame's threads, or here.
+        if (!fromAhead(job) && !awaitJob(job)) rasteriseHere(job, a);
         it = rasters_.find(key);
         if (it == rasters_.end()) return nullptr;
     }

@@ -504,10 +504,15 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     takeAhead();
     opened_ = scene != lastDrawn_;
     lastDrawn_ = scene;
+    if (opened_) {
+        ++screens_;
+        dropWarm();
+    }
     plan(scene, forCapture);
     collect(scene, forCapture);
     finishJobs();
     if (tweening_ && !forCapture) bakeAhead(scene);
+    if (!forCapture) warmAhead(scene);
     if (ahead_) sendAhead(aheadJobs_);
     aheadJobs_.clear();
     for (DrawOp& op : ops_) reachAreaEdges(op, area);

@@ -76,6 +76,14 @@ public:
     /// the renderer's own (0: it rasterises them alone, one by one).
     void setRasterThreads(std::size_t threads) { rasterThreads_ = threads; }
 
+    /// Pictures the last frame rasterised or baked itself (or on its own
+    /// threads), rather than taking them finished from the worker.
+    int picturesMadeInFrame() const { return rasterised_; }
+
+    /// Waits until the worker has done everything it was given, warming
+    /// included; the next frame takes the results.
+    void awaitAhead();
+
     /// The kept pixels of parts that change every frame: bytes now, the
     /// most there have been, and how often a part was copied whole from them.
     std::size_t keptBytes() const { return keptBytes_; }
@@ -269,6 +277,9 @@ private:
         bool keepUpright = false;
         std::string error;
         int state = 0;  // 0 waiting, 1 being rasterised, 2 done, 3 taken
+        // Warmed for the screen of this number (see warmAhead); 0: asked
+        // for by a frame.
+        std::uint64_t warmFor = 0;
     };
     struct Jobs {
         std::vector<Job> list;
@@ -340,6 +351,21 @@ private:
     // Moves the worker's finished bakes into ready_; drops stale ones.
     void takeAhead();
     void dropReady();
+    // While the screen stands still, the worker makes ready, when it has
+    // nothing else to do, the small pictures the next moves will need:
+    // those of hidden nodes (a tile's wet picture, shown when water comes)
+    // at the pose they would be shown in, as raster and bake, and the
+    // upright rasters of visible ones a tap can turn. Nothing changes in
+    // what a frame draws, only where the pictures were made.
+    void warmAhead(Scene* scene);
+    void warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs);
+    // Adds job `key` to the warming unless it is made, asked for or past
+    // the warming's budget.
+    void queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs);
+    // Forgets what was warmed for a screen that is no longer drawn.
+    void dropWarm();
+    std::uint64_t screens_ = 0;  // screens opened so far: the warming's number
+    bool warmDue_ = false;       // something changed since the last warming walk
     // A picture rasterised at `w` x `h` (its proportions kept), or, baked,
     // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
     // thread.

@@ -35,6 +35,13 @@ constexpr double kUprightShare = 16;
 // this many are queued or waiting at once.
 constexpr std::uint64_t kAheadFrames = 600;
 constexpr std::size_t kAheadMost = 48;
+// Pictures warmed for a still screen (see SdlRenderer::warmAhead) wait
+// as surfaces until they are drawn: no more than this many, of no more
+// than this many bytes, are queued or waiting at once.
+constexpr std::size_t kWarmMost = 96;
+constexpr std::size_t kWarmBytes = kCacheBytes / 4;
+// Threads that warm, beside the one that bakes for tiles coming to rest.
+constexpr unsigned kWarmThreads = 2;
 
 inline Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -97,20 +104,51 @@ namespace tw {
 // with (a tile at the end of its turn), and those a frame showed for the
 // first time, which the next frame drawn bakes. That frame then takes them
 // whole from a finished surface instead of rasterising and turning them.
+// Warming a still screen (SdlRenderer::warmAhead) is done by threads of its
+// own, so that a tile coming to rest never waits behind it; they help with
+// the bakes too when there is no warming left.
 struct SdlRenderer::Ahead {
     std::mutex mutex;
     std::condition_variable wake, finished;
     std::deque<Job> todo;
+    std::deque<Job> later;  // warming
     std::vector<Job> done;
-    const BakeKey* running = nullptr;  // the job on the worker now
+    std::vector<BakeKey> running;  // the jobs on the threads now
     bool stop = false;
-    std::thread worker;
-    // Keys queued, being baked, done or waiting in ready_; the renderer's
+    std::vector<std::thread> workers;  // the first never takes warming
+    // Keys queued, being baked, done or waiting in ready_, and those of
+    // them that are warming, with the bytes they will take; the renderer's
     // thread only.
     std::set<BakeKey> asked;
+    std::map<BakeKey, std::size_t> warm;
+    std::size_t warmBytes = 0;
+
+    void forget(const BakeKey& key) {
+        asked.erase(key);
+        if (auto it = warm.find(key); it != warm.end()) {
+            warmBytes -= it->second;
+            warm.erase(it);
+        }
+    }
+    // Keys asked for by frames (bakes for tiles coming to rest), not warmed.
+    std::size_t urgent() const { return asked.size() - warm.size(); }
+    // A frame now wants warming job `key` soon: it goes to the end of the
+    // frames' own queue.
+    void hurry(const BakeKey& key) {
+        std::lock_guard lock(mutex);
+        auto it = std::find_if(later.begin(), later.end(), [&](const Job& j) { return j.key == key; });
+        if (it == later.end()) return;
+        todo.push_back(std::move(*it));
+        later.erase(it);
+    }
 
     static void bake(Job& job) {
         const auto& [name, w, h, quarter] = job.key;
+        if (quarter < 0) {
+            job.surface = rasterSurface(*job.art, w, h);
+            if (!job.surface) job.error = SDL_GetError();
+            return;
+        }
         // The job owns its copy of a kept upright raster, if it had one.
         SDL_Surface* made = nullptr;
         job.surface = bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright, job.upright ? nullptr : &made);
@@ -118,36 +156,43 @@ struct SdlRenderer::Ahead {
         job.upright = made;
         job.keepUpright = made != nullptr;
     }
-    void run() {
+    void run(bool warms) {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stop || !todo.empty(); });
+            wake.wait(lock, [&] { return stop || !todo.empty() || (warms && !later.empty()); });
             if (stop) return;
-            Job job = std::move(todo.front());
-            todo.pop_front();
-            running = &job.key;
+            std::deque<Job>& from = todo.empty() ? later : todo;
+            Job job = std::move(from.front());
+            from.pop_front();
+            running.push_back(job.key);
             lock.unlock();
             bake(job);
             lock.lock();
-            running = nullptr;
+            running.erase(std::find(running.begin(), running.end(), job.key));
             done.push_back(std::move(job));
             finished.notify_all();
         }
     }
+    bool runs(const BakeKey& key) const { return std::find(running.begin(), running.end(), key) != running.end(); }
+    // Nothing queued and nothing on a thread.
+    bool idle() const { return todo.empty() && later.empty() && running.empty(); }
     // The bake of `key`, which was asked for: taken out of the queue and
-    // done here, or waited for when the worker has it; false when it is
-    // not the worker's (any more).
-    bool await(const BakeKey& key, Job& job) {
+    // done here (`here` says so), or waited for when the worker has it;
+    // false when it is not the worker's (any more).
+    bool await(const BakeKey& key, Job& job, bool& here) {
+        here = false;
         std::unique_lock lock(mutex);
-        auto queued = std::find_if(todo.begin(), todo.end(), [&](const Job& j) { return j.key == key; });
-        if (queued != todo.end()) {
+        for (std::deque<Job>* queue : {&todo, &later}) {
+            auto queued = std::find_if(queue->begin(), queue->end(), [&](const Job& j) { return j.key == key; });
+            if (queued == queue->end()) continue;
             job = std::move(*queued);
-            todo.erase(queued);
+            queue->erase(queued);
             lock.unlock();
             bake(job);
+            here = true;
             return true;
         }
-        finished.wait(lock, [&] { return !(running && *running == key); });
+        finished.wait(lock, [&] { return !runs(key); });
         auto it = std::find_if(done.begin(), done.end(), [&](const Job& j) { return j.key == key; });
         if (it == done.end()) return false;
         job = std::move(*it);
@@ -160,8 +205,9 @@ struct SdlRenderer::Ahead {
             stop = true;
         }
         wake.notify_all();
-        if (worker.joinable()) worker.join();
+        for (std::thread& worker : workers) worker.join();
         for (Job& job : todo) free(job);
+        for (Job& job : later) free(job);
         for (Job& job : done) free(job);
     }
     static void free(Job& job) {

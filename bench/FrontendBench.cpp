@@ -156,25 +156,37 @@ BENCHMARK(BM_PlayScreenLiveFrame)
 // worst over all frames, and the 99th percentile of the frames while
 // playing (play_p99_ms): those after the first half second of a level,
 // whose own first frames rasterise its pictures and pop its tiles in.
-void BM_FramesOverAllLevels(benchmark::State& state) {
+// The frames follow each other at once, unless `think` is given: then the
+// player looks at the board that long before each tap (twice as long
+// before the first one of a level), as the renderer's worker threads see
+// it. The pauses are not frames and are not timed.
+void framesOverAllLevels(benchmark::State& state, std::chrono::milliseconds think, bool warms = true) {
     std::vector<double> ms, playing;
+    long made = 0;
     for (auto _ : state) {
         tw::SdlFrontend frontend(frontendOptions(true));
+        frontend.drawer().setWarmsAhead(warms);
         auto app = makeApp(frontend);
         int sinceOpen = 0;
         auto timed = [&] {
+            const std::uint64_t drawn = frontend.framesDrawn();
             const auto start = Clock::now();
             frontend.step(*app, kFrame);
             const double t = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             ms.push_back(t);
-            if (++sinceOpen > 30) playing.push_back(t);
+            if (++sinceOpen > 30) {
+                playing.push_back(t);
+                if (frontend.framesDrawn() != drawn) made += frontend.drawer().picturesMadeInFrame();
+            }
         };
         for (int section = 1; section <= 4; ++section)
             for (int level = 1; level <= 30; ++level) {
                 openLevel(*app, section, level);
                 sinceOpen = 0;
                 for (int f = 0; f < 60; ++f) timed();
+                std::this_thread::sleep_for(think);
                 for (int cell : {16, 11, 18, 23}) {
+                    std::this_thread::sleep_for(think);
                     app->tapPath("board/cell" + std::to_string(cell));
                     for (int f = 0; f < 8; ++f) timed();
                 }
@@ -189,8 +201,17 @@ void BM_FramesOverAllLevels(benchmark::State& state) {
     state.counters["max_ms"] = ms.back();
     state.counters["frames"] = static_cast<double>(ms.size());
     state.counters["play_p99_ms"] = at(playing, 0.99);
+    // Pictures the frames while playing rasterised or baked themselves.
+    state.counters["play_made"] = static_cast<double>(made);
 }
+void BM_FramesOverAllLevels(benchmark::State& state) { framesOverAllLevels(state, std::chrono::milliseconds(0)); }
 BENCHMARK(BM_FramesOverAllLevels)->Unit(benchmark::kSecond)->Iterations(1);
+// The same at a quick player's pace, a tenth of a second before each tap,
+// with the still screen's pictures warmed ahead (1) or not (0).
+void BM_FramesAtAPlayersPace(benchmark::State& state) {
+    framesOverAllLevels(state, std::chrono::milliseconds(100), state.range(0) != 0);
+}
+BENCHMARK(BM_FramesAtAPlayersPace)->ArgName("warming")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PlayScreenFingerprint(benchmark::State& state) {
     PlayScreen screen(nullptr);

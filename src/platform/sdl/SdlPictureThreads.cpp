@@ -2,6 +2,12 @@
 
 #include <vector>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace tw {
 
 using namespace renderer_parts;
@@ -131,7 +137,14 @@ bool SdlRenderer::startAhead() {
     const unsigned warmers = cores >= 4 ? std::min<unsigned>(kWarmThreads, cores - 2) : 0;
     ahead_->workers.emplace_back([ahead = ahead_.get(), warmers] { ahead->run(warmers == 0); });
     for (unsigned i = 0; i < warmers; ++i)
-        ahead_->workers.emplace_back([ahead = ahead_.get()] { ahead->run(true); });
+        ahead_->workers.emplace_back([ahead = ahead_.get()] {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+            // Warming is for spare time: on a busy machine the frame's own
+            // thread goes first.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWarmNice);
+#endif
+            ahead->run(true);
+        });
     return true;
 #endif
 }
@@ -200,7 +213,8 @@ void SdlRenderer::warmAhead(Scene* scene) {
     // still screen (fans turning, the player thinking) walks and queues
     // nothing more, so the worker sleeps.
     if (opened_ || tweening_ || rasterised_ > 0) warmDue_ = true;
-    if (!warmDue_ || opened_ || tweening_ || !scene || !scene->root().isDrawn() || !startAhead()) return;
+    if (!warmsAhead_ || !warmDue_ || opened_ || tweening_ || !scene || !scene->root().isDrawn() || !startAhead())
+        return;
     warmDue_ = false;
     Node& root = scene->root();
     std::vector<Job> wanted;

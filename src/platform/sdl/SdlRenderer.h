@@ -61,6 +61,12 @@ public:
     /// same either way.
     void setBakesAhead(bool on) { bakesAhead_ = on; }
 
+    /// Whether a still screen's hidden and tappable small pictures are made
+    /// ready on worker threads before a tap shows or turns them (the
+    /// default, where pictures are baked ahead); the pixels are the same
+    /// either way.
+    void setWarmsAhead(bool on) { warmsAhead_ = on; }
+
     /// Forgets every texture; needed when the renderer has lost them.
     void dropCaches();
 
@@ -366,6 +372,7 @@ private:
     void dropWarm();
     std::uint64_t screens_ = 0;  // screens opened so far: the warming's number
     bool warmDue_ = false;       // something changed since the last warming walk
+    bool warmsAhead_ = true;
     // A picture rasterised at `w` x `h` (its proportions kept), or, baked,
     // at exactly that size and turned by `quarter` / 4 degrees. Safe on any
     // thread.

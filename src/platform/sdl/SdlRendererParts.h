@@ -39,9 +39,11 @@ constexpr std::size_t kAheadMost = 48;
 // as surfaces until they are drawn: no more than this many, of no more
 // than this many bytes, are queued or waiting at once.
 constexpr std::size_t kWarmMost = 96;
-constexpr std::size_t kWarmBytes = kCacheBytes / 4;
+constexpr std::size_t kWarmBytes = kCacheBytes / 2;
 // Threads that warm, beside the one that bakes for tiles coming to rest.
 constexpr unsigned kWarmThreads = 2;
+// How much less of the processor they ask for than the frame's thread.
+constexpr int kWarmNice = 10;
 
 inline Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 

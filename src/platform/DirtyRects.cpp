@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 
 namespace tw {
@@ -42,6 +43,23 @@ PixelRect turnedBounds(float cx, float cy, float w, float h, double degrees, int
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+PixelRect inkBounds(float x, float y, float w, float h, int texW, int texH, const PixelRect& ink, double degrees,
+                    bool flipX, bool flipY, int margin) {
+    if (ink.empty() || texW <= 0 || texH <= 0) return {};
+    // The ink in the rectangle's own coordinates, mirrored as the copy is.
+    const double sx = static_cast<double>(w) / texW, sy = static_cast<double>(h) / texH;
+    double x0 = ink.x * sx, x1 = (ink.x + ink.w) * sx, y0 = ink.y * sy, y1 = (ink.y + ink.h) * sy;
+    if (flipX) std::tie(x0, x1) = std::make_pair(w - x1, w - x0);
+    if (flipY) std::tie(y0, y1) = std::make_pair(h - y1, h - y0);
+    // Its centre, turned about the rectangle's (clockwise on a y-down screen).
+    const double r = degrees * 3.14159265358979323846 / 180.0;
+    const double ox = (x0 + x1 - w) / 2, oy = (y0 + y1 - h) / 2;
+    const double cx = x + w / 2.0 + ox * std::cos(r) - oy * std::sin(r);
+    const double cy = y + h / 2.0 + ox * std::sin(r) + oy * std::cos(r);
+    return turnedBounds(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(x1 - x0),
+                        static_cast<float>(y1 - y0), degrees, margin);
+}
+
 bool compareDraws(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now,
                   std::vector<std::size_t>& gone, std::vector<std::size_t>& added) {
     gone.clear();
@@ -68,10 +86,10 @@ bool compareDraws(const std::vector<std::uint64_t>& before, const std::vector<st
     return keptBefore == keptNow;
 }
 
-bool DirtyRects::takeWholly(const PixelRect& r) {
-    const PixelRect inside = r.clippedTo(bounds_);
+bool DirtyRects::takeWholly(const PixelRect& ink, const PixelRect& whole) {
+    const PixelRect inside = whole.clippedTo(bounds_);
     for (const PixelRect& d : rects_)
-        if (d.overlaps(inside) && !d.contains(inside)) {
+        if (d.overlaps(ink) && !d.contains(inside)) {
             add(inside);
             return true;
         }

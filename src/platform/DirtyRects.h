@@ -25,6 +25,15 @@ struct PixelRect {
 /// can touch, rounded outwards and grown by `margin` for the filter's reach.
 PixelRect turnedBounds(float cx, float cy, float w, float h, double degrees, int margin);
 
+/// The pixels a copy of a picture texW x texH into the rectangle (x, y, w,
+/// h), mirrored as asked and then turned by `degrees` clockwise about the
+/// rectangle's centre, can touch, when only the part `ink` of the picture
+/// (in its own pixels) is not transparent: a sprite's transparent margin
+/// and a text's empty line space change nothing on screen. Empty when the
+/// ink is.
+PixelRect inkBounds(float x, float y, float w, float h, int texW, int texH, const PixelRect& ink, double degrees,
+                    bool flipX, bool flipY, int margin);
+
 /// Compares two frames' copies, each given by a fingerprint in draw order.
 /// Fills `gone` with the indices into `before` and `added` with those into
 /// `now` of the copies only one frame has; the rest are common. Returns
@@ -41,10 +50,11 @@ public:
     explicit DirtyRects(PixelRect bounds) : bounds_(bounds) {}
     void add(PixelRect r);
     void addWhole() { whole_ = true; }
-    /// Grows the rectangles until `r` lies wholly inside one of them or
-    /// clear of all; true when they grew. For copies that come out
-    /// differently when clipped.
-    bool takeWholly(const PixelRect& r);
+    /// For a copy that comes out differently when clipped: when a
+    /// rectangle reaches into `ink` (where it changes pixels) without
+    /// holding all of `whole` (the copy's rectangle, transparent parts
+    /// too), the copy's whole rectangle is taken in; true when they grew.
+    bool takeWholly(const PixelRect& ink, const PixelRect& whole);
     /// True when redrawing everything is as cheap or the only safe choice.
     bool whole() const { return whole_; }
     const std::vector<PixelRect>& rects() const { return rects_; }

@@ -48,10 +48,15 @@ TEST(DirtyRectsTest, OverlapsMergeAndLargeOrManyChangesTakeTheWhole) {
 
     // A turned copy reaching into a rectangle pulls in all it covers, and
     // with it the other rectangle it now overlaps.
-    EXPECT_TRUE(d.takeWholly({20, 20, 45, 45}));
+    EXPECT_TRUE(d.takeWholly({20, 20, 45, 45}, {20, 20, 45, 45}));
     EXPECT_EQ(d.rects(), (std::vector<PixelRect>{{0, 90, 5, 10}, {10, 10, 55, 55}}));
-    EXPECT_FALSE(d.takeWholly({20, 20, 10, 10}));  // already inside
-    EXPECT_FALSE(d.takeWholly({80, 10, 5, 5}));    // clear of all
+    EXPECT_FALSE(d.takeWholly({20, 20, 10, 10}, {20, 20, 10, 10}));  // already inside
+    EXPECT_FALSE(d.takeWholly({80, 10, 5, 5}, {80, 10, 5, 5}));      // clear of all
+    // Only where it has ink does a copy need drawing; drawn there, it is
+    // drawn whole, transparent margin and all.
+    EXPECT_FALSE(d.takeWholly({70, 70, 5, 5}, {50, 50, 30, 30}));
+    EXPECT_TRUE(d.takeWholly({60, 60, 4, 4}, {58, 58, 14, 14}));
+    EXPECT_EQ(d.rects().back(), (PixelRect{10, 10, 62, 62}));
 
     DirtyRects big(PixelRect{0, 0, 100, 100});
     big.add({0, 0, 80, 80});

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -481,29 +482,52 @@ TEST(DesktopRenderer, ThreadsRasteriseWhatOneThreadDoes) {
 
 // Drawing a frame only where it changed leaves the pixels a whole redraw
 // leaves: on a board with fans turning, while a tile turns and while the
-// pause dialog opens over it. Two renderers watch the same frames, one
-// drawing as the game does, the other every frame whole.
+// pause dialog opens over it; and over the menus, where titles scaled from
+// their font size appear and a toast pops up. Two renderers watch the same
+// frames, one drawing as the game does, the other every frame whole.
 TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
-    // The logical screen's own shape, and a wider window where the backdrop's
-    // mirror images fill the sides.
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{360, 640}, {480, 640}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        HeadlessGame game(w, h);
+    struct Case {
+        std::string name;
+        int w, h, frames;
+        int keptBy;  // the frame by which turning parts are copied from kept pixels; -1: none turn
+        std::function<void(HeadlessGame&)> open;
+        std::function<void(App&, int frame)> play;
+    };
+    const std::vector<Case> cases{
+        // The logical screen's own shape, and a wider window where the
+        // backdrop's mirror images fill the sides. Three turns of the fans
+        // first, so their looks at each angle are kept (the second turn)
+        // and copied back (the third), then a tile's turn and the pause.
+        {"fans 360x640", 360, 640, 250, 170, [](HeadlessGame& g) { g.openLevel(4, 30); },
+         [](App& app, int frame) {
+             if (frame == 170) app.tapPath("board/cell16");
+             if (frame == 210) app.tapPath("hud/pause");
+         }},
+        {"fans 480x640", 480, 640, 250, 170, [](HeadlessGame& g) { g.openLevel(4, 30); },
+         [](App& app, int frame) {
+             if (frame == 170) app.tapPath("board/cell16");
+             if (frame == 210) app.tapPath("hud/pause");
+         }},
+        {"menus", 720, 1280, 200, -1, [](HeadlessGame& g) { g.app->openScene("MenuScene"); },
+         [](App& app, int frame) {
+             if (frame == 5) app.tapPath("terms/accept");
+             if (frame == 25) app.tapPath("menu/sections");
+             if (frame == 120) app.tapPath("list/content/section2");  // locked: a toast says so
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessGame game(c.w, c.h);
         ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
         App& app = *game.app;
-        game.openLevel(4, 30);
+        c.open(game);
 
         Canvas changed(game.fo), whole(game.fo);
         ASSERT_TRUE(changed.drawer && whole.drawer);
-
-        // Three turns of the fans first, so their looks at each angle are
-        // kept (the second turn) and copied back (the third), then a tile's
-        // turn and the pause dialog.
         int worst = 0, framesCompared = 0;
-        for (int frame = 0; frame < 250; ++frame) {
-            if (frame == 170) app.tapPath("board/cell16");
-            if (frame == 210) app.tapPath("hud/pause");
-            if (frame == 170) {
+        for (int frame = 0; frame < c.frames; ++frame) {
+            c.play(app, frame);
+            if (frame == c.keptBy) {
                 EXPECT_GT(changed.drawer->keptWholeCopies(), 0u) << "no part was copied whole from kept pixels";
             }
             app.frame(1.0 / 60.0);  // a display period, as the window loop steps
@@ -513,7 +537,7 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
             worst = std::max(worst, changed.differenceFrom(whole));
             ++framesCompared;
         }
-        EXPECT_EQ(framesCompared, 250);
+        EXPECT_EQ(framesCompared, c.frames);
         EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
     }
 }
@@ -583,6 +607,159 @@ TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
     EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
     EXPECT_GT(madeInFrame, 0) << "the tap showed no picture the screen had not drawn";
     EXPECT_EQ(madeWarmed, 0) << "pictures made in the frame despite the warming";
+}
+
+// Where a copy's picture is transparent it changes nothing, so a frame's
+// changed area counts only the part with ink: every pixel a copy changes,
+// turned, mirrored or scaled, lies inside that part's bounds. And the
+// software renderer turns or mirrors a copy whole before copying it one to
+// one, so a turned copy cut into pieces by clips is the whole copy.
+TEST(DirtyDrawing, CopiesChangeOnlyWhereTheirPictureHasInk) {
+    const std::string hint = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY) ? SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY) : "";
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the game draws
+    constexpr int kW = 200, kH = 200, kPw = 64, kPh = 48;
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(canvas);
+    ASSERT_NE(renderer, nullptr);
+    // Ink only in a block off the picture's centre, so that a turn or a
+    // mirror taken the wrong way round puts it elsewhere.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kPw, kPh, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(picture, nullptr, 0);
+    SDL_Rect block{44, 6, 12, 8};
+    SDL_FillRect(picture, &block, 0xffff2020);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const PixelRect ink{block.x, block.y, block.w, block.h};
+    auto pixels = [&] {
+        SDL_RenderFlush(renderer);
+        std::vector<Uint32> all;
+        for (int y = 0; y < kH; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(canvas->pixels) + y * canvas->pitch);
+            all.insert(all.end(), row, row + kW);
+        }
+        return all;
+    };
+    auto clear = [&] {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 90, 90, 90, 255);
+        SDL_RenderClear(renderer);
+    };
+    struct Case {
+        double angle;
+        SDL_RendererFlip flip;
+        float scale;
+    };
+    for (const Case& c : {Case{0, SDL_FLIP_NONE, 1}, Case{0, SDL_FLIP_NONE, 1.4f}, Case{37, SDL_FLIP_NONE, 1},
+                          Case{90, SDL_FLIP_NONE, 1.5f}, Case{200, SDL_FLIP_NONE, 0.8f},
+                          Case{0, SDL_FLIP_HORIZONTAL, 1}, Case{120, SDL_FLIP_VERTICAL, 1.3f}}) {
+        SCOPED_TRACE(std::to_string(c.angle) + " degrees, flip " + std::to_string(c.flip) + ", scale " +
+                     std::to_string(c.scale));
+        const SDL_FRect dst{60.3f, 70.6f, kPw * c.scale, kPh * c.scale};
+        clear();
+        const std::vector<Uint32> bare = pixels();
+        SDL_RenderCopyExF(renderer, texture, nullptr, &dst, c.angle, nullptr, c.flip);
+        const std::vector<Uint32> whole = pixels();
+        const PixelRect bounds = inkBounds(dst.x, dst.y, dst.w, dst.h, kPw, kPh, ink, c.angle,
+                                           (c.flip & SDL_FLIP_HORIZONTAL) != 0, (c.flip & SDL_FLIP_VERTICAL) != 0, 2);
+        int changed = 0, outside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (whole[y * kW + x] != bare[y * kW + x]) {
+                    ++changed;
+                    if (!bounds.contains(PixelRect{x, y, 1, 1})) ++outside;
+                }
+        EXPECT_GT(changed, 60);
+        EXPECT_EQ(outside, 0) << "pixels changed outside the ink's bounds";
+        const PixelRect all = turnedBounds(dst.x + dst.w / 2, dst.y + dst.h / 2, dst.w, dst.h, c.angle, 2);
+        EXPECT_LT(bounds.area() * 4, all.area());
+        if (c.angle == 0 && c.flip == SDL_FLIP_NONE) continue;  // scaled upright: cut, it samples otherwise
+        clear();
+        for (const SDL_Rect& piece : {SDL_Rect{0, 0, 93, 101}, SDL_Rect{93, 0, 107, 101}, SDL_Rect{0, 101, 93, 99},
+                                      SDL_Rect{93, 101, 107, 99}}) {
+            SDL_RenderSetClipRect(renderer, &piece);
+            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, c.angle, nullptr, c.flip);
+        }
+        EXPECT_TRUE(pixels() == whole) << "a turned copy cut by clips differs from the whole copy";
+    }
+    SDL_DestroyTexture(texture);
+    SDL_FreeSurface(picture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(canvas);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, hint.c_str());
+}
+
+// A picture that comes to rest at the end of a tween is drawn as it stays
+// in that very frame: the screen then stands still and is not drawn again,
+// so it must not keep the scaled copy the picture moved as.
+TEST(DesktopRenderer, APictureComingToRestIsDrawnAsItStays) {
+    testing_support::TempDir art("resting");
+    std::ofstream(art.path() / "dot.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+           "<circle cx=\"50\" cy=\"50\" r=\"37\" fill=\"#2060ff\"/></svg>";
+    FrontendOptions fo;
+    fo.width = 360;
+    fo.height = 640;
+    fo.artDir = art.str();
+    Canvas moved(fo), still(fo);
+    ASSERT_TRUE(moved.drawer && still.drawer);
+    App app{Services{}};
+    Node* dot = nullptr;
+    app.scenes().registerScene("Dot", [&dot](Scene& scene) {
+        dot = &scene.root().addChild("dot");
+        dot->sprite = Sprite{"dot", {}};
+        dot->scale = Vec3{1.5f, 1.5f, 1};
+    });
+    app.openScene("Dot");
+    ASSERT_NE(dot, nullptr);
+    for (int frame = 0; frame < 3; ++frame) moved.drawer->draw(app.scene());
+    Tween grow;
+    grow.property = Tween::Property::Scale;
+    grow.from = dot->scale;
+    grow.to = Vec3{2.03f, 2.03f, 1};
+    grow.duration = 0.1f;
+    dot->tweens.push_back(grow);
+    // Drawn while it grows, and in the frame it stops; no frame after.
+    int frames = 0;
+    for (; !dot->tweens.empty() && frames < 30; ++frames) {
+        app.frame(1.0f / 60.0f);
+        moved.drawer->draw(app.scene());
+    }
+    EXPECT_LT(frames, 30);
+    for (int frame = 0; frame < 3; ++frame) still.drawer->draw(app.scene());
+    EXPECT_LE(moved.differenceFrom(still), 1) << "largest difference of a channel, in 255ths";
+}
+
+// A text drawn at a size between the font's steps is stretched by the
+// renderer; stretched once beforehand to that size, its copy is one to one
+// (and cut by a clip like any other) and its pixels are the renderer's own
+// stretch: letters, rim and shadow, coloured and plain.
+TEST(DirtyDrawing, TextStretchedBeforehandLeavesThePixelsOfTheRenderersStretch) {
+    FrontendOptions fo;
+    fo.width = 360;
+    fo.height = 640;
+    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+    if (fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
+    const std::string hint = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY) ? SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY) : "";
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the game draws
+    Canvas canvas(fo);
+    ASSERT_TRUE(canvas.drawer);
+    App app{Services{}};
+    app.scenes().registerScene("Words", [](Scene& scene) {
+        Node& title = scene.root().addChild("title");
+        title.label = Label{"Choose a section", 47, Color{0.2f, 0.3f, 0.4f, 1}};
+        title.label->outline = TextOutline{3, Color{1, 1, 1, 1}, 4, Color{0, 0, 0, 0.5f}};
+        Node& plain = scene.root().addChild("plain");
+        plain.position = Vec3{0, -200, 0};
+        plain.label = Label{"1 - 15", 61, Color{1, 1, 1, 1}};
+    });
+    app.openScene("Words");
+    canvas.drawer->draw(app.scene());
+    Canvas first(fo);
+    SDL_BlitSurface(canvas.pixels, nullptr, first.pixels, nullptr);
+    for (int frame = 0; frame < 3; ++frame) canvas.drawer->draw(app.scene());
+    EXPECT_GT(canvas.drawer->textsDrawnScaledAhead(), 3u);
+    EXPECT_EQ(canvas.differenceFrom(first), 0) << "largest difference of a channel, in 255ths";
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, hint.c_str());
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
                          static_cast<int>(std::lround(box_.height))};
     if (!c.contains(r) || !area.contains(c)) return false;
     // Copies below are kept as pixels only when a clip cannot change them
-    // (one-to-one copies, fills, the backdrop's layer); turned or scaled
-    // ones above must lie wholly inside, as a changed part's do. Then the
+    // (see DrawOp::clipSafe; the backdrop's layer too); others above must
+    // lie wholly inside, as a changed part's do. Then the
     // pixels of `c` are those of a whole frame, and a function of the keys
     // of the copies that reach into it.
     std::uint64_t key = 1469598103934665603ull;
@@ -90,14 +90,14 @@ bool SdlRenderer::drawOverUnder(const PixelRect& r) {
     for (std::size_t i = 0; i < split; ++i) {
         const DrawOp& op = ops_[i];
         if (!op.bounds.overlaps(c)) continue;
-        if (!op.plain && !(i == 0 && layered_)) return false;
+        if (!op.clipSafe && !(i == 0 && layered_)) return false;
         mix(key, keys_[i]);
     }
     std::uint64_t look = key ^ 0x9e3779b97f4a7c15ull;  // apart from the still copies' own key
     for (std::size_t i = split; i < ops_.size(); ++i) {
         const DrawOp& op = ops_[i];
         if (!op.bounds.overlaps(c)) continue;
-        if (!op.plain && !c.contains(op.bounds)) return false;
+        if (!op.clipSafe && !c.contains(op.extent)) return false;
         mix(look, keys_[i]);
     }
     // The part as a whole, when it has looked like this before.

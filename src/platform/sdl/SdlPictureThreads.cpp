@@ -410,7 +410,9 @@ void SdlRenderer::adopt(Job& job) {
         // A failure is cached too, so a broken file costs one attempt per size.
         auto [it, fresh] = rasters_.try_emplace(std::make_pair(name, w));
         if (fresh) {
-            it->second = Raster{texture, frame_};
+            it->second.texture = texture;
+            it->second.lastUsed = frame_;
+            if (texture) it->second.ink = inkOf(job.surface);
             counted(it->second);
         } else if (texture) {
             SDL_DestroyTexture(texture);
@@ -424,6 +426,7 @@ void SdlRenderer::adopt(Job& job) {
         if (job.surface) {
             b.width = job.surface->w;
             b.height = job.surface->h;
+            b.ink = inkOf(job.surface);
         }
         b.lastUsed = frame_;
         auto [it, fresh] = baked_.try_emplace(job.key, b);

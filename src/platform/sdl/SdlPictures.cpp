@@ -109,7 +109,7 @@ SDL_Surface* rotated(SDL_Surface* src, float degrees) {
 void SdlRenderer::dropCaches() {
     dropUnder();
     for (auto& [key, r] : rasters_) SDL_DestroyTexture(r.texture);
-    for (auto& [key, t] : texts_) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : texts_) release(t);
     for (auto& [key, b] : baked_)
         if (b.texture) SDL_DestroyTexture(b.texture);
     for (auto& [key, u] : uprights_) SDL_FreeSurface(u.surface);
@@ -184,6 +184,31 @@ bool SdlRenderer::findSolid(Art& a) {
     return same;
 }
 
+SdlRenderer::Ink SdlRenderer::inkOf(const SDL_Surface* surface) {
+    Ink ink;
+    if (!surface) return ink;
+    ink.width = surface->w;
+    ink.height = surface->h;
+    ink.rect = PixelRect{0, 0, surface->w, surface->h};
+    const Uint32 alpha = surface->format->Amask;
+    if (alpha == 0 || surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return ink;
+    int x0 = surface->w, x1 = -1, y0 = surface->h, y1 = -1;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        int first = 0;
+        while (first < surface->w && (row[first] & alpha) == 0) ++first;
+        if (first == surface->w) continue;
+        int last = surface->w - 1;
+        while ((row[last] & alpha) == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        if (y0 > y) y0 = y;
+        y1 = y;
+    }
+    ink.rect = x1 < 0 ? PixelRect{} : PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return ink;
+}
+
 SDL_Surface* SdlRenderer::rasterSurface(const Art& a, int w, int h) {
     SDL_RWops* rw = SDL_RWFromConstMem(a.svg.data(), static_cast<int>(a.svg.size()));
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -191,7 +216,8 @@ SDL_Surface* SdlRenderer::rasterSurface(const Art& a, int w, int h) {
     return surface;
 }
 
-SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight) {
+const SdlRenderer::Raster* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth,
+                                               int pixelHeight) {
     auto key = std::make_pair(name, pixelWidth);
     auto it = rasters_.find(key);
     if (it == rasters_.end()) {
@@ -206,7 +232,7 @@ SDL_Texture* SdlRenderer::raster(const std::string& name, const Art& a, int pixe
         if (it == rasters_.end()) return nullptr;
     }
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return &it->second;
 }
 
 SDL_Surface* SdlRenderer::uprightSurface(const Art& a, int pixelWidth, int pixelHeight) {
@@ -288,8 +314,8 @@ void SdlRenderer::keepUpright(const std::string& name, int pixelWidth, int pixel
     cacheBytes_ += u.bytes;
 }
 
-SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
-                                int quarterDegrees, int& outW, int& outH, bool& opaque) {
+const SdlRenderer::Baked* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
+                                             int quarterDegrees) {
     BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
     auto it = baked_.find(key);
     if (it == baked_.end()) {
@@ -300,12 +326,10 @@ SDL_Texture* SdlRenderer::baked(const std::string& name, const Art& a, int pixel
         // Baked ahead, on this frame's threads, or here.
         if (!fromAhead(key) && !awaitJob(key)) rasteriseHere(key, a);
         it = baked_.find(key);
+        if (it == baked_.end()) return nullptr;
     }
     it->second.lastUsed = frame_;
-    outW = it->second.width;
-    outH = it->second.height;
-    opaque = it->second.opaque;
-    return it->second.texture;
+    return &it->second;
 }
 
 bool SdlRenderer::sweep(std::size_t screenBytes) {

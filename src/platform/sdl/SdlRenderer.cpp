@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlRendererParts.h"
 
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -108,7 +109,18 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         BakeKey key{name, ew, eh, quarter};
         // A frame being planned sees the pictures as the frame itself will.
         std::set<BakeKey>& seen = pass_ == Pass::Pictures ? planSeen_ : seenNow_;
-        const bool steady = seenBefore_.count(key) != 0 || seen.count(key) != 0;
+        const bool still = node && standsStill(*node);
+        if (node && pass_ == Pass::Draw) drawnNow_[node] = still;
+        // A small picture that comes to rest, or appears standing still on
+        // a screen already open (water reaching a tile shows its wet
+        // picture), is drawn as it will stay from this frame on: turning or
+        // scaling its raster for one frame costs several bakes.
+        bool settles = false;
+        if (still && !opened_ && keepsUpright(ew, eh)) {
+            auto last = drawnBefore_.find(node);
+            settles = last == drawnBefore_.end() || !last->second;
+        }
+        const bool steady = settles || seenBefore_.count(key) != 0 || seen.count(key) != 0;
         seen.insert(key);
         // Shown for the first time and standing still: the next frame drawn
         // will bake it, so the worker starts on it now.
@@ -116,14 +128,13 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
             (opened_ || !drewBefore(name)) && startAhead())
             queueAhead(key, a, aheadJobs_);
         if (steady) {
-            int bw = 0, bh = 0;
-            bool opaque = false;
-            SDL_Texture* t = baked(name, a, ew, eh, quarter, bw, bh, opaque);
+            const Baked* b = baked(name, a, ew, eh, quarter);
             if (pass_ != Pass::Draw) return;
-            if (t) {
-                SDL_FRect dst{std::round(c.x - static_cast<float>(bw) / 2), std::round(c.y - static_cast<float>(bh) / 2),
-                              static_cast<float>(bw), static_cast<float>(bh)};
-                record(t, dst, nullptr, tint, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (b && b->texture) {
+                const float bw = static_cast<float>(b->width), bh = static_cast<float>(b->height);
+                const SDL_FRect dst{std::round(c.x - bw / 2), std::round(c.y - bh / 2), bw, bh};
+                record(b->texture, dst, nullptr, tint, b->opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND,
+                       &b->ink);
                 return;
             }
         }
@@ -133,10 +144,10 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
     int pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
     int ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
-    SDL_Texture* texture = raster(name, a, pw, ph);
-    if (!texture) return;
+    const Raster* r = raster(name, a, pw, ph);
+    if (!r || !r->texture) return;
     const float w = a.size.width * sx, h = a.size.height * sy;
-    record(texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND);
+    record(r->texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND, &r->ink);
 }
 
 void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
@@ -167,11 +178,18 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
                           : 0;
     Vec3 c = box_.toPixel(p.x, p.y);
     const float fit = wanted / static_cast<float>(px);
-    auto place = [&](const Text& t, Vec3 at, const Color& tint) {
+    auto place = [&](Text& t, Vec3 at, const Color& tint) {
         const float w = static_cast<float>(t.width) * fit * sx / k, h = static_cast<float>(t.height) * fit * sy / k;
-        record(t.texture, SDL_FRect{at.x - w / 2, at.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND);
+        const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
+        if (const Scaled* s = scaledText(t, dst, p)) {
+            ++scaledTextCopies_;
+            record(s->texture, SDL_FRect{dst.x, dst.y, static_cast<float>(s->ink.width), static_cast<float>(s->ink.height)},
+                   nullptr, tint, SDL_BLENDMODE_BLEND, &s->ink);
+        } else {
+            record(t.texture, dst, &p, tint, SDL_BLENDMODE_BLEND, &t.ink);
+        }
     };
-    const Text* letters = text(label.text, px, wrapPx, 0);
+    Text* letters = text(label.text, px, wrapPx, 0);
     if (!letters) return;
     // Shadow and rim under the letters.
     const TextOutline& o = label.outline;
@@ -180,11 +198,11 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
         place(*letters, box_.toPixel(below.x, below.y), o.shadowColor);
     }
     if (rimPx > 0 && o.color.a > 0)
-        if (const Text* rim = text(label.text, px, wrapPx, rimPx)) place(*rim, c, o.color);
+        if (Text* rim = text(label.text, px, wrapPx, rimPx)) place(*rim, c, o.color);
     place(*letters, c, label.color);
 }
 
-const SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int wrapPx, int rimPx) {
+SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int wrapPx, int rimPx) {
     // A wrapped text is cached apart from the same text unwrapped, and a
     // rim apart from the letters.
     std::string key = words;
@@ -207,6 +225,7 @@ const SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int
             t.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             t.width = surface->w;
             t.height = surface->h;
+            t.ink = inkOf(surface);
             SDL_FreeSurface(surface);
             if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         }
@@ -220,8 +239,76 @@ const SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int
     return t.texture ? &t : nullptr;
 }
 
+namespace {
+// Whether SDL copies at this angle without turning: it takes the plain copy
+// for whole turns.
+bool upright(double angle) { return static_cast<double>(static_cast<int>(angle / 360)) == angle / 360; }
+}  // namespace
+
+const SdlRenderer::Scaled* SdlRenderer::scaledText(Text& t, const SDL_FRect& dst, const Placement& p) {
+    // The software renderer draws a scaled copy by stretching the whole
+    // text into a picture of the copy's size and copying that one to one;
+    // made here once, the copy is that last step alone, and a clip cuts it
+    // like any one-to-one copy. Turned and mirrored texts are left to the
+    // renderer, and so is a size seen once (a caption growing in).
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (!keepsPixels_ || pass_ != Pass::Draw || !t.texture || !upright(-static_cast<double>(p.angle)) ||
+        p.scaleX < 0 || p.scaleY < 0 || w <= 0 || h <= 0 || (w == t.width && h == t.height))
+        return nullptr;
+    // Only a smooth stretch is made apart from the blend; a nearest one
+    // blends as it samples, rounding otherwise than a one-to-one copy.
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    if (SDL_GetTextureScaleMode(t.texture, &mode) != 0 || mode == SDL_ScaleModeNearest) return nullptr;
+    auto [it, fresh] = t.scaled.try_emplace(std::make_pair(w, h));
+    Scaled& s = it->second;
+    const std::uint64_t asked = s.lastAsked;
+    s.lastAsked = frame_;
+    if (fresh) {
+        // Sizes seen once and gone again are forgotten.
+        std::erase_if(t.scaled, [this](const auto& e) { return !e.second.texture && e.second.lastAsked + 1 < frame_; });
+        return nullptr;
+    }
+    if (s.texture) return &s;
+    if (asked + 1 < frame_) return nullptr;
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    SDL_QueryTexture(t.texture, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!made) return nullptr;
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    // Stretched as the renderer stretches it: unblended, uncoloured, to a
+    // size the renderer cuts from the same float sizes.
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(t.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t.texture, 255);
+    const SDL_FRect whole{0, 0, dst.w, dst.h};
+    const bool ok = SDL_SetRenderTarget(renderer_, made) == 0 && SDL_RenderCopyF(renderer_, t.texture, nullptr, &whole) == 0;
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    if (!ok) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    s.texture = made;
+    // The stretch reaches a pixel past the text's own ink at most.
+    s.ink.width = w;
+    s.ink.height = h;
+    s.ink.rect = PixelRect{0, 0, w, h};
+    if (t.ink.width > 0 && !t.ink.rect.empty()) {
+        const double fx = static_cast<double>(w) / t.ink.width, fy = static_cast<double>(h) / t.ink.height;
+        const int x0 = static_cast<int>(std::floor(t.ink.rect.x * fx)) - 1, y0 = static_cast<int>(std::floor(t.ink.rect.y * fy)) - 1;
+        const int x1 = static_cast<int>(std::ceil((t.ink.rect.x + t.ink.rect.w) * fx)) + 1;
+        const int y1 = static_cast<int>(std::ceil((t.ink.rect.y + t.ink.rect.h) * fy)) + 1;
+        s.ink.rect = PixelRect{x0, y0, x1 - x0, y1 - y0}.clippedTo(PixelRect{0, 0, w, h});
+    }
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    t.bytes += bytes;
+    cacheBytes_ += bytes;
+    return &s;
+}
+
 void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint,
-                         SDL_BlendMode blend) {
+                         SDL_BlendMode blend, const Ink* ink) {
     DrawOp op;
     op.texture = texture;
     op.dst = dst;
@@ -241,12 +328,34 @@ void SdlRenderer::record(SDL_Texture* texture, const SDL_FRect& dst, const Place
         if (turn->scaleX < 0) op.flip = static_cast<SDL_RendererFlip>(op.flip | SDL_FLIP_HORIZONTAL);
     }
     op.plain = turn == nullptr;
+    // The software renderer turns or mirrors a copy whole into a picture of
+    // its own and copies that one to one, so a clip cuts it as it cuts a
+    // plain copy; only a copy it scales upright is sampled from where the
+    // clip starts. Other renderers are taken at their plain copies alone.
+    int tw = 0, th = 0;
+    if (ink && ink->width > 0) {
+        tw = ink->width;
+        th = ink->height;
+    } else if (texture) {
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    }
+    const bool scaledUpright = op.flip == SDL_FLIP_NONE && upright(op.angle) &&
+                               (static_cast<int>(op.dst.w) != tw || static_cast<int>(op.dst.h) != th);
+    op.clipSafe = op.plain || !texture || (keepsPixels_ && !scaledUpright);
     op.r = channel(tint.r);
     op.g = channel(tint.g);
     op.b = channel(tint.b);
     op.a = channel(tint.a);
     op.blend = blend;
-    op.bounds = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, op.angle, kCopyMargin);
+    // Only where the texture has ink: a tile's transparent corners and a
+    // text's line space neither need redrawing when they change nor pull
+    // a neighbour's redraw into their own rectangle.
+    op.extent = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, op.angle, kCopyMargin);
+    op.bounds = ink && ink->width > 0
+                    ? inkBounds(op.dst.x, op.dst.y, op.dst.w, op.dst.h, ink->width, ink->height, ink->rect, op.angle,
+                                (op.flip & SDL_FLIP_HORIZONTAL) != 0, (op.flip & SDL_FLIP_VERTICAL) != 0, kCopyMargin)
+                          .clippedTo(op.extent)
+                    : op.extent;
     ops_.push_back(op);
 }
 
@@ -367,7 +476,7 @@ void reachAreaEdges(Op& op, const SDL_Rect& area) {
     }
     if (op.dst.x + op.dst.w < right) op.dst.w = right - op.dst.x;
     if (op.dst.y + op.dst.h < bottom) op.dst.h = bottom - op.dst.y;
-    op.bounds = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, 0, kCopyMargin);
+    op.bounds = op.extent = turnedBounds(op.dst.x + op.dst.w / 2, op.dst.y + op.dst.h / 2, op.dst.w, op.dst.h, 0, kCopyMargin);
 }
 
 }  // namespace
@@ -444,12 +553,12 @@ DirtyRects SdlRenderer::changes(const PixelRect& area, int outW, int outH) {
     for (std::size_t i : added) dirty.add(ops_[i].bounds);
     added_.assign(ops_.size(), 0);
     for (std::size_t i : added) added_[i] = 1;
-    // A scaled or turned copy cut by the clip samples its picture a little
-    // differently from one drawn whole: such a copy is redrawn whole.
+    // A copy that a clip would sample differently from one drawn whole (a
+    // picture scaled upright, see record()) is redrawn whole.
     for (bool grew = true; grew && !dirty.whole();) {
         grew = false;
         for (const DrawOp& op : ops_)
-            if (!op.plain && dirty.takeWholly(op.bounds)) grew = true;
+            if (!op.clipSafe && dirty.takeWholly(op.bounds, op.extent)) grew = true;
     }
     return dirty;
 }
@@ -496,6 +605,8 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     ++frame_;
     seenBefore_ = std::move(seenNow_);
     seenNow_.clear();
+    std::swap(drawnBefore_, drawnNow_);
+    drawnNow_.clear();
     box_ = letterbox();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);

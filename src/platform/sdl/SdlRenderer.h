@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,8 @@ public:
     std::size_t keptBytes() const { return keptBytes_; }
     std::size_t keptMostBytes() const { return keptMostBytes_; }
     std::uint64_t keptWholeCopies() const { return keptHits_; }
+    /// Texts drawn from a copy stretched beforehand to their drawn size.
+    std::uint64_t textsDrawnScaledAhead() const { return scaledTextCopies_; }
 
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
@@ -110,16 +113,32 @@ private:
         bool solid = false;
         SDL_Color fill{};
     };
+    // Where a texture is not transparent, in its own pixels: only there
+    // can a copy of it change the screen.
+    struct Ink {
+        int width = 0, height = 0;  // the texture's size; 0: unknown, take it all
+        PixelRect rect;
+    };
+    static Ink inkOf(const SDL_Surface* surface);
     struct Raster {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
         std::size_t bytes = 0;
+        Ink ink;
+    };
+    // A text at the whole-pixel size it is drawn at, for a one-to-one copy.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // none yet: drawn at this size once so far
+        std::uint64_t lastAsked = 0;
+        Ink ink;
     };
     struct Text {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsed = 0;
-        std::size_t bytes = 0;
+        std::size_t bytes = 0;  // its own and its scaled copies' pixels
+        Ink ink;
+        std::map<std::pair<int, int>, Scaled> scaled;
     };
 
     // One copy of the frame, recorded before anything is drawn so that the
@@ -130,21 +149,27 @@ private:
         double angle = 0;  // clockwise, as SDL turns
         SDL_RendererFlip flip = SDL_FLIP_NONE;
         bool plain = false;  // a one-to-one copy: no turn, no mirror
+        // Cut by a clip, it puts exactly the pixels there that it puts
+        // drawn whole.
+        bool clipSafe = false;
         Uint8 r = 255, g = 255, b = 255, a = 255;
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
         bool inner = false;  // drawn from inside its outermost texels (a backdrop)
-        PixelRect bounds;  // every pixel the copy may touch
+        PixelRect bounds;  // every pixel the copy may change: where its texture has ink
+        PixelRect extent;  // its whole rectangle, transparent parts too: what a clip may cut
         // Equal for copies that put the same pixels in the same place.
         std::uint64_t key() const;
     };
 
     const Art& art(const std::string& name);
-    SDL_Texture* raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight);
+    struct Baked;
+    // The picture rasterised upright at `pixelWidth` x `pixelHeight`, to be
+    // scaled and turned by the copy; null while only listing pictures.
+    const Raster* raster(const std::string& name, const Art& a, int pixelWidth, int pixelHeight);
     // The picture at exactly `pixelWidth` x `pixelHeight`, turned by
     // `quarterDegrees` / 4 degrees counter-clockwise, ready for a plain
-    // one-to-one copy; its size comes back in `outW`, `outH`.
-    SDL_Texture* baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees,
-                       int& outW, int& outH, bool& opaque);
+    // one-to-one copy; null while only listing pictures.
+    const Baked* baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees);
     // Draws picture `name` at its SVG size under `world`, tinted.
     // `node` is the one it belongs to, when it is a sprite.
     void drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node = nullptr);
@@ -154,8 +179,13 @@ private:
     /// The cached texture of `words` at font size `px`, wrapped at wrapPx
     /// (0: only at line breaks), as a rim rimPx wide (0: the letters);
     /// nullptr when it cannot be drawn.
-    const Text* text(const std::string& words, int px, int wrapPx, int rimPx);
-    void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend);
+    Text* text(const std::string& words, int px, int wrapPx, int rimPx);
+    // `t` scaled beforehand to the size of a copy into `dst`, which is then
+    // one to one; null when the copy is drawn as it is.
+    const Scaled* scaledText(Text& t, const SDL_FRect& dst, const Placement& p);
+    // `ink`: where the texture is not transparent (null: all of it).
+    void record(SDL_Texture* texture, const SDL_FRect& dst, const Placement* turn, const Color& tint, SDL_BlendMode blend,
+                const Ink* ink = nullptr);
     // Issues the copies of this frame that reach into `clip` (all of them
     // when it is null).
     void issue(const PixelRect* clip, std::size_t from = 0, std::size_t to = static_cast<std::size_t>(-1));
@@ -207,6 +237,7 @@ private:
         bool opaque = false;
         std::uint64_t lastUsed = 0;
         std::size_t bytes = 0;
+        Ink ink;
     };
     std::map<BakeKey, Baked> baked_;
     // Upright rasters (ARGB) of smaller pictures at their baked size, by
@@ -223,6 +254,9 @@ private:
     // Takes `surface` over as the upright raster of the picture at that size.
     void keepUpright(const std::string& name, int pixelWidth, int pixelHeight, SDL_Surface* surface);
     std::set<BakeKey> seenNow_, seenBefore_;
+    // The sprites this frame and the last one drawn, each with whether it
+    // stood still then.
+    std::unordered_map<const Node*, bool> drawnNow_, drawnBefore_;
     std::set<std::string> reported_;
     // This frame's copies and the last frame's. A frame is drawn only where
     // copies appeared, went or changed since the last (a spinning fan costs
@@ -261,6 +295,7 @@ private:
     std::map<std::uint64_t, Under> under_;
     std::size_t keptBytes_ = 0, keptMostBytes_ = 0;
     std::uint64_t keptHits_ = 0;
+    std::uint64_t scaledTextCopies_ = 0;
     // The looks of whole parts seen once: a look is kept the second time it
     // is drawn, so a tile's one-off turn does not fill the cache.
     std::set<std::uint64_t> lookSeen_;

@@ -75,6 +75,13 @@ void release(Entry& entry) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
 template <typename Entry>
+    requires requires(Entry e) { e.scaled; }
+void release(Entry& entry) {
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    for (auto& [size, s] : entry.scaled)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+}
+template <typename Entry>
     requires requires(Entry e) { e.surface; }
 void release(Entry& entry) {
     if (entry.surface) SDL_FreeSurface(entry.surface);

@@ -573,10 +573,10 @@ TEST(DirtyDrawing, BakingAheadLeavesThePixelsOfBakingInTheFrame) {
 
 // Pictures warmed on the worker while the board stands still are the ones
 // the frame would have made: a tap on 1-30 sends water into tiles whose wet
-// pictures were hidden until then, so they show for the first time (drawn
-// from their raster, then baked) while the tapped tile turns. A renderer
-// that warms draws the same pixels as one that makes every picture in the
-// frame, and its frames after the tap make none themselves.
+// pictures were hidden until then, so they show for the first time (baked
+// where they stand still, from their raster under the turning tile). A
+// renderer that warms draws the same pixels as one that makes every
+// picture in the frame, and its frames after the tap make none themselves.
 TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
     HeadlessGame game(360, 640);
     ASSERT_NE(game.frontend->sdlRenderer(), nullptr);

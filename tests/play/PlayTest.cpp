@@ -935,7 +935,9 @@ TEST_F(PlayTest, StarAtExactlyTheFewestTapsNotOneMoreNotWithAHintAndItIsKept) {
         for (const std::string& tap : c.taps) {
             ASSERT_TRUE(app->tapPath(tap));
             frames(1);
-            if (tap == "hud/hint") ASSERT_TRUE(hintAnswered());
+            if (tap == "hud/hint") {
+                ASSERT_TRUE(hintAnswered());
+            }
         }
         frames(2);
         ASSERT_TRUE(PlayState::isComplete);

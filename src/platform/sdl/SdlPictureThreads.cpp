@@ -73,22 +73,15 @@ void SdlRenderer::bakeAheadFrom(Node& node, const Affine2& parent, bool moving, 
     if (!node.isShown()) return;
     moving = moving || !node.tweens.empty();
     const Affine2 world = parent * restingTransform(node);
-    const std::string* name = node.sprite                                        ? &node.sprite->name
-                              : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
-                                                                                  : nullptr;
+    const std::string* name = pictureOf(node);
     if (moving && name && !name->empty() && ahead_->urgent() < kAheadMost) {
         // The key drawPicture will bake it under once it stands still.
         const Art& a = art(*name);
         const Placement p = decompose(world);
-        const float sx = std::fabs(p.scaleX) * box_.scale, sy = std::fabs(p.scaleY) * box_.scale;
-        const int ew = static_cast<int>(std::lround(a.size.width * sx));
-        const int eh = static_cast<int>(std::lround(a.size.height * sy));
-        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && sx >= 1e-3f && sy >= 1e-3f && ew >= 1 && eh >= 1 &&
-            p.scaleX > 0 && p.scaleY > 0 && keepsUpright(ew, eh)) {
-            int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
-            if (quarter < 0) quarter += 1440;
-            queueAhead(BakeKey{*name, ew, eh, quarter}, a, jobs);
-        }
+        const Pose pose = poseOf(a, p);
+        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
+            pose.ew >= 1 && pose.eh >= 1 && p.scaleX > 0 && p.scaleY > 0 && keepsUpright(pose.ew, pose.eh))
+            queueAhead(BakeKey{*name, pose.ew, pose.eh, pose.quarter}, a, jobs);
     }
     for (auto& child : node.children()) bakeAheadFrom(*child, world, moving, jobs);
 }
@@ -262,37 +255,27 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
     hidden = hidden || !node.isShown();
     tappable = tappable || node.button.has_value();
     const Affine2 world = parent * localTransform(node);
-    const std::string* name = node.sprite                                        ? &node.sprite->name
-                              : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
-                                                                                  : nullptr;
+    const std::string* name = pictureOf(node);
     const float alpha = (node.sprite ? node.sprite->tint.a : 1.0f) * (node.button ? node.button->defaultColor.a : 1.0f);
     // Visible pictures that no tap can turn are drawn as they are now.
     if (name && !name->empty() && alpha > 0 && (hidden || tappable)) {
         const Art& a = art(*name);
         const Placement p = decompose(world);
-        const float sx = std::fabs(p.scaleX) * box_.scale, sy = std::fabs(p.scaleY) * box_.scale;
-        const int ew = static_cast<int>(std::lround(a.size.width * sx));
-        const int eh = static_cast<int>(std::lround(a.size.height * sy));
+        const Pose pose = poseOf(a, p);
         // As drawPicture would draw it: no picture for a plain colour, and
         // only small ones (tiles, not backdrops).
-        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && sx >= 1e-3f && sy >= 1e-3f && ew >= 1 && eh >= 1 &&
-            keepsUpright(ew, eh)) {
+        if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
+            pose.ew >= 1 && pose.eh >= 1 && keepsUpright(pose.ew, pose.eh)) {
             // The raster a picture is drawn from when it first shows, and
             // while it turns.
-            float k = scaleBucket(std::max(sx, sy));
-            k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
-            const int pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
-            const int ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
             Job raster;
-            raster.key = BakeKey{*name, pw, ph, -1};
+            raster.key = BakeKey{*name, pose.pw, pose.ph, -1};
             raster.art = &a;
             jobs.push_back(std::move(raster));
             // The bake the next frame draws it from, unless it will spin.
             if (hidden && !node.spin && p.scaleX > 0 && p.scaleY > 0) {
-                int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
-                if (quarter < 0) quarter += 1440;
                 Job bake;
-                bake.key = BakeKey{*name, ew, eh, quarter};
+                bake.key = BakeKey{*name, pose.ew, pose.eh, pose.quarter};
                 bake.art = &a;
                 jobs.push_back(std::move(bake));
             }

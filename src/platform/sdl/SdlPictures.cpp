@@ -286,6 +286,28 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
     return solid;
 }
 
+SdlRenderer::Pose SdlRenderer::poseOf(const Art& a, const Placement& p) const {
+    Pose pose;
+    pose.sx = std::fabs(p.scaleX) * box_.scale;
+    pose.sy = std::fabs(p.scaleY) * box_.scale;
+    pose.ew = static_cast<int>(std::lround(a.size.width * pose.sx));
+    pose.eh = static_cast<int>(std::lround(a.size.height * pose.sy));
+    pose.quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
+    if (pose.quarter < 0) pose.quarter += 1440;
+    // One uniform rasterising scale; an uneven stretch is left to the blit.
+    float k = scaleBucket(std::max(pose.sx, pose.sy));
+    k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
+    pose.pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
+    pose.ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
+    return pose;
+}
+
+const std::string* SdlRenderer::pictureOf(const Node& node) {
+    if (node.sprite) return &node.sprite->name;
+    if (node.button && !node.button->normalSprite.empty()) return &node.button->normalSprite;
+    return nullptr;
+}
+
 bool SdlRenderer::keepsUpright(int pixelWidth, int pixelHeight) const {
     // A tile's picture comes to rest at a new angle after each turn of it:
     // pictures of that size keep their upright raster, so baking another

@@ -85,16 +85,14 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     const Art& a = art(name);
     if (a.missing) return;
     Placement p = decompose(world);
-    // Pixels per SVG unit along each axis, as the picture appears.
-    float sx = std::fabs(p.scaleX) * box_.scale;
-    float sy = std::fabs(p.scaleY) * box_.scale;
+    const Pose pose = poseOf(a, p);
+    const float sx = pose.sx, sy = pose.sy;
     if (sx < 1e-3f || sy < 1e-3f) return;
     Vec3 c = box_.toPixel(p.x, p.y);
     // A picture drawn the same way as in the last frame (most of them: a
     // puzzle mostly stands still) is copied one to one from a texture baked
     // at that size and angle, which the software renderer does fastest.
-    const int ew = static_cast<int>(std::lround(a.size.width * sx));
-    const int eh = static_cast<int>(std::lround(a.size.height * sy));
+    const int ew = pose.ew, eh = pose.eh;
     if (a.solid && std::fabs(p.angle) < 1e-3f) {
         // Placed as a baked copy of it would be.
         const SDL_FRect dst{std::round(c.x - static_cast<float>(ew) / 2), std::round(c.y - static_cast<float>(eh) / 2),
@@ -104,8 +102,7 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         return;
     }
     if (ew >= 1 && eh >= 1 && static_cast<float>(ew) <= kMaxRasterSide && static_cast<float>(eh) <= kMaxRasterSide && p.scaleX > 0 && p.scaleY > 0) {
-        int quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
-        if (quarter < 0) quarter += 1440;
+        const int quarter = pose.quarter;
         BakeKey key{name, ew, eh, quarter};
         // A frame being planned sees the pictures as the frame itself will.
         std::set<BakeKey>& seen = pass_ == Pass::Pictures ? planSeen_ : seenNow_;
@@ -139,12 +136,7 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
             }
         }
     }
-    // One uniform rasterising scale; an uneven stretch is left to the blit.
-    float k = scaleBucket(std::max(sx, sy));
-    k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
-    int pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
-    int ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));
-    const Raster* r = raster(name, a, pw, ph);
+    const Raster* r = raster(name, a, pose.pw, pose.ph);
     if (!r || !r->texture) return;
     const float w = a.size.width * sx, h = a.size.height * sy;
     record(r->texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND, &r->ink);

@@ -249,6 +249,18 @@ private:
     };
     std::map<std::tuple<std::string, int, int>, Upright> uprights_;
     bool keepsUpright(int pixelWidth, int pixelHeight) const;
+    // How a picture appears on screen under placement `p`: pixels per SVG
+    // unit along each axis, the whole-pixel size and quarter degrees it is
+    // baked at, and the size of the raster (a scale bucket) it is scaled
+    // and turned from while it moves.
+    struct Pose {
+        float sx = 0, sy = 0;
+        int ew = 0, eh = 0, quarter = 0;
+        int pw = 0, ph = 0;
+    };
+    Pose poseOf(const Art& a, const Placement& p) const;
+    // The picture a node shows: its sprite's, or its button's own.
+    static const std::string* pictureOf(const Node& node);
     // The kept upright raster of a picture at that size, or null.
     SDL_Surface* keptUpright(const std::string& name, int pixelWidth, int pixelHeight);
     // Takes `surface` over as the upright raster of the picture at that size.

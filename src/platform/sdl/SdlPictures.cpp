@@ -216,23 +216,26 @@ SDL_Surface* SdlRenderer::rasterSurface(const Art& a, int w, int h) {
     return surface;
 }
 
-const SdlRenderer::Raster* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth,
-                                               int pixelHeight) {
-    auto key = std::make_pair(name, pixelWidth);
-    auto it = rasters_.find(key);
-    if (it == rasters_.end()) {
-        const BakeKey job{name, pixelWidth, pixelHeight, -1};
+template <typename Cache, typename Key>
+typename Cache::mapped_type* SdlRenderer::made(Cache& cache, const Key& key, const BakeKey& job, const Art& a) {
+    auto it = cache.find(key);
+    if (it == cache.end()) {
         if (pass_ == Pass::Pictures) {
             if (!ready_.count(job)) want(job, a);
             return nullptr;
         }
-        // Warmed on the worker, on this frame's threads, or here.
+        // Made ahead on the worker, on this frame's threads, or here.
         if (!fromAhead(job) && !awaitJob(job)) rasteriseHere(job, a);
-        it = rasters_.find(key);
-        if (it == rasters_.end()) return nullptr;
+        it = cache.find(key);
+        if (it == cache.end()) return nullptr;
     }
     it->second.lastUsed = frame_;
     return &it->second;
+}
+
+const SdlRenderer::Raster* SdlRenderer::raster(const std::string& name, const Art& a, int pixelWidth,
+                                               int pixelHeight) {
+    return made(rasters_, std::make_pair(name, pixelWidth), BakeKey{name, pixelWidth, pixelHeight, -1}, a);
 }
 
 SDL_Surface* SdlRenderer::uprightSurface(const Art& a, int pixelWidth, int pixelHeight) {
@@ -338,20 +341,8 @@ void SdlRenderer::keepUpright(const std::string& name, int pixelWidth, int pixel
 
 const SdlRenderer::Baked* SdlRenderer::baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight,
                                              int quarterDegrees) {
-    BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
-    auto it = baked_.find(key);
-    if (it == baked_.end()) {
-        if (pass_ == Pass::Pictures) {
-            if (!ready_.count(key)) want(key, a);
-            return nullptr;
-        }
-        // Baked ahead, on this frame's threads, or here.
-        if (!fromAhead(key) && !awaitJob(key)) rasteriseHere(key, a);
-        it = baked_.find(key);
-        if (it == baked_.end()) return nullptr;
-    }
-    it->second.lastUsed = frame_;
-    return &it->second;
+    const BakeKey key{name, pixelWidth, pixelHeight, quarterDegrees};
+    return made(baked_, key, key, a);
 }
 
 bool SdlRenderer::sweep(std::size_t screenBytes) {

@@ -121,8 +121,8 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
         seen.insert(key);
         // Shown for the first time and standing still: the next frame drawn
         // will bake it, so the worker starts on it now.
-        if (!steady && pass_ == Pass::Draw && node && keepsUpright(ew, eh) && standsStill(*node) &&
-            (opened_ || !drewBefore(name)) && startAhead())
+        if (!steady && pass_ == Pass::Draw && still && keepsUpright(ew, eh) && (opened_ || !drewBefore(name)) &&
+            startAhead())
             queueAhead(key, a, aheadJobs_);
         if (steady) {
             const Baked* b = baked(name, a, ew, eh, quarter);

@@ -240,6 +240,11 @@ private:
         Ink ink;
     };
     std::map<BakeKey, Baked> baked_;
+    // The entry of `cache` under `key`, made by job `job` when missing:
+    // taken from the worker, from this frame's threads, or made here; null
+    // while only listing pictures (or when making it failed).
+    template <typename Cache, typename Key>
+    typename Cache::mapped_type* made(Cache& cache, const Key& key, const BakeKey& job, const Art& a);
     // Upright rasters (ARGB) of smaller pictures at their baked size, by
     // (name, width, height), to bake them at other angles from.
     struct Upright {

@@ -44,15 +44,16 @@ struct Options {
     int frames = 30;
     std::vector<std::string> taps;
     int width = 0, height = 0;  // 0: the default for the mode
-    std::string service;        // the level service's base address; "" keeps the default
+    std::string service;        // the level service's base address; "": none, so none is asked
     bool reportStart = false;
+    bool debug = false;         // debug lines on stderr too
     std::string dataDir;        // "": the platform's own place for the player's data
 };
 
 const char* kUsage =
     "Usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
     "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
-    "                [--service URL] [--store-link URL]\n"
+    "                [--service URL] [--store-link URL] [--debug]\n"
     "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
     "                      (default: ~/.local/share/tarnwell/tarnwell)\n"
     "  --scene NAME        open this screen instead of the start screen\n"
@@ -67,6 +68,7 @@ const char* kUsage =
     "  --store-link URL    the store page the share text links to (default: none)\n"
     "  --report-start      print \"first frame NS\" once the first frame is shown, NS\n"
     "                      the monotonic clock in nanoseconds (for start-up timing)\n"
+    "  --debug             also print the debug lines that trace taps and requests\n"
     "  -h, --help          show this text\n"
     "Without a display, use tools/drive to play the screens from a script.\n";
 
@@ -86,6 +88,7 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     line.value("--data-dir", o.dataDir, "a folder");
     line.value("--store-link", tw::GameScript::storeLink, "an address");
     line.flag("--report-start", o.reportStart);
+    line.flag("--debug", o.debug);
     if (!line.parse(argc, argv, std::cerr)) return false;
     help = line.helpAsked();
     if (help) return true;
@@ -190,6 +193,7 @@ int main(int argc, char* argv[]) {
     so.online = !headless;
     so.random = true;
     so.browser = true;
+    so.debugLog = o.debug;
     tw::AssembledServices assembled = tw::assembleServices(frontend, so, store.valid() ? store.get() : nullptr);
     auto* shareNotice = assembled.shareNotice;
     tw::SdlAudio* audio = assembled.audio;

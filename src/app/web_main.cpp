@@ -37,7 +37,7 @@ tw::SdlFrontend* gFrontend = nullptr;
 tw::App* gApp = nullptr;
 bool gSoundsIn = false;
 
-// The level service the page names, "" for the maker's own. It is a
+// The level service the page names, "" for none (then none is asked). It is a
 // setting of the build (scripts/build-web --service URL), written into the
 // page; only a development build's page (--dev) takes it from its own
 // address (?service=URL), since on a shipped page any link could otherwise

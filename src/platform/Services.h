@@ -12,23 +12,36 @@
 
 namespace tw {
 
-/// Plain diagnostic lines, without levels.
+/// Plain diagnostic lines: warnings a player or an operator may need, and
+/// debug lines that trace the game's steps for its developers.
 class Log {
 public:
     virtual ~Log() = default;
     virtual void line(const std::string& text) = 0;
+    /// A debug line: written only where debug output is on, so a normal run
+    /// keeps the terminal (or the browser's console) to real warnings.
+    void debug(const std::string& text) {
+        if (showsDebug()) line(text);
+    }
+    virtual bool showsDebug() const { return false; }
 };
 
-/// Writes each line to stderr.
+/// Writes each line to stderr; debug lines only when asked for.
 class StderrLog final : public Log {
 public:
+    explicit StderrLog(bool debugLines = false) : debug_(debugLines) {}
     void line(const std::string& text) override;
+    bool showsDebug() const override { return debug_; }
+
+private:
+    bool debug_;
 };
 
-/// Keeps the lines so tests can read them.
+/// Keeps every line, debug ones too, so tests can read them.
 class MemoryLog final : public Log {
 public:
     void line(const std::string& text) override { lines.push_back(text); }
+    bool showsDebug() const override { return true; }
     bool contains(const std::string& needle) const;
     std::vector<std::string> lines;
 };

@@ -363,7 +363,7 @@ std::string GameScript::shareText() {
 void GameScript::shareScreenShot() {
     App& a = app();
     const std::string path = a.files().dataDir() + "/" + kShareFile;
-    a.log().line("image path " + path);
+    a.log().debug("image path " + path);
     ShareRequest request{path, "image/png", "Tarnwell", shareText()};
     // The receiver reads the file in its own time, so the request waits until
     // the capture is complete. It needs nothing of this screen, which may be

@@ -38,7 +38,7 @@ void TermsController::update(float) {
 void TermsController::AcceptTerms() {
     App& app = scene().app();
     app.store().setInt(field, 1);
-    app.log().line("Accepterd Terms " + std::to_string(SavedKeys::termsAccepted(app.store())));
+    app.log().debug("Accepted Terms " + std::to_string(SavedKeys::termsAccepted(app.store())));
     removePanel();
 }
 

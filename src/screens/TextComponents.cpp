@@ -57,11 +57,11 @@ void TestOpenLink::update(float) {
     if (!p.pressed) return;
     Node& watched = text ? *text : node();
     const int index = linkIndexAt(watched, p.x, p.y);
-    app.log().line("Clicked on " + std::to_string(index));
+    app.log().debug("Clicked on " + std::to_string(index));
     const Link* link = linkAt(watched, index);
     if (!link) return;
     url = link->id;
-    app.log().line("Clicked on " + url);
+    app.log().debug("Clicked on " + url);
     app.browser().open(url);
 }
 
@@ -120,7 +120,7 @@ void CenterOnObject::update(float) {
     App& app = scene().app();
     if (!app.pointer().released) return;
     const Vec3 at = worldPosition(node());
-    app.log().line("pos (" + oneDecimal(at.x) + ", " + oneDecimal(at.y) + ", " + oneDecimal(at.z) + ")");
+    app.log().debug("pos (" + oneDecimal(at.x) + ", " + oneDecimal(at.y) + ", " + oneDecimal(at.z) + ")");
 }
 
 }  // namespace tw

@@ -30,7 +30,7 @@ std::string levelFileName(int section, int position) {
 
 }  // namespace
 
-std::string LevelService::baseAddress = LevelService::kDefaultBaseAddress;
+std::string LevelService::baseAddress;
 
 bool LevelService::setBaseAddress(std::string address) {
     if (!isHttpUrl(address)) return false;
@@ -67,6 +67,9 @@ bool startLevelUpdateCheck(Scene& scene, UpdateScreen screen, std::vector<Server
 
 bool startLevelUpdateCheck(const LevelUpdateContext& context) {
     if (SectionState::checkLevelOnlineTime > kMaxAnsweredBeforeStart) return false;
+    // A build or a run with no level service has no one to ask: a request
+    // to a made-up host would only fail on every launch.
+    if (context.baseAddress.empty()) return false;
     // Before a section is chosen there is nothing to ask for, and a section
     // outside 1..4 would only name keys and files no screen reads.
     if (context.section < 1 || context.section > kSectionCount) return false;
@@ -84,7 +87,7 @@ CheckServerLevel::CheckServerLevel(LevelUpdateContext context) : ctx_(std::move(
     });
     const std::string url = LevelService::checkUrl(ctx_.baseAddress, ctx_.section);
     request_ = ctx_.http.get(url, ctx_.listLimits);
-    if (ctx_.screen == UpdateScreen::LevelSelect) ctx_.log.line("request url " + url);
+    if (ctx_.screen == UpdateScreen::LevelSelect) ctx_.log.debug("request url " + url);
 }
 
 bool CheckServerLevel::step() {
@@ -97,7 +100,7 @@ bool CheckServerLevel::step() {
 
     ++SectionState::checkLevelOnlineTime;
     if (ctx_.screen == UpdateScreen::PlayScreen)
-        ctx_.log.line("checkLevelOnlineTime  " + std::to_string(SectionState::checkLevelOnlineTime));
+        ctx_.log.debug("checkLevelOnlineTime  " + std::to_string(SectionState::checkLevelOnlineTime));
     return true;
 }
 
@@ -155,7 +158,7 @@ void CheckServerLevel::readAnswer(const std::string& body) {
         ctx_.needUpdateLevel.emplace_back(*link, *version, *level, levelFileName(s, position), key, std::move(sha256));
     }
     if (ctx_.screen == UpdateScreen::LevelSelect)
-        ctx_.log.line("needUpdateLevel  " + std::to_string(ctx_.needUpdateLevel.size()));
+        ctx_.log.debug("needUpdateLevel  " + std::to_string(ctx_.needUpdateLevel.size()));
     // All in this step, in list order; each then runs at its own pace.
     for (const ServerLevel& item : ctx_.needUpdateLevel)
         ctx_.routines.start(std::make_unique<DownloadLevel>(ctx_, item));
@@ -167,7 +170,7 @@ DownloadLevel::DownloadLevel(const LevelUpdateContext& context, ServerLevel item
     limits.sha256 = item_.sha256;
     request_ = context.http.get(item_.link, limits);
     // A link that is not http or https was never sent (it finishes at once).
-    if (context.screen == UpdateScreen::PlayScreen && isHttpUrl(item_.link)) log_.line("request url " + item_.link);
+    if (context.screen == UpdateScreen::PlayScreen && isHttpUrl(item_.link)) log_.debug("request url " + item_.link);
 }
 
 bool DownloadLevel::step() {

@@ -29,10 +29,11 @@ class Store;
 enum class UpdateScreen { LevelSelect, PlayScreen };
 
 /// Where the level service lives. The one setting of the level updates: the
-/// desktop app may point it at a level maker's own service.
+/// desktop app may point it at a level maker's own service, a web build
+/// names the one it was built for.
 struct LevelService {
-    static constexpr const char* kDefaultBaseAddress = "https://levels.tarnwell.invalid/";
-    /// Scheme, host and any leading path, ending in "/".
+    /// Scheme, host and any leading path, ending in "/"; empty while no
+    /// service is configured, and then no screen asks one.
     static std::string baseAddress;
 
     /// Points the game at another service (a level maker's own, from the

@@ -316,3 +316,15 @@ TEST_F(EngineTest, SpinInWholePeriodsRepeatsItsAnglesEveryTurn) {
 
 }  // namespace
 }  // namespace tw
+
+TEST(LogTest, DebugLinesReachTheTerminalOnlyWhenAskedFor) {
+    for (bool asked : {false, true}) {
+        tw::StderrLog log(asked);
+        testing::internal::CaptureStderr();
+        log.debug("Clicked on -1");
+        log.line("missing picture: x.svg");
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.find("Clicked on -1") != std::string::npos, asked);
+        EXPECT_NE(out.find("missing picture: x.svg"), std::string::npos);
+    }
+}

@@ -492,7 +492,7 @@ TEST_F(MenusTest, TermsAcceptanceSurvivesARestart) {
     EXPECT_TRUE(at("terms").isShown());
     tap("terms/accept");
     EXPECT_EQ(node("terms"), nullptr);
-    EXPECT_TRUE(log->contains("Accepterd Terms 1"));
+    EXPECT_TRUE(log->contains("Accepted Terms 1"));
 
     // Another reader of the file sees only what was made durable.
     EXPECT_EQ(SqliteStore(dbPath, storeLog).getInt("terms_accepted", 0), 0);

@@ -282,7 +282,7 @@ TEST(ServerLevelTest, ConstructorCleansTheServiceTexts) {
 
 TEST(LevelServiceSetting, BaseAddressTakesOnlyWebAddresses) {
     const std::string saved = LevelService::baseAddress;
-    EXPECT_EQ(saved, "https://levels.tarnwell.invalid/");
+    EXPECT_EQ(saved, "");  // no service configured
     EXPECT_TRUE(LevelService::setBaseAddress("http://127.0.0.1:8080"));
     EXPECT_EQ(LevelService::checkUrl(LevelService::baseAddress, 3),
               "http://127.0.0.1:8080/kelpservices?method=getTarnwellMap&section=3");
@@ -391,6 +391,16 @@ TEST_F(LevelUpdateTest, LongListFetchesOnlyThePlayedLevelsAndTheCheckClearsLeftT
     EXPECT_EQ(store->getString("ver_level1_29", "-"), "2");
     EXPECT_EQ(store->getString("ver_level1_30", "-"), "-");
     EXPECT_TRUE(log->contains("lists 300 levels"));
+}
+
+TEST_F(LevelUpdateTest, NoServiceConfiguredAsksNoneAndSaysNothing) {
+    LevelService::baseAddress = "";
+    std::vector<ServerLevel> list;
+    for (UpdateScreen screen : {UpdateScreen::LevelSelect, UpdateScreen::PlayScreen})
+        EXPECT_FALSE(startLevelUpdateCheck(*app->scene(), screen, list));
+    EXPECT_EQ(app->scene()->routines().count(), 0u);
+    app->advance(0.2);
+    EXPECT_TRUE(log->lines.empty());
 }
 
 TEST_F(LevelUpdateTest, NoRequestOnceSixChecksWereAnswered) {

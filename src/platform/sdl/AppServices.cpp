@@ -19,7 +19,7 @@ AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& 
     Services& s = out.services;
     std::unique_ptr<Log> log;
     if (o.quietLog) log = std::make_unique<MemoryLog>();
-    else log = std::make_unique<StderrLog>();
+    else log = std::make_unique<StderrLog>(o.debugLog);
     Log& logRef = *log;
     s.log = std::move(log);
 

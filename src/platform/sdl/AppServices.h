@@ -33,6 +33,7 @@ struct ServiceOptions {
     /// A generator with this seed instead, for runs that repeat exactly.
     std::optional<std::uint32_t> seed;
     bool quietLog = false; // keep the log in memory instead of on stderr
+    bool debugLog = false; // write the debug lines to stderr as well
     /// Where shared pictures go; empty for the player's pictures folder.
     std::string picturesDir;
 };

@@ -132,8 +132,8 @@ std::vector<MirrorPiece> mirrorAround(const Letterbox& box, int outW, int outH) 
             if (i == 0 && j == 0) continue;
             const float tx = box.x + static_cast<float>(i) * box.width;
             const float ty = box.y + static_cast<float>(j) * box.height;
-            const float x0 = std::fmax(tx, 0), x1 = std::fmin(tx + box.width, ow);
-            const float y0 = std::fmax(ty, 0), y1 = std::fmin(ty + box.height, oh);
+            const float x0 = std::fmax(tx, 0.0f), x1 = std::fmin(tx + box.width, ow);
+            const float y0 = std::fmax(ty, 0.0f), y1 = std::fmin(ty + box.height, oh);
             if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) continue;
             MirrorPiece p;
             p.dstX = x0;

@@ -79,6 +79,19 @@ TEST_F(CatalogueTest, StoredCopyWinsLevelByLevelAndOnlyForItsSection) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+// The two readers differ, and levelcheck's verdicts name them: a stored
+// (downloaded) copy is read back with its line breaks dropped, a shipped one
+// as it is, so a line break inside a text passes only in the first.
+TEST_F(CatalogueTest, LineBreaksAreDroppedFromStoredCopiesOnly) {
+    const std::string broken = withMember(small, "\"time\": \"9\n0\"");
+    writeFile(dir / "data/lv3_5.txt", broken);
+    writeFile(dir / "assets/Level/lv3_6", broken);
+    load(3);
+    EXPECT_TRUE(MapHandler::jsonMapList[4].fromStoredCopy);
+    EXPECT_EQ(LevelAccess::getTime(4), 90);
+    EXPECT_FALSE(LevelAccess::hasLevel(5));
+}
+
 TEST_F(CatalogueTest, UnusableStoredCopyFallsBackToTheShippedOneAndSaysWhy) {
     struct Case { std::string bytes; std::string logged; };
     const std::vector<Case> cases = {

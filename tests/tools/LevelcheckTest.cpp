@@ -108,8 +108,9 @@ TEST(LevelcheckValidate, ReportsEveryFileAndFailsWhenAnyFails) {
     EXPECT_EQ(r.out, kBad + ": cell 12: \"rotation\" is not an integer: \"1.5\"\n" + kSmall + ": ok\n");
 }
 
-// A file passes only when the game takes it both as a shipped copy (line
-// breaks dropped) and as a downloaded body (taken as it is), and anything
+// A file passes only when the game takes it both as a shipped copy (read as
+// it is) and as a downloaded one (read back with its line breaks dropped, as
+// MapHandler reads a stored copy: see CatalogueTest), and anything
 // that is not a plain file of at most 1 MiB is refused without reading it all.
 TEST(LevelcheckValidate, EachFileIsCheckedAsShippedAndAsDownloaded) {
     testing_support::TempDir temp("levelcheck");
@@ -129,7 +130,7 @@ TEST(LevelcheckValidate, EachFileIsCheckedAsShippedAndAsDownloaded) {
     const std::vector<Case> cases = {
         {"crlf.json", [&](const std::string& p) { std::ofstream(p) << std::regex_replace(small, std::regex("\n"), "\r\n"); }, "ok"},
         {"broken.json", [&](const std::string& p) { std::ofstream(p) << broken; },
-         "(as a downloaded level; it passes as a shipped copy)"},
+         "(as a shipped copy; it passes as a downloaded level)"},
         {"fifo.json", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "is not a regular file"},
         {"folder.json", [](const std::string& p) { std::filesystem::create_directory(p); }, "is not a regular file"},
         // Sparse: a gibibyte on paper, nothing on the disk.

@@ -72,19 +72,20 @@ bool loadLevelFile(const std::string& path, std::string* error) {
 }
 
 bool loadLevelText(const std::string& text, const std::string& name, std::string* error) {
-    // A maker's file is both: shipped with the game, read with line breaks
-    // dropped, and offered on the level service, whose body the download
-    // takes exactly as it is. It must pass both ways, or some players get a
-    // level that others' games refuse at every check. A file that fails
-    // both ways is simply wrong; one that fails one way says which.
+    // A maker's file is both: shipped with the game, whose copy is read as
+    // it is, and offered on the level service, whose downloaded copy is read
+    // back from the data folder with its line breaks dropped. It must pass
+    // both ways, or some players get a level that others' games refuse at
+    // every check. A file that fails both ways is simply wrong; one that
+    // fails one way says which.
     const int templates = static_cast<int>(soilTemplates().size());
-    std::string why, whyDownloaded;
-    auto doc = parseLevel(dropLineBreaks(text), name, templates, &why);
-    const bool downloaded = parseLevel(text, name, templates, &whyDownloaded).has_value();
+    std::string whyShipped, whyDownloaded;
+    auto doc = parseLevel(text, name, templates, &whyShipped);
+    const bool downloaded = parseLevel(dropLineBreaks(text), name, templates, &whyDownloaded).has_value();
     if (!doc || !downloaded) {
         if (error) {
-            if (!doc && !downloaded) *error = why;
-            else if (!doc) *error = why + " (as a shipped copy; it passes as a downloaded level)";
+            if (!doc && !downloaded) *error = whyShipped;
+            else if (!doc) *error = whyShipped + " (as a shipped copy; it passes as a downloaded level)";
             else *error = whyDownloaded + " (as a downloaded level; it passes as a shipped copy)";
         }
         return false;

@@ -99,6 +99,13 @@ public:
         curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
         curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::onWrite);
         curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+#if LIBCURL_VERSION_NUM >= 0x075700
+        // A request dropped while its host name is still being looked up
+        // (its screen closed, the game quit) leaves the look-up thread to
+        // finish alone: otherwise libcurl waits for it, and a resolver that
+        // never answers holds the screen change or the quit for seconds.
+        curl_easy_setopt(easy_, CURLOPT_QUICK_EXIT, 1L);
+#endif
 
         if (curl_multi_add_handle(core_->multi, easy_) != CURLM_OK) {
             curl_easy_cleanup(easy_);

@@ -62,7 +62,6 @@ CellSet BoardModel::optimisticReach(const std::vector<int>& from, int blocked) c
     CellSet wet{};
     std::array<std::array<bool, 6>, kCells> seen{};
     std::deque<std::pair<int, int>> queue;
-    bool doorsOn = false;
     auto leave = [&](int c, int x) {
         const int n = neighbourAcross(c, x);
         if (n < 0 || n == blocked || !tiles[n].present) return;
@@ -71,24 +70,30 @@ CellSet BoardModel::optimisticReach(const std::vector<int>& from, int blocked) c
         seen[n][e] = true;
         queue.emplace_back(n, e);
     };
+    // A door that holds water hands it to every other door, and each of
+    // them may face any way to pass it on. The door the water came in by
+    // is not free: it faces the way it was entered, so it passes water on
+    // only by sides that open together with that one (for a door of one
+    // opening, none), until water comes in by another door as well.
+    CellSet passedOn{};
     auto leaveAll = [&](int c) {
+        if (passedOn[c]) return;
+        passedOn[c] = true;
         for (int x = 0; x < 6; ++x)
             if (opensFrom(tiles[c], x)) leave(c, x);
     };
-    auto openDoors = [&] {
-        if (doorsOn) return;
-        doorsOn = true;
+    auto shareFrom = [&](int entry) {
         for (int d : doors) {
             if (d == blocked) continue;
             wet[d] = true;
-            leaveAll(d);
+            if (d != entry) leaveAll(d);
         }
     };
     for (int c : from) {
         if (c == blocked) continue;
         wet[c] = true;
         leaveAll(c);
-        if (tiles[c].door) openDoors();
+        if (tiles[c].door) shareFrom(c);
     }
     while (!queue.empty()) {
         auto [c, e] = queue.front();
@@ -96,12 +101,9 @@ CellSet BoardModel::optimisticReach(const std::vector<int>& from, int blocked) c
         const TileModel& t = tiles[c];
         if (!opensFrom(t, e)) continue;
         wet[c] = true;
-        if (t.door) {
-            openDoors();
-            continue;
-        }
         for (int x = 0; x < 6; ++x)
             if (x != e && t.pair[e][x] < kInf) leave(c, x);
+        if (t.door) shareFrom(c);
     }
     return wet;
 }

@@ -13,6 +13,8 @@
 #include "tools/levelcheck/Report.h"
 #include "support/TestLevels.h"
 #include "tools/levelcheck/SolveCore.h"
+#include "solve/BoardModel.h"
+#include "solve/SimBoard.h"
 
 namespace tw::levelcheck {
 namespace {
@@ -127,6 +129,77 @@ TEST(Report, OvershootSafeAndIslands) {
     EXPECT_EQ(report(writeLevel("far", far)).islands, (std::vector<int>{21, 34}));
     // The door at 18 lies far from the water but shares the other door's.
     EXPECT_TRUE(report(writeLevel("farDoor", doorLevel(0))).islands.empty());
+}
+
+// The tiles that hold water in no arrangement of the tiles at all, each
+// arrangement run through the game's own flow: the plain check of the
+// report's islands on boards of a few tiles.
+std::vector<int> islandsByEveryArrangement(const std::string& path) {
+    std::string error;
+    EXPECT_TRUE(loadLevelFile(path, &error)) << error;
+    solve::SimBoard sim;
+    EXPECT_TRUE(sim.build());
+    const solve::BoardModel model(sim.flow);
+    std::vector<int> turning;
+    for (int c = 0; c < solve::kCells; ++c)
+        if (model.tiles[static_cast<std::size_t>(c)].tappable) turning.push_back(c);
+    std::vector<bool> everWet(solve::kCells, false);
+    std::vector<int> turns(turning.size(), 0);
+    for (;;) {
+        sim.flow.rebuildFlow();
+        for (int c = 0; c < solve::kCells; ++c)
+            if (sim.flow.soilList[static_cast<std::size_t>(c)]->HasWater()) everWet[static_cast<std::size_t>(c)] = true;
+        // The next arrangement, as an odometer over the tiles' periods.
+        std::size_t k = 0;
+        for (; k < turning.size(); ++k) {
+            Soil& t = *sim.flow.soilList[static_cast<std::size_t>(turning[k])];
+            t.turnBy(1);
+            if (++turns[k] < model.tiles[static_cast<std::size_t>(turning[k])].period) break;
+            t.turnBy(-turns[k]);
+            turns[k] = 0;
+        }
+        if (k == turning.size()) break;
+    }
+    std::vector<int> out;
+    for (int c = 0; c < solve::kCells; ++c)
+        if (model.tiles[static_cast<std::size_t>(c)].present && !everWet[static_cast<std::size_t>(c)]) out.push_back(c);
+    return out;
+}
+
+TEST(Report, IslandsAreTheTilesNoArrangementWaters) {
+    const Tiles bend = {{1, 12, 3, true}, {6, 3, 2}, {7, 1, 4, false, true}};
+    Tiles far = bend;
+    far.push_back({34, 2, 0});
+    far.push_back({16, 13, 0});
+    far.push_back({21, 2, 0});
+    // The straight at 15 touches only the door at 11, which must face up to
+    // take the water in and so can never pass it on to 15; the door at 18
+    // passes it on below.
+    Tiles behindDoor = doorLevel(0);
+    behindDoor.push_back({15, 2, 1});
+    // With a second way in, a door at 27 on a spring of its own below it,
+    // the door at 11 is free to face 15.
+    Tiles secondWay = behindDoor;
+    secondWay.push_back({32, 12, 0, true});
+    secondWay.push_back({27, 14, 0});
+    struct Case {
+        const char* name;
+        Tiles tiles;
+        std::vector<int> islands;
+    };
+    const std::vector<Case> cases = {
+        {"bend", bend, {}},
+        {"far", far, {21, 34}},
+        {"farDoor", doorLevel(0), {}},
+        {"behindDoor", behindDoor, {15}},
+        {"secondWay", secondWay, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeLevel(std::string("islands-") + c.name, c.tiles);
+        EXPECT_EQ(report(path).islands, c.islands);
+        EXPECT_EQ(islandsByEveryArrangement(path), c.islands);
+    }
 }
 
 TEST(Report, GreedyPlayerAndTheCountOfAnswers) {

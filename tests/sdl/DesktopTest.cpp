@@ -609,6 +609,63 @@ TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
     EXPECT_EQ(madeWarmed, 0) << "pictures made in the frame despite the warming";
 }
 
+// A dialog's shade dims the whole window, not only the logical screen: at
+// every shape, taller or wider than the game's, each pixel along the four
+// window edges is darker once the pause dialog (a pop-in with its shade
+// beside it) or the terms panel (its shade inside it) is up than just
+// before, drawn as the game draws, only where the frame changed.
+TEST(DesktopRenderer, ShadesReachEveryEdgeOfTheWindow) {
+    struct Dialog {
+        const char* name;
+        std::function<void(HeadlessGame&)> open;
+        std::function<void(App&)> bringUp;
+    };
+    const std::vector<Dialog> dialogs{
+        {"pause", [](HeadlessGame& g) { g.openLevel(1, 3); }, [](App& app) { app.tapPath("hud/pause"); }},
+        // Held back at first, to see the menu without it.
+        {"terms",
+         [](HeadlessGame& g) {
+             g.app->openScene("MenuScene");
+             g.app->scene()->root().findPath("terms")->setShown(false);
+         },
+         [](App& app) { app.scene()->root().findPath("terms")->setShown(true); }},
+    };
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{390, 844}, {1920, 1080}, {1280, 720}, {720, 1280}}) {
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + d.name);
+            HeadlessGame game(w, h);
+            App& app = *game.app;
+            d.open(game);
+            Canvas canvas(game.fo);
+            ASSERT_TRUE(canvas.drawer);
+            auto edges = [&] {
+                std::vector<int> sums;
+                auto add = [&](int x, int y) {
+                    const auto* p = static_cast<const Uint8*>(canvas.pixels->pixels) + y * canvas.pixels->pitch + x * 4;
+                    sums.push_back(p[0] + p[1] + p[2]);
+                };
+                for (int x = 0; x < w; x += 7) add(x, 0), add(x, h - 1);
+                for (int y = 0; y < h; y += 7) add(0, y), add(w - 1, y);
+                return sums;
+            };
+            for (int i = 0; i < 40; ++i) {
+                app.frame(1.0f / 60.0f);
+                canvas.drawer->draw(app.scene());
+            }
+            const std::vector<int> bright = edges();
+            d.bringUp(app);
+            for (int i = 0; i < 60; ++i) {
+                app.frame(1.0f / 60.0f);
+                canvas.drawer->draw(app.scene());
+            }
+            const std::vector<int> shaded = edges();
+            int lit = 0;
+            for (std::size_t i = 0; i < bright.size(); ++i) lit += shaded[i] * 10 > bright[i] * 7 ? 1 : 0;
+            EXPECT_EQ(lit, 0) << "edge pixels left bright, of " << bright.size();
+        }
+    }
+}
+
 // Where a copy's picture is transparent it changes nothing, so a frame's
 // changed area counts only the part with ink: every pixel a copy changes,
 // turned, mirrored or scaled, lies inside that part's bounds. And the

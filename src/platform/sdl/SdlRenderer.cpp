@@ -436,11 +436,11 @@ void SdlRenderer::paintArea(const SDL_Rect& rect) {
 
 namespace {
 
-// Whether the copy is an upright picture that covers the whole area but for
-// less than `slack` pixels along any edge.
+// Whether the copy is an upright picture, or a filled rectangle (a shade),
+// that covers the whole area but for less than `slack` pixels along any edge.
 template <class Op>
 bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
-    return op.texture && op.angle == 0 && op.flip == SDL_FLIP_NONE &&
+    return op.angle == 0 && op.flip == SDL_FLIP_NONE &&
            op.dst.x <= static_cast<float>(area.x) + slack && op.dst.y <= static_cast<float>(area.y) + slack &&
            op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) - slack &&
            op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h) - slack;
@@ -455,7 +455,7 @@ bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
 template <class Op>
 void reachAreaEdges(Op& op, const SDL_Rect& area) {
     if (!coversWhole(op, area, 1)) return;
-    op.inner = true;
+    op.inner = op.texture != nullptr;
     const float left = static_cast<float>(area.x), top = static_cast<float>(area.y);
     const float right = static_cast<float>(area.x + area.w), bottom = static_cast<float>(area.y + area.h);
     if (op.dst.x > left) {
@@ -479,23 +479,33 @@ void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
     // screen) it runs on to the window's edges, and so does a shade laid
     // over the whole screen behind a dialog: no bars show.
     auto wholeScreen = [&area](const DrawOp& op) { return coversWhole(op, area, 0); };
+    const SDL_Rect bars[4] = {
+        {0, 0, outW, area.y},
+        {0, area.y + area.h, outW, outH - area.y - area.h},
+        {0, area.y, area.x, area.h},
+        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
+    };
     // Only the bars: the area is painted over in any case, and clearing the
     // whole window first would touch every pixel twice.
     if (ops_.empty() || !wholeScreen(ops_.front()) || ops_.front().blend != SDL_BLENDMODE_NONE) {
-        const SDL_Rect bars[4] = {
-            {0, 0, outW, area.y},
-            {0, area.y + area.h, outW, outH - area.y - area.h},
-            {0, area.y, area.x, area.h},
-            {area.x + area.w, area.y, outW - area.x - area.w, area.h},
-        };
         SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     }
     if (area.x <= 0 && area.y <= 0 && area.x + area.w >= outW && area.y + area.h >= outH) return;
     for (const DrawOp& op : ops_) {
+        if (!wholeScreen(op)) continue;
+        if (!op.texture) {
+            // A shade is one colour: it runs on over the bars as it is.
+            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+            SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            continue;
+        }
         int tw = 0, th = 0;
-        if (!wholeScreen(op) || SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) != 0) continue;
+        if (SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) != 0) continue;
         // The copy's own rectangle, which may hang over the area a little.
         Letterbox picture;
         picture.x = op.dst.x;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "platform/sdl/SdlServices.h"
 #include "platform/Transform.h"
 #include "screens/MenuScene.h"
+#include "ui/UIScaleAnimation.h"
 #include "ui/Widgets.h"
 #include "support/TempDir.h"
 
@@ -607,6 +609,62 @@ TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
     EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
     EXPECT_GT(madeInFrame, 0) << "the tap showed no picture the screen had not drawn";
     EXPECT_EQ(madeWarmed, 0) << "pictures made in the frame despite the warming";
+}
+
+// Every node of `root`'s tree, shown or not, with every popup at the size
+// it rests at once open.
+void openPopupsAtRest(Node& root) {
+    if (auto* pop = root.getComponent<UIScaleAnimation>()) (pop->target ? *pop->target : root).scale = pop->scaleTo;
+    for (auto& child : root.children()) openPopupsAtRest(*child);
+}
+void visitAll(Node& root, const std::function<void(Node&)>& fn) {
+    fn(root);
+    for (auto& child : root.children()) visitAll(*child, fn);
+}
+
+// On a 390 x 844 phone, the smallest a thumb hits reliably is 48 CSS
+// pixels: every button and link of every screen and dialog has a hit box
+// at least that wide and high there, as the taps find it (the letterbox's
+// scale and the nodes' world maps). Shades and other whole-screen catches
+// are left out; a locked level button takes no taps at all.
+TEST(DesktopLayout, EveryButtonIsAThumbWideOnAPhone) {
+    const Letterbox phone = letterbox(390, 844);
+    HeadlessGame game(390, 844);
+    App& app = *game.app;
+    app.allowQuit();  // the desktop menu's quit button too
+    struct Screen {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Screen> screens{
+        {"menu", [&] { app.openScene("MenuScene"); }},
+        {"sections", [&] { app.openScene("SectionScene"); }},
+        {"levels", [&] { app.openScene("LevelScene"); }},
+        {"intro", [&] { app.openScene("IntroScene"); }},
+        {"play", [&] { game.openLevel(1, 12); }},
+    };
+    int measured = 0;
+    for (const Screen& sc : screens) {
+        SCOPED_TRACE(sc.name);
+        sc.open();
+        for (int i = 0; i < 3; ++i) app.frame(1.0f / 60.0f);
+        Node& root = app.scene()->root();
+        openPopupsAtRest(root);
+        visitAll(root, [&](Node& n) {
+            float w = 0, h = 0;
+            if (n.button && n.button->hitBox) w = n.button->width, h = n.button->height;
+            else if (n.link) w = n.link->width, h = n.link->height;
+            else return;
+            const Placement p = decompose(worldTransform(n));
+            w *= std::fabs(p.scaleX);
+            h *= std::fabs(p.scaleY);
+            if (w >= kScreenWidth && h >= kScreenHeight * 0.9f) return;
+            ++measured;
+            const float cssW = w * phone.scale, cssH = h * phone.scale;
+            EXPECT_GE(std::min(cssW, cssH), 48.0f) << n.path() << " is " << cssW << " x " << cssH << " CSS px";
+        });
+    }
+    EXPECT_GT(measured, 60);
 }
 
 // A dialog's shade dims the whole window, not only the logical screen: at

@@ -214,9 +214,9 @@ void buildPlayScene(Scene& scene) {
     complete.getComponent<UIScaleAnimation>()->startDelay = 0;
     // Under the panel, on a tag of its own: the panel has no room left.
     Node& notSaved = addSprite(complete, "notSaved", art::kToast, {0, -285, 0});
-    notSaved.scale = {1.2f, 1.25f, 1};
-    Node& notSavedText = addLabel(notSaved, "text", GameScript::kNotSavedText, {}, 28, kPanelText);
-    notSavedText.scale = {1 / 1.2f, 1 / 1.25f, 1};
+    notSaved.scale = {1.3f, 1.35f, 1};
+    Node& notSavedText = addLabel(notSaved, "text", GameScript::kNotSavedText, {0, 3, 0}, 27, kPanelText);
+    notSavedText.scale = {1 / 1.3f, 1 / 1.35f, 1};
     notSavedText.label->wrapWidth = 520;
     notSaved.setShown(false);
     game.lblNotSaved = &notSaved;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include <SDL_image.h>
 
 #include "app/Scenes.h"
+#include "board/Hex.h"
 #include "board/PlayState.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
@@ -27,6 +29,7 @@
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "platform/Transform.h"
+#include "play/GameScript.h"
 #include "screens/MenuScene.h"
 #include "ui/UIScaleAnimation.h"
 #include "ui/Widgets.h"
@@ -665,6 +668,110 @@ TEST(DesktopLayout, EveryButtonIsAThumbWideOnAPhone) {
         });
     }
     EXPECT_GT(measured, 60);
+}
+
+// Every text of every dialog lies inside its frame, at the longest it can
+// say: its letters as the font draws them, wrapped as drawn, within the
+// parchment of the panel or tag behind it less a margin. And the hint's
+// message, on its own tag, covers no cell of any board.
+TEST(DesktopLayout, EveryDialogTextFitsItsFrame) {
+    HeadlessGame game(720, 1280);
+    if (game.fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
+    Canvas canvas(game.fo);
+    ASSERT_TRUE(canvas.drawer);
+    App& app = *game.app;
+    // The parchment inside each frame's rim, in its art's units (y up),
+    // less a margin so no letter touches the rim.
+    struct Parchment {
+        float left, right, top, bottom;
+    };
+    const std::map<std::string, Parchment> parchments{
+        {"panel", {-262, 262, 192, -186}},
+        {"panel-medium", {-282, 282, 332, -326}},
+        {"panel-tall", {-282, 282, 392, -386}},
+        {"toast", {-214, 214, 36, -30}},
+    };
+    constexpr float kMargin = 8;
+    struct Fit {
+        const char* frame;  // the sprite behind the text
+        const char* label;
+        std::vector<std::string> texts;  // empty: the text it has
+    };
+    const std::string panel = "dialogs/", taps = panel + "complete/taps";
+    const std::vector<Fit> play{
+        {"dialogs/complete/panel", "dialogs/complete/title", {}},
+        {"dialogs/complete/panel", "dialogs/complete/level", {"4 - 30"}},
+        {"dialogs/complete/panel", "dialogs/complete/taps",
+         {GameScript::tapsText(999, 99, true), GameScript::tapsText(999, 99, false), GameScript::tapsText(99, 99, false),
+          GameScript::tapsText(999, -1, false)}},
+        {"dialogs/complete/notSaved", "dialogs/complete/notSaved/text", {}},
+        {"dialogs/pause/panel", "dialogs/pause/title", {}},
+        {"dialogs/gameOver/panel", "dialogs/gameOver/title", {"Out of moves", "Out of time"}},
+        {"dialogs/gameOver/panel", "dialogs/gameOver/undo/caption", {}},
+        {"dialogs/newFunction/panel", "dialogs/newFunction/heading", {}},
+        {"dialogs/newFunction/panel", "dialogs/newFunction/text",
+         {GameScript::kMovesNoticeText, GameScript::kSecondsNoticeText}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level1-19Tutorial/heading", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level1-19Tutorial/text", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level3-1Tutorial/heading", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level3-1Tutorial/text", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level4-1Tutorial/heading", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level4-1Tutorial/text", {}},
+        {"hud/noHint", "hud/noHint/text", {GameScript::kNoWayText, GameScript::kLockedWayText}},
+    };
+    const std::vector<Fit> menu{
+        {"terms/panel", "terms/title", {}},
+        {"terms/panel", "terms/scroll/content/text", {}},
+        {"terms/panel", "terms/scroll/content/text/link", {}},
+    };
+    auto check = [&](const std::vector<Fit>& fits) {
+        Node& root = app.scene()->root();
+        openPopupsAtRest(root);
+        for (const Fit& f : fits) {
+            Node* frame = root.findPath(f.frame);
+            Node* label = root.findPath(f.label);
+            ASSERT_TRUE(frame && frame->sprite && label && label->label) << f.label;
+            ASSERT_EQ(parchments.count(frame->sprite->name), 1u) << frame->sprite->name;
+            const Parchment& art = parchments.at(frame->sprite->name);
+            const Affine2 fw = worldTransform(*frame), lw = worldTransform(*label);
+            const Placement fp = decompose(fw), lp = decompose(lw);
+            const float left = fp.x + (art.left + kMargin) * fp.scaleX, right = fp.x + (art.right - kMargin) * fp.scaleX;
+            const float top = fp.y + (art.top - kMargin) * fp.scaleY, bottom = fp.y + (art.bottom + kMargin) * fp.scaleY;
+            std::vector<std::string> texts = f.texts;
+            if (texts.empty()) texts.push_back(label->label->text);
+            for (const std::string& t : texts) {
+                SCOPED_TRACE(std::string(f.label) + ": " + t);
+                Label said = *label->label;
+                said.text = t;
+                const SdlRenderer::TextInk ink = canvas.drawer->measureText(said);
+                ASSERT_GT(ink.right - ink.left, 0.0f);
+                EXPECT_GE(lp.x + ink.left * lp.scaleX, left);
+                EXPECT_LE(lp.x + ink.right * lp.scaleX, right);
+                EXPECT_LE(lp.y + ink.top * lp.scaleY, top);
+                EXPECT_GE(lp.y + ink.bottom * lp.scaleY, bottom);
+            }
+        }
+    };
+    game.openLevel(1, 1);
+    app.frame(1.0f / 60.0f);
+    check(play);
+    app.openScene("MenuScene");
+    app.frame(1.0f / 60.0f);
+    check(menu);
+
+    // The hint's tag against every cell a tile may stand on.
+    game.openLevel(1, 1);
+    app.frame(1.0f / 60.0f);
+    Node& tag = app.scene()->root().findPath("hud/noHint") ? *app.scene()->root().findPath("hud/noHint")
+                                                          : app.scene()->root();
+    const Placement tp = decompose(worldTransform(tag));
+    const float tagBottom = tp.y - 45 * tp.scaleY, tagHalfWidth = 240 * tp.scaleX;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (isUnusedCell(cell)) continue;
+        const Vec3 c = cellCentre(cell);
+        const bool apart = c.y + kCellHeight / 2 <= tagBottom || std::fabs(c.x - tp.x) >= tagHalfWidth + kCellWidth / 2;
+        EXPECT_TRUE(apart) << "the hint's message covers cell " << cell;
+    }
 }
 
 // A dialog's shade dims the whole window, not only the logical screen: at

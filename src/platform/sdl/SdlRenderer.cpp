@@ -194,6 +194,19 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
     place(*letters, c, label.color);
 }
 
+SdlRenderer::TextInk SdlRenderer::measureText(const Label& label) {
+    if (!font_ || label.text.empty() || label.size < 1) return {};
+    const int px = static_cast<int>(std::lround(label.size));
+    const int wrapPx = label.wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(label.wrapWidth))) : 0;
+    const Text* t = text(label.text, px, wrapPx, 0);
+    if (!t) return {};
+    const float k = label.size / static_cast<float>(px);
+    const float cx = static_cast<float>(t->width) / 2, cy = static_cast<float>(t->height) / 2;
+    const PixelRect& ink = t->ink.rect;
+    return TextInk{(static_cast<float>(ink.x) - cx) * k, (static_cast<float>(ink.x + ink.w) - cx) * k,
+                   (cy - static_cast<float>(ink.y)) * k, (cy - static_cast<float>(ink.y + ink.h)) * k};
+}
+
 SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int wrapPx, int rimPx) {
     // A wrapped text is cached apart from the same text unwrapped, and a
     // rim apart from the letters.

@@ -413,8 +413,10 @@ void GameScript::hookTiles() {
         tile.button->onSecondaryClick = [this, cell] { toggleLock(cell); };
         if (lockPins && turnable(cell)) {
             Node& pin = lockPins->addChild("pin" + std::to_string(c));
-            // In the tile's upper right corner, clear of its channels' middle.
-            pin.position = {tile.position.x + 34, tile.position.y + 40, 0};
+            // A ring round the whole tile, dark and light so it reads on
+            // every tile and in grey, its padlock in the upper right corner
+            // between the channels.
+            pin.position = tile.position;
             pin.sprite = Sprite{"lock-pin", {}};
             pin.setShown(false);
             pins_[c] = &pin;

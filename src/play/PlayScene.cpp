@@ -73,6 +73,7 @@ constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
 // Where the text inside a dialog wraps: the parchment less a margin.
 constexpr float kPanelTextWidth = 470;
 constexpr float kTallTextWidth = 510;
+constexpr float kCompleteTapsWidth = 500;
 
 
 // A dialog: hidden at first, a shade over the whole screen that takes the
@@ -198,10 +199,10 @@ void buildPlayScene(Scene& scene) {
     Node& complete = addDialog(dialogs, "complete", true);
     addLabel(complete, "title", "Level complete!", {0, 130, 0}, 56).label->color = kPanelTitle;
     addLabel(complete, "level", "", {0, 74, 0}, 36).label->color = kPanelText;
-    // The taps it took (two lines when a hint was used), and the star for
-    // the fewest, on the panel's crest.
-    game.completeTaps = &addLabel(complete, "taps", "", {0, 18, 0}, 28, kPanelText);
-    game.completeTaps->label->wrapWidth = kPanelTextWidth;
+    // The taps it took, and the star for the fewest, on the panel's crest.
+    // One line across the parchment; three-figure counts wrap to a second.
+    game.completeTaps = &addLabel(complete, "taps", "", {0, 18, 0}, 26, kPanelText);
+    game.completeTaps->label->wrapWidth = kCompleteTapsWidth;
     game.completeStar = &addSprite(complete, "star", art::kStar, {0, 205, 0});
     game.completeStar->scale = {1.8f, 1.8f, 1};
     game.completeStar->setShown(false);

@@ -73,8 +73,8 @@ constexpr Notice kNotices[] = {
     {1, 18, "Level1-19Tutorial", nullptr},
     {3, 0, "Level3-1Tutorial", nullptr},
     {4, 0, "Level4-1Tutorial", nullptr},
-    {1, 11, nullptr, "You have limited rotations"},
-    {1, 16, nullptr, "You have limited times"},
+    {1, 11, nullptr, GameScript::kMovesNoticeText},
+    {1, 16, nullptr, GameScript::kSecondsNoticeText},
 };
 
 }  // namespace
@@ -253,24 +253,41 @@ void GameScript::decreaseTime() {
 // scheduled before the win may run in it.
 void GameScript::checkGameOverRotate() {
     if (isGameOver || rotateCount != 0 || isWon()) return;
-    endGame("Out of moves");
+    endGame("Out of moves", true);
 }
 
 void GameScript::checkGameOverTime() {
     if (isGameOver || timeRequire != 0 || isWon()) return;
-    endGame("Out of time");
+    endGame("Out of time", false);
 }
 
-void GameScript::endGame(const char* title) {
+void GameScript::endGame(const char* title, bool byMoves) {
     setCounter(counterText());
     isGameOver = true;
     // The other limit would go on counting behind the panel.
     cancelCountdown();
     playGameOverSound();
+    // The panel ends the level whatever was open: one dialog, one shade.
+    closePopup(dialgoPause);
+    closePopup(dialogTutorial);
+    if (dialogNewFunction) dialogNewFunction->setShown(false);
     if (!dialogGameOver) return;
     setLabel(dialogGameOver->find("title"), title);
+    // Out of moves, the last one can be taken back; out of time there is
+    // nothing to give back.
+    layOutGameOver(*dialogGameOver, byMoves && !history_.empty());
     // A moment to see the board as it was lost before the panel covers it.
     timers().schedule("openGameOver", kGameOverPanelDelay, [this] { openPopup(dialogGameOver); });
+}
+
+void GameScript::undoLastMove() {
+    if (!isGameOver || !hasRotateCount || rotateCount != 0 || history_.empty()) return;
+    timers().cancel("openGameOver");
+    closePopup(dialogGameOver);
+    isGameOver = false;
+    undo();
+    // Seconds left on a level with both limits run on from here.
+    if (hasTimeRequire && timeRequire > 0) startCountdown();
 }
 
 void GameScript::completeGame() {
@@ -281,6 +298,9 @@ void GameScript::completeGame() {
     won_ = true;
     Store& store = app().store();
     store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
+    // Level 1-15 opens section 2. The level select writes it too when it
+    // next shows section 1, but the section list may come first.
+    if (SectionState::sectionID == 1 && selectedLevel == 14) store.setInt(Constant::BUY_SECTION_2, 1);
     showTapsOnCompletion();
     // A refused flush (disk full) keeps the win pending for the next one;
     // the player is told rather than shown a win that may not last.
@@ -322,8 +342,10 @@ void GameScript::playGameOverSound() { app().audio().play(kGameOverSound); }
 void GameScript::playClickSound() { app().audio().play(kClickSound); }
 
 void GameScript::pauseGame() {
-    // Once won there is nothing to hold, and the win must not be covered.
-    if (isWon()) return;
+    // Once won there is nothing to hold, and the win must not be covered;
+    // once lost the game-over panel is on its way, and two dialogs would
+    // lay two shades.
+    if (isWon() || isGameOver) return;
     openPopup(dialgoPause);
     if (hasTimeRequire) cancelCountdown();
 }
@@ -391,8 +413,10 @@ void GameScript::hookTiles() {
         tile.button->onSecondaryClick = [this, cell] { toggleLock(cell); };
         if (lockPins && turnable(cell)) {
             Node& pin = lockPins->addChild("pin" + std::to_string(c));
-            // In the tile's upper right corner, clear of its channels' middle.
-            pin.position = {tile.position.x + 34, tile.position.y + 40, 0};
+            // A ring round the whole tile, dark and light so it reads on
+            // every tile and in grey, its padlock in the upper right corner
+            // between the channels.
+            pin.position = tile.position;
             pin.sprite = Sprite{"lock-pin", {}};
             pin.setShown(false);
             pins_[c] = &pin;
@@ -413,16 +437,13 @@ int GameScript::cellOfPath(const std::string& path) const {
 }
 
 void GameScript::tapCell(int cell) {
+    // A won board stays as it was won: the bloom shows the water where it ran.
+    if (isWon()) return;
     Soil& s = *soilList[static_cast<std::size_t>(cell)];
     if (locked_[static_cast<std::size_t>(cell)]) {
         // Nothing turns and no move goes; the sound says why. The global
         // volume keeps it silent with the sound off.
         app().audio().play(kLockedSound);
-        return;
-    }
-    // Once the level is won the board is no longer counted.
-    if (isComplete || isFinish) {
-        tapTile(s);
         return;
     }
     Turn turn{BoardSnapshot::of(*this), rotateCount};
@@ -454,7 +475,7 @@ bool GameScript::undo() {
 }
 
 void GameScript::toggleLock(int cell) {
-    if (!boardBuilt_ || isComplete || !turnable(cell)) return;
+    if (!boardBuilt_ || isWon() || !turnable(cell)) return;
     auto& locked = locked_[static_cast<std::size_t>(cell)];
     locked = !locked;
     if (Node* pin = pins_.empty() ? nullptr : pins_[static_cast<std::size_t>(cell)]) pin->setShown(locked);

@@ -78,6 +78,9 @@ public:
     static std::string storeLink;
     /// The screenshot's file name in the private data directory.
     static constexpr const char* kShareFile = "share.png";
+    /// The notices of section 1's first limited levels, in the counter's words.
+    static constexpr const char* kMovesNoticeText = "Moves are limited here: each turn of a tile uses one.";
+    static constexpr const char* kSecondsNoticeText = "Seconds are limited here: the clock starts when you close this.";
     static constexpr const char* kNotSavedText = "Couldn't save your progress \u2014 free some space";
 
     // Clip names of the controller's three sounds.
@@ -138,6 +141,9 @@ public:
     void nextLevel();
     void playWinSound();
     void playGameOverSound();
+    /// The out-of-moves panel's way back: closes it, takes the last turn
+    /// back with its move, and play goes on.
+    void undoLastMove();
 
     /// Opens the pause dialog and holds the countdown.
     void pauseGame();
@@ -167,7 +173,8 @@ public:
 
     // The helping hands.
     /// A tap on the tile of cell `cell`: turns it as the tile would, unless
-    /// it is locked; every turn made is kept for undo and counted.
+    /// it is locked or the level is won; every turn made is kept for undo
+    /// and counted.
     void tapCell(int cell);
     /// Reverts the last turn with all it changed and gives its move back.
     /// Refused (false) with nothing to undo, after a win or a game over.
@@ -213,7 +220,7 @@ private:
     /// stay still.
     bool isWon() const { return isFinish || isComplete; }
     /// A limit ran out: the tiles stop, the clock stops, the panel follows.
-    void endGame(const char* title);
+    void endGame(const char* title, bool byMoves);
     void refreshSprouts();
     void bloomSprouts();
     void showNotice(const std::string& text);

@@ -60,9 +60,12 @@ constexpr std::array<std::string_view, 28> kSprites = {
 // cells span x -306..306 and y -492..446, which leaves a band for the
 // caption and the top buttons and one for the bottom buttons.
 constexpr float kTopRow = 585, kSproutsRow = 532, kCounterRow = 484, kBottomRow = -570;
-// The bottom row's buttons stand kBottomStep * 2 apart; undo and the hint,
-// at its ends, a little smaller than the others.
-constexpr float kBottomStep = 60, kHelperScale = 0.9f;
+// The bottom row's buttons stand kBottomStep * 2 apart, all at their full
+// size: on a phone the smallest of them is still a thumb wide.
+constexpr float kBottomStep = 60;
+// Where the hint says why there is none: over the sprouts line and the
+// counter, the one band where it covers no tile of any board.
+constexpr float kNoHintRow = 505;
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -70,6 +73,7 @@ constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
 // Where the text inside a dialog wraps: the parchment less a margin.
 constexpr float kPanelTextWidth = 470;
 constexpr float kTallTextWidth = 510;
+constexpr float kCompleteTapsWidth = 500;
 
 
 // A dialog: hidden at first, a shade over the whole screen that takes the
@@ -114,6 +118,18 @@ constexpr TutorialPanel kTutorials[] = {
 }  // namespace
 
 std::span<const std::string_view> playSceneSprites() { return kSprites; }
+
+void layOutGameOver(Node& panel, bool withUndo) {
+    Node* undo = panel.find("undo");
+    Node* replay = panel.find("replay");
+    Node* levels = panel.find("levels");
+    if (!undo || !replay || !levels) return;
+    undo->setShown(withUndo);
+    // Replay stays the big way on; with undo beside it the three share the
+    // row, undo at the left, its caption under it.
+    replay->position.x = withUndo ? 0.0f : -75.0f;
+    levels->position.x = withUndo ? 165.0f : 115.0f;
+}
 
 std::string_view playBackdrop(int section) {
     return art::kBackdrops[static_cast<std::size_t>(std::clamp(section, 1, 4) - 1)];
@@ -163,18 +179,17 @@ void buildPlayScene(Scene& scene) {
     addButton(hud, "undo", art::kUndo, {-5 * kBottomStep, kBottomRow, 0}, [&game] {
         game.playClickSound();
         game.undo();
-    }).scale = {kHelperScale, kHelperScale, 1};
+    });
     addButton(hud, "replay", art::kReplay, {-3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::replay));
     addButton(hud, "levels", art::kLevels, {-kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::toLevelScreen));
     addButton(hud, "home", art::kHome, {kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::toHome));
     addButton(hud, "share", art::kShare, {3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
-    addButton(hud, "hint", art::kHint, {5 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::askHint)).scale = {
-        kHelperScale, kHelperScale, 1};
-    // Why there is no hint, on a cream tag over the top of the board.
-    Node& noHint = addSprite(hud, "noHint", art::kToast, {0, 400, 0});
-    noHint.scale = {1.3f, 1.45f, 1};
-    Node& noHintText = addLabel(noHint, "text", "", {}, 30, kPanelText);
-    noHintText.scale = {1 / 1.3f, 1 / 1.45f, 1};
+    addButton(hud, "hint", art::kHint, {5 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::askHint));
+    // Why there is no hint, on a cream tag above the board.
+    Node& noHint = addSprite(hud, "noHint", art::kToast, {0, kNoHintRow, 0});
+    noHint.scale = {1.35f, 1.1f, 1};
+    Node& noHintText = addLabel(noHint, "text", "", {}, 27, kPanelText);
+    noHintText.scale = {1 / 1.35f, 1 / 1.1f, 1};
     noHintText.label->wrapWidth = 560;
     noHint.setShown(false);
     game.hintMessage = &noHint;
@@ -182,24 +197,28 @@ void buildPlayScene(Scene& scene) {
     Node& dialogs = root.addChild("dialogs");
 
     Node& complete = addDialog(dialogs, "complete", true);
-    addLabel(complete, "title", "Level complete!", {0, 120, 0}, 56).label->color = kPanelTitle;
-    addLabel(complete, "level", "", {0, 55, 0}, 40).label->color = kPanelText;
+    addLabel(complete, "title", "Level complete!", {0, 130, 0}, 56).label->color = kPanelTitle;
+    addLabel(complete, "level", "", {0, 74, 0}, 36).label->color = kPanelText;
     // The taps it took, and the star for the fewest, on the panel's crest.
-    game.completeTaps = &addLabel(complete, "taps", "", {0, 5, 0}, 30, kPanelText);
+    // One line across the parchment; three-figure counts wrap to a second.
+    game.completeTaps = &addLabel(complete, "taps", "", {0, 18, 0}, 26, kPanelText);
+    game.completeTaps->label->wrapWidth = kCompleteTapsWidth;
     game.completeStar = &addSprite(complete, "star", art::kStar, {0, 205, 0});
     game.completeStar->scale = {1.8f, 1.8f, 1};
     game.completeStar->setShown(false);
     // The way on is the big button in the middle, the others at its sides.
-    addButton(complete, "next", art::kNext, {0, -85, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
-    addButton(complete, "replay", art::kReplay, {-170, -85, 0}, clicked(game, &GameScript::replay));
-    addButton(complete, "levels", art::kLevels, {170, -85, 0}, clicked(game, &GameScript::toLevelScreen));
+    addButton(complete, "next", art::kNext, {0, -100, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
+    addButton(complete, "replay", art::kReplay, {-170, -100, 0}, clicked(game, &GameScript::replay));
+    addButton(complete, "levels", art::kLevels, {170, -100, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogComplete = &complete;
     // The bloom has already held the dialog back; it grows at once.
     complete.getComponent<UIScaleAnimation>()->startDelay = 0;
-    // Under the panel, on the shade: the panel has no room left.
-    Node& notSaved = addLabel(complete, "notSaved", GameScript::kNotSavedText, {0, -275, 0}, 34);
-    notSaved.label->color = Color{1, 1, 1, 1};
-    notSaved.label->wrapWidth = 520;
+    // Under the panel, on a tag of its own: the panel has no room left.
+    Node& notSaved = addSprite(complete, "notSaved", art::kToast, {0, -285, 0});
+    notSaved.scale = {1.3f, 1.35f, 1};
+    Node& notSavedText = addLabel(notSaved, "text", GameScript::kNotSavedText, {0, 3, 0}, 27, kPanelText);
+    notSavedText.scale = {1 / 1.3f, 1 / 1.35f, 1};
+    notSavedText.label->wrapWidth = 520;
     notSaved.setShown(false);
     game.lblNotSaved = &notSaved;
 
@@ -226,7 +245,7 @@ void buildPlayScene(Scene& scene) {
     // The notice of a new rule appears without the pop-in.
     Node& notice = addDialog(dialogs, "newFunction", false);
     addLabel(notice, "heading", "A new rule", {0, 125, 0}, 52).label->color = kPanelTitle;
-    game.textDialogNewFunction = &addLabel(notice, "text", "", {0, 30, 0}, 40);
+    game.textDialogNewFunction = &addLabel(notice, "text", "", {0, 25, 0}, 36);
     game.textDialogNewFunction->label->color = kPanelText;
     game.textDialogNewFunction->label->wrapWidth = kPanelTextWidth;
     addButton(notice, "close", art::kGotIt, {0, -110, 0},
@@ -239,6 +258,10 @@ void buildPlayScene(Scene& scene) {
     addLabel(over, "title", "", {0, 105, 0}, 60).label->color = kPanelTitle;
     addButton(over, "replay", art::kReplay, {-75, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(over, "levels", art::kLevels, {115, -55, 0}, clicked(game, &GameScript::toLevelScreen));
+    Node& undoMove = addButton(over, "undo", art::kUndo, {-165, -55, 0}, clicked(game, &GameScript::undoLastMove));
+    // A little to the right of the button, to stay clear of the frame.
+    addLabel(undoMove, "caption", "Undo last move", {15, -80, 0}, 24, kPanelText);
+    undoMove.setShown(false);
     game.dialogGameOver = &over;
     // It comes a moment after the loss already; it grows at once.
     over.getComponent<UIScaleAnimation>()->startDelay = 0;

@@ -10,6 +10,7 @@
 namespace tw {
 
 class App;
+class Node;
 class Scene;
 
 /// Registers the screen "PlayScene" with the app.
@@ -20,6 +21,10 @@ void buildPlayScene(Scene& scene);
 /// Every sprite and texture name the play screen's own layout uses (the
 /// tiles bring their own), for the art to follow.
 std::span<const std::string_view> playSceneSprites();
+
+/// Arranges the game-over panel's buttons: with the undo of the last move
+/// when the moves ran out, without it when the seconds did.
+void layOutGameOver(Node& panel, bool withUndo);
 
 /// The play screen's backdrop for `section`: each section has its own look.
 std::string_view playBackdrop(int section);

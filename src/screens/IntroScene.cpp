@@ -256,8 +256,9 @@ void buildIntroScene(Scene& scene) {
     skip.button = Button{};
     skip.button->onClick = [&intro] { intro.skip(); };
     skip.button->normalSprite = skip.sprite->name;
+    // The pill is 76 high; the hit box reaches past it to a thumb's size.
     skip.button->width = 170;
-    skip.button->height = 76;
+    skip.button->height = 96;
     Node& caption = skip.addChild("caption");
     caption.position = {-14, 0, 0};
     caption.label = Label{"Skip", 32, Color{1, 1, 1, 1}};

@@ -28,27 +28,32 @@ constexpr Color kNumberColor{1, 1, 1, 1};
 // The number's dark rim and its soft drop shadow.
 constexpr Color kOutlineBrown{0.12f, 0.08f, 0.05f, 0.9f};
 constexpr TextOutline kNumberOutline{2.5f, kOutlineBrown, 4, {0.12f, 0.08f, 0.05f, 0.55f}};
-constexpr Color kLockedTint{0.6f, 0.6f, 0.6f, 1};
+// A locked button is darker, its picture in the background.
+constexpr Color kLockedTint{0.42f, 0.42f, 0.42f, 1};
 // Dark slate: reads on the sky at the top of every section's backdrop.
 constexpr Color kTitleColor{0.14f, 0.22f, 0.32f, 1};
 
 // Keeps a level button's look in step with what the level select decided
-// after building it: a locked button (its lock shown) is dimmed so the open
-// levels stand out.
+// after building it: a locked button (its lock shown) is dimmed and shows
+// a large padlock in place of its number, so open and locked levels differ
+// at a glance, in grey as in colour.
 class LevelButtonLook : public Component {
 public:
     Node* lock = nullptr;
+    Node* number = nullptr;
 
-    /// Dims a locked button.
+    /// Dims a locked button and trades its number for the padlock.
     void update(float) override {
         Node& b = node();
-        const Color tint = lock && lock->isShown() ? kLockedTint : Color{};
+        const bool locked = lock && lock->isShown();
+        const Color tint = locked ? kLockedTint : Color{};
         if (b.sprite && b.sprite->tint != tint) b.sprite->tint = tint;
+        if (number && number->isShown() == locked) number->setShown(!locked);
     }
 };
 
 // One look of a level button: its picture, the number on it with a soft
-// dark outline so it reads on every picture, and a small lock in the corner.
+// dark outline so it reads on every picture, and the padlock of a locked one.
 LevelScript::ButtonTemplate buttonLook(int look) {
     return [look](const std::string& name) {
         auto b = std::make_unique<Node>(name);
@@ -75,10 +80,11 @@ LevelScript::ButtonTemplate buttonLook(int look) {
         star.sprite = Sprite{"star-badge", {}};
         star.setShown(false);
         Node& lock = b->addChild("disable");
-        lock.position = {36, -34, 0};
-        lock.scale = {0.62f, 0.62f, 1};
+        lock.position = {0, 2, 0};
+        lock.scale = {1.15f, 1.15f, 1};
         lock.sprite = Sprite{"level-lock", {}};
         looks.lock = &lock;
+        looks.number = &number;
         return b;
     };
 }

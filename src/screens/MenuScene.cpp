@@ -57,7 +57,8 @@ void buildTermsPanel(Node& root, Node& controlNode) {
     text.label->wrapWidth = kPanelTextWidth;
     text.addComponent<LayoutRect>(kPanelTextWidth, 400.0f);
     Node& link = addLabel(text, "link", "Read the full terms of use", {0, -210, 0}, 32, Color{0.1f, 0.35f, 0.8f, 1});
-    link.link = Link{TermsController::termsPage, 440, 56};
+    // Taller than the line, so a thumb finds it on a phone.
+    link.link = Link{TermsController::termsPage, 440, 92};
     addSprite(link, "underline", "link-underline", {0, -24, 0}).sprite->tint = Color{0.1f, 0.35f, 0.8f, 1};
     TestOpenLink& opener = text.addComponent<TestOpenLink>();
     opener.text = &text;
@@ -101,8 +102,9 @@ void buildMenuScene(Scene& scene) {
 
     // Only where the game can end itself: a web page cannot close.
     if (scene.app().canQuit()) {
-        Node& quit = addButton(menuNode, "quit", "button-quit", {-290, 570, 0}, clicked(menu, &MenuScript::quitGame), 90,
-                               90);
+        // Drawn small, as it is rarely wanted, with a hit box a thumb wide.
+        Node& quit = addButton(menuNode, "quit", "button-quit", {-290, 570, 0}, clicked(menu, &MenuScript::quitGame), 120,
+                               120);
         quit.scale = {0.8f, 0.8f, 1};
     }
 

@@ -34,8 +34,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // A water source on cell 2 facing down, a straight channel on cell 7 and a
 // sprout on cell 12 facing up. The straight one links them at turns 0 and 3,
-// so `straightTurns` 2 needs one tap and 1 needs two.
-std::string levelJson(int straightTurns, int turn = 0, int time = 0) {
+// so `straightTurns` 2 needs one tap and 1 needs two. A sharp bend (soilID 3)
+// in its place never links them: the level cannot be won.
+std::string levelJson(int straightTurns, int turn = 0, int time = 0, int middle = 2) {
     JsonWriter out;
     // The limits as quoted numbers, which the game reads alike.
     out.beginObject();
@@ -51,7 +52,7 @@ std::string levelJson(int straightTurns, int turn = 0, int time = 0) {
     };
     for (int i = 0; i < 35; ++i) {
         if (i == 2) tile(1, 3, true, false);
-        else if (i == 7) tile(2, straightTurns, false, false);
+        else if (i == 7) tile(middle, straightTurns, false, false);
         else if (i == 12) tile(1, 0, false, true);
         else if (i == 31 || i == 33) out.beginObject().endObject();
         else tile(0, 0, false, false);
@@ -191,7 +192,7 @@ TEST_F(PlayTest, WinOnAFullDiskSaysItCouldNotSaveAndIsSavedLater) {
         app->advance(GameScript::kBloomSeconds);  // the sprout blooms first
         ASSERT_TRUE(at("dialogs/complete").isShown());
         EXPECT_EQ(at("dialogs/complete/notSaved").isShown(), full);
-        EXPECT_EQ(text("dialogs/complete/notSaved"), "Couldn't save your progress \u2014 free some space");
+        EXPECT_EQ(text("dialogs/complete/notSaved/text"), "Couldn't save your progress \u2014 free some space");
         EXPECT_EQ(app->store().getInt("level1_1", 0), 1);
         if (full) {
             EXPECT_EQ(SqliteStore(path, storeLog).getInt("level1_1", 0), 0);
@@ -256,7 +257,7 @@ TEST_F(PlayTest, LimitedTimesNoticeHoldsTheCountdownUntilItCloses) {
     writeLevel(1, 17, levelJson(1, 0, 3));
     open(1, 16);
     EXPECT_TRUE(at("dialogs/newFunction").isShown());
-    EXPECT_EQ(text("dialogs/newFunction/text"), "You have limited times");
+    EXPECT_EQ(text("dialogs/newFunction/text"), "Seconds are limited here: the clock starts when you close this.");
     app->advance(2.5);
     EXPECT_EQ(PlayState::timeRequire, 3);
     ASSERT_TRUE(app->tapPath("dialogs/newFunction/close"));
@@ -328,7 +329,7 @@ TEST_F(PlayTest, CaptionAndTheNoticeOfEachLevel) {
     const Case cases[] = {
         {2, 4, "Level 2 - 5", nullptr, nullptr},
         {4, 29, "Level 4 - 30", nullptr, nullptr},
-        {1, 11, "Level 1 - 12", "You have limited rotations", nullptr},
+        {1, 11, "Level 1 - 12", "Moves are limited here: each turn of a tile uses one.", nullptr},
         {1, 18, "Level 1 - 19", nullptr, "Level1-19Tutorial"},
         {2, 18, "Level 2 - 19", nullptr, nullptr},
         {3, 0, "Level 3 - 1", nullptr, "Level3-1Tutorial"},
@@ -510,7 +511,9 @@ TEST_F(PlayTest, BothLimitsShowInTheCounterAndTheClockStopsWhenTheMovesRunOut) {
 }
 
 TEST_F(PlayTest, QuickTapsAllTurnAtOnceWhileThePictureFollows) {
-    writeLevel(1, 1, levelJson(1));
+    // A bend, which takes the spring's water at turns 5 and 0 and never
+    // wins, so every tap counts.
+    writeLevel(1, 1, levelJson(3, 0, 0, 3));
     open(1, 0);
     frames(1);
     Soil& straight = *game().soilList[7];
@@ -520,13 +523,13 @@ TEST_F(PlayTest, QuickTapsAllTurnAtOnceWhileThePictureFollows) {
     // runs at once, the picture is still on its way.
     tapStraight();
     tapStraight();
-    EXPECT_EQ(straight.turns(), 3);
-    EXPECT_TRUE(game().soilList[12]->hasWater);
+    EXPECT_EQ(straight.turns(), 5);
+    EXPECT_TRUE(straight.hasWater);
     EXPECT_LT(picture.rotation, start);
     EXPECT_GT(picture.rotation, start - 120.0f);
     // Four more make six sixths: back where it started, in picture too.
     for (int i = 0; i < 4; ++i) tapStraight();
-    EXPECT_EQ(straight.turns(), 1);
+    EXPECT_EQ(straight.turns(), 3);
     app->advance(0.2);
     EXPECT_FLOAT_EQ(picture.rotation, start);
     EXPECT_EQ(played("turn"), 6);
@@ -574,6 +577,142 @@ TEST_F(PlayTest, WinBloomsTheSproutThenOpensTheDialogOverAFullShade) {
     ASSERT_TRUE(app->tapPath("dialogs/completeShade"));
     frames(1);
     EXPECT_EQ(game().soilList[7]->turns(), turns);
+}
+
+// Once won the board stays as it was won: a tap in the frame that finds the
+// win, and one during the bloom, turn nothing, use no move and make no
+// sound, so the water stays drawn where it ran.
+TEST_F(PlayTest, AWonBoardTakesNoTaps) {
+    writeLevel(1, 1, levelJson(2, 5));
+    open(1, 0);
+    tapStraight();  // wins; the frame found it
+    ASSERT_FALSE(PlayState::isComplete);
+    const int turns = game().soilList[7]->turns();
+    auto tapIsRefused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const long sounds = played("turn");
+        ASSERT_TRUE(app->tapPath("board/cell7"));
+        frames(1);
+        EXPECT_EQ(game().soilList[7]->turns(), turns);
+        EXPECT_EQ(PlayState::rotateCount, 4);
+        EXPECT_EQ(game().tapsUsed(), 1);
+        EXPECT_EQ(played("turn"), sounds);
+        EXPECT_TRUE(game().soilList[12]->hasWater);
+    };
+    tapIsRefused("before the completion");
+    ASSERT_TRUE(PlayState::isComplete);
+    ASSERT_FALSE(at("dialogs/complete").isShown());
+    tapIsRefused("during the bloom");
+    game().toggleLock(7);
+    EXPECT_FALSE(game().isLocked(7));
+}
+
+// The drawn nodes showing the dialogs' shade.
+int shadesDrawn(Node& root) {
+    int n = 0;
+    visitDrawn(root, [&n](Node& node, const Affine2&) { n += node.texture && node.texture->name == "shade" ? 1 : 0; });
+    return n;
+}
+
+// One dialog at a time once the game is lost: pausing in the moment
+// before the game-over panel opens does nothing, and a pause opened just
+// before the loss gives way to the panel; never two shades.
+TEST_F(PlayTest, APauseNeverOpensUnderTheGameOverPanel) {
+    struct Case {
+        const char* what;
+        std::function<void()> pause;  // right after the last move
+    };
+    const Case cases[] = {
+        {"pause once lost", [this] {
+             app->advance(0.2);
+             ASSERT_TRUE(PlayState::isGameOver);
+             game().pauseGame();
+             game().onBack();
+         }},
+        {"pause before the loss", [this] {
+             ASSERT_FALSE(PlayState::isGameOver);
+             game().pauseGame();
+             EXPECT_TRUE(at("dialogs/pause").isShown());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLevel(1, 3, levelJson(1, 1));
+        open(1, 2);
+        ASSERT_TRUE(app->tapPath("board/cell7"));  // the last move, which loses
+        app->frame(kFrame);
+        c.pause();
+        for (int f = 0; f < 90; ++f) {
+            app->frame(kFrame);
+            EXPECT_LE(shadesDrawn(app->scene()->root()), 1) << "frame " << f;
+        }
+        EXPECT_TRUE(at("dialogs/gameOver").isShown());
+        EXPECT_FALSE(at("dialogs/pause").isShown());
+    }
+}
+
+// Out of moves, the panel offers the last move back: it closes, the turn
+// is undone with its move and play goes on, to lose again or win; the
+// undone turn does not count. Out of time there is nothing to give back.
+TEST_F(PlayTest, UndoLastMoveTakesALossByMovesBack) {
+    writeLevel(1, 3, levelJson(1, 1, 30));
+    open(1, 2);
+    tapStraight();  // the only move, one short of the win
+    app->advance(1.0);
+    ASSERT_TRUE(at("dialogs/gameOver").isShown());
+    EXPECT_EQ(text("dialogs/gameOver/title"), "Out of moves");
+    ASSERT_TRUE(at("dialogs/gameOver/undo").isShown());
+    EXPECT_EQ(text("dialogs/gameOver/undo/caption"), "Undo last move");
+    const int seconds = PlayState::timeRequire;
+    ASSERT_TRUE(app->tapPath("dialogs/gameOver/undo"));
+    frames(1);
+    EXPECT_FALSE(at("dialogs/gameOver").isShown());
+    EXPECT_FALSE(PlayState::isGameOver);
+    EXPECT_EQ(PlayState::rotateCount, 1);
+    EXPECT_EQ(game().soilList[7]->turns(), 1);
+    EXPECT_EQ(game().tapsUsed(), 0);
+    EXPECT_EQ(text("hud/counter"), "Moves: 1  Time: " + std::to_string(seconds) + "s");
+    // The seconds run on, and the next loss is a loss again.
+    app->advance(1.05);
+    EXPECT_EQ(PlayState::timeRequire, seconds - 1);
+    tapStraight();
+    app->advance(1.0);
+    EXPECT_TRUE(PlayState::isGameOver);
+    EXPECT_TRUE(at("dialogs/gameOver").isShown());
+
+    // Lost by time: today's panel, replay and the level select only.
+    writeLevel(1, 3, levelJson(1, 0, 1));
+    open(1, 2);
+    tapStraight();
+    app->advance(2.0);
+    ASSERT_TRUE(at("dialogs/gameOver").isShown());
+    EXPECT_EQ(text("dialogs/gameOver/title"), "Out of time");
+    EXPECT_FALSE(at("dialogs/gameOver/undo").isShown());
+    game().undoLastMove();
+    EXPECT_TRUE(PlayState::isGameOver);
+    EXPECT_TRUE(at("dialogs/gameOver").isShown());
+}
+
+// Winning 1-15 opens section 2 with the win itself, so the section list
+// tells the truth before section 1's level select is seen again; no other
+// level does.
+TEST_F(PlayTest, WinningLevelOneFifteenOpensSectionTwo) {
+    struct Case {
+        int section, level;  // the level's index
+        int opened;
+    };
+    for (const Case& c : {Case{1, 14, 1}, Case{1, 13, 0}, Case{2, 14, 0}, Case{1, 15, 0}}) {
+        SCOPED_TRACE(std::to_string(c.section) + "-" + std::to_string(c.level + 1));
+        makeApp(nullptr);
+        writeLevel(c.section, c.level + 1, levelJson(2));
+        open(c.section, c.level);
+        const int flushes = store->flushes;
+        tapStraight();
+        frames(1);
+        ASSERT_TRUE(PlayState::isComplete);
+        EXPECT_EQ(store->getInt("buy_section_2", 0), c.opened);
+        EXPECT_EQ(store->flushes, flushes + 1);  // with the win's own flush
+    }
 }
 
 TEST_F(PlayTest, EscapeAnswersTheDialogOnTop) {

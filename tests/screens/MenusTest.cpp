@@ -116,6 +116,11 @@ TEST_F(MenusTest, FreshInstall) {
     EXPECT_FALSE(locked(1));
     for (int level = 2; level <= 30; ++level) EXPECT_TRUE(locked(level)) << level;
     settle();
+    // A locked button trades its number for the padlock and is darker, so
+    // it differs from an open one by more than a corner.
+    EXPECT_TRUE(at("grid/level1/number").isShown());
+    EXPECT_FALSE(at("grid/level2/number").isShown());
+    EXPECT_LT(at("grid/level2").sprite->tint.r, at("grid/level1").sprite->tint.r);
     // The catalogue of the section is loaded with the screen.
     EXPECT_EQ(MapHandler::loadedSection, 1);
     ASSERT_EQ(MapHandler::jsonMapList.size(), 30u);

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include <SDL_image.h>
 
 #include "app/Scenes.h"
+#include "board/Hex.h"
 #include "board/PlayState.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
@@ -26,7 +29,9 @@
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "platform/Transform.h"
+#include "play/GameScript.h"
 #include "screens/MenuScene.h"
+#include "ui/UIScaleAnimation.h"
 #include "ui/Widgets.h"
 #include "support/TempDir.h"
 
@@ -607,6 +612,223 @@ TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
     EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
     EXPECT_GT(madeInFrame, 0) << "the tap showed no picture the screen had not drawn";
     EXPECT_EQ(madeWarmed, 0) << "pictures made in the frame despite the warming";
+}
+
+// Every node of `root`'s tree, shown or not, with every popup at the size
+// it rests at once open.
+void openPopupsAtRest(Node& root) {
+    if (auto* pop = root.getComponent<UIScaleAnimation>()) (pop->target ? *pop->target : root).scale = pop->scaleTo;
+    for (auto& child : root.children()) openPopupsAtRest(*child);
+}
+void visitAll(Node& root, const std::function<void(Node&)>& fn) {
+    fn(root);
+    for (auto& child : root.children()) visitAll(*child, fn);
+}
+
+// On a 390 x 844 phone, the smallest a thumb hits reliably is 48 CSS
+// pixels: every button and link of every screen and dialog has a hit box
+// at least that wide and high there, as the taps find it (the letterbox's
+// scale and the nodes' world maps). Shades and other whole-screen catches
+// are left out; a locked level button takes no taps at all.
+TEST(DesktopLayout, EveryButtonIsAThumbWideOnAPhone) {
+    const Letterbox phone = letterbox(390, 844);
+    HeadlessGame game(390, 844);
+    App& app = *game.app;
+    app.allowQuit();  // the desktop menu's quit button too
+    struct Screen {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Screen> screens{
+        {"menu", [&] { app.openScene("MenuScene"); }},
+        {"sections", [&] { app.openScene("SectionScene"); }},
+        {"levels", [&] { app.openScene("LevelScene"); }},
+        {"intro", [&] { app.openScene("IntroScene"); }},
+        {"play", [&] { game.openLevel(1, 12); }},
+    };
+    int measured = 0;
+    for (const Screen& sc : screens) {
+        SCOPED_TRACE(sc.name);
+        sc.open();
+        for (int i = 0; i < 3; ++i) app.frame(1.0f / 60.0f);
+        Node& root = app.scene()->root();
+        openPopupsAtRest(root);
+        visitAll(root, [&](Node& n) {
+            float w = 0, h = 0;
+            if (n.button && n.button->hitBox) w = n.button->width, h = n.button->height;
+            else if (n.link) w = n.link->width, h = n.link->height;
+            else return;
+            const Placement p = decompose(worldTransform(n));
+            w *= std::fabs(p.scaleX);
+            h *= std::fabs(p.scaleY);
+            if (w >= kScreenWidth && h >= kScreenHeight * 0.9f) return;
+            ++measured;
+            const float cssW = w * phone.scale, cssH = h * phone.scale;
+            EXPECT_GE(std::min(cssW, cssH), 48.0f) << n.path() << " is " << cssW << " x " << cssH << " CSS px";
+        });
+    }
+    EXPECT_GT(measured, 60);
+}
+
+// Every text of every dialog lies inside its frame, at the longest it can
+// say: its letters as the font draws them, wrapped as drawn, within the
+// parchment of the panel or tag behind it less a margin. And the hint's
+// message, on its own tag, covers no cell of any board.
+TEST(DesktopLayout, EveryDialogTextFitsItsFrame) {
+    HeadlessGame game(720, 1280);
+    if (game.fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
+    Canvas canvas(game.fo);
+    ASSERT_TRUE(canvas.drawer);
+    App& app = *game.app;
+    // The parchment inside each frame's rim, in its art's units (y up),
+    // less a margin so no letter touches the rim.
+    struct Parchment {
+        float left, right, top, bottom;
+    };
+    const std::map<std::string, Parchment> parchments{
+        {"panel", {-262, 262, 192, -186}},
+        {"panel-medium", {-282, 282, 332, -326}},
+        {"panel-tall", {-282, 282, 392, -386}},
+        {"toast", {-214, 214, 36, -30}},
+    };
+    constexpr float kMargin = 8;
+    struct Fit {
+        const char* frame;  // the sprite behind the text
+        const char* label;
+        std::vector<std::string> texts;  // empty: the text it has
+    };
+    const std::string panel = "dialogs/", taps = panel + "complete/taps";
+    const std::vector<Fit> play{
+        {"dialogs/complete/panel", "dialogs/complete/title", {}},
+        {"dialogs/complete/panel", "dialogs/complete/level", {"4 - 30"}},
+        {"dialogs/complete/panel", "dialogs/complete/taps",
+         {GameScript::tapsText(999, 99, true), GameScript::tapsText(999, 99, false), GameScript::tapsText(99, 99, false),
+          GameScript::tapsText(999, -1, false)}},
+        {"dialogs/complete/notSaved", "dialogs/complete/notSaved/text", {}},
+        {"dialogs/pause/panel", "dialogs/pause/title", {}},
+        {"dialogs/gameOver/panel", "dialogs/gameOver/title", {"Out of moves", "Out of time"}},
+        {"dialogs/gameOver/panel", "dialogs/gameOver/undo/caption", {}},
+        {"dialogs/newFunction/panel", "dialogs/newFunction/heading", {}},
+        {"dialogs/newFunction/panel", "dialogs/newFunction/text",
+         {GameScript::kMovesNoticeText, GameScript::kSecondsNoticeText}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level1-19Tutorial/heading", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level1-19Tutorial/text", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level3-1Tutorial/heading", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level3-1Tutorial/text", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level4-1Tutorial/heading", {}},
+        {"dialogs/tutorial/panel", "dialogs/tutorial/Level4-1Tutorial/text", {}},
+        {"hud/noHint", "hud/noHint/text", {GameScript::kNoWayText, GameScript::kLockedWayText}},
+    };
+    const std::vector<Fit> menu{
+        {"terms/panel", "terms/title", {}},
+        {"terms/panel", "terms/scroll/content/text", {}},
+        {"terms/panel", "terms/scroll/content/text/link", {}},
+    };
+    auto check = [&](const std::vector<Fit>& fits) {
+        Node& root = app.scene()->root();
+        openPopupsAtRest(root);
+        for (const Fit& f : fits) {
+            Node* frame = root.findPath(f.frame);
+            Node* label = root.findPath(f.label);
+            ASSERT_TRUE(frame && frame->sprite && label && label->label) << f.label;
+            ASSERT_EQ(parchments.count(frame->sprite->name), 1u) << frame->sprite->name;
+            const Parchment& art = parchments.at(frame->sprite->name);
+            const Affine2 fw = worldTransform(*frame), lw = worldTransform(*label);
+            const Placement fp = decompose(fw), lp = decompose(lw);
+            const float left = fp.x + (art.left + kMargin) * fp.scaleX, right = fp.x + (art.right - kMargin) * fp.scaleX;
+            const float top = fp.y + (art.top - kMargin) * fp.scaleY, bottom = fp.y + (art.bottom + kMargin) * fp.scaleY;
+            std::vector<std::string> texts = f.texts;
+            if (texts.empty()) texts.push_back(label->label->text);
+            for (const std::string& t : texts) {
+                SCOPED_TRACE(std::string(f.label) + ": " + t);
+                Label said = *label->label;
+                said.text = t;
+                const SdlRenderer::TextInk ink = canvas.drawer->measureText(said);
+                ASSERT_GT(ink.right - ink.left, 0.0f);
+                EXPECT_GE(lp.x + ink.left * lp.scaleX, left);
+                EXPECT_LE(lp.x + ink.right * lp.scaleX, right);
+                EXPECT_LE(lp.y + ink.top * lp.scaleY, top);
+                EXPECT_GE(lp.y + ink.bottom * lp.scaleY, bottom);
+            }
+        }
+    };
+    game.openLevel(1, 1);
+    app.frame(1.0f / 60.0f);
+    check(play);
+    app.openScene("MenuScene");
+    app.frame(1.0f / 60.0f);
+    check(menu);
+
+    // The hint's tag against every cell a tile may stand on.
+    game.openLevel(1, 1);
+    app.frame(1.0f / 60.0f);
+    Node& tag = app.scene()->root().findPath("hud/noHint") ? *app.scene()->root().findPath("hud/noHint")
+                                                          : app.scene()->root();
+    const Placement tp = decompose(worldTransform(tag));
+    const float tagBottom = tp.y - 45 * tp.scaleY, tagHalfWidth = 240 * tp.scaleX;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (isUnusedCell(cell)) continue;
+        const Vec3 c = cellCentre(cell);
+        const bool apart = c.y + kCellHeight / 2 <= tagBottom || std::fabs(c.x - tp.x) >= tagHalfWidth + kCellWidth / 2;
+        EXPECT_TRUE(apart) << "the hint's message covers cell " << cell;
+    }
+}
+
+// A dialog's shade dims the whole window, not only the logical screen: at
+// every shape, taller or wider than the game's, each pixel along the four
+// window edges is darker once the pause dialog (a pop-in with its shade
+// beside it) or the terms panel (its shade inside it) is up than just
+// before, drawn as the game draws, only where the frame changed.
+TEST(DesktopRenderer, ShadesReachEveryEdgeOfTheWindow) {
+    struct Dialog {
+        const char* name;
+        std::function<void(HeadlessGame&)> open;
+        std::function<void(App&)> bringUp;
+    };
+    const std::vector<Dialog> dialogs{
+        {"pause", [](HeadlessGame& g) { g.openLevel(1, 3); }, [](App& app) { app.tapPath("hud/pause"); }},
+        // Held back at first, to see the menu without it.
+        {"terms",
+         [](HeadlessGame& g) {
+             g.app->openScene("MenuScene");
+             g.app->scene()->root().findPath("terms")->setShown(false);
+         },
+         [](App& app) { app.scene()->root().findPath("terms")->setShown(true); }},
+    };
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{390, 844}, {1920, 1080}, {1280, 720}, {720, 1280}}) {
+        for (const Dialog& d : dialogs) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + d.name);
+            HeadlessGame game(w, h);
+            App& app = *game.app;
+            d.open(game);
+            Canvas canvas(game.fo);
+            ASSERT_TRUE(canvas.drawer);
+            auto edges = [&] {
+                std::vector<int> sums;
+                auto add = [&](int x, int y) {
+                    const auto* p = static_cast<const Uint8*>(canvas.pixels->pixels) + y * canvas.pixels->pitch + x * 4;
+                    sums.push_back(p[0] + p[1] + p[2]);
+                };
+                for (int x = 0; x < w; x += 7) add(x, 0), add(x, h - 1);
+                for (int y = 0; y < h; y += 7) add(0, y), add(w - 1, y);
+                return sums;
+            };
+            for (int i = 0; i < 40; ++i) {
+                app.frame(1.0f / 60.0f);
+                canvas.drawer->draw(app.scene());
+            }
+            const std::vector<int> bright = edges();
+            d.bringUp(app);
+            for (int i = 0; i < 60; ++i) {
+                app.frame(1.0f / 60.0f);
+                canvas.drawer->draw(app.scene());
+            }
+            const std::vector<int> shaded = edges();
+            int lit = 0;
+            for (std::size_t i = 0; i < bright.size(); ++i) lit += shaded[i] * 10 > bright[i] * 7 ? 1 : 0;
+            EXPECT_EQ(lit, 0) << "edge pixels left bright, of " << bright.size();
+        }
+    }
 }
 
 // Where a copy's picture is transparent it changes nothing, so a frame's

@@ -194,6 +194,19 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
     place(*letters, c, label.color);
 }
 
+SdlRenderer::TextInk SdlRenderer::measureText(const Label& label) {
+    if (!font_ || label.text.empty() || label.size < 1) return {};
+    const int px = static_cast<int>(std::lround(label.size));
+    const int wrapPx = label.wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(label.wrapWidth))) : 0;
+    const Text* t = text(label.text, px, wrapPx, 0);
+    if (!t) return {};
+    const float k = label.size / static_cast<float>(px);
+    const float cx = static_cast<float>(t->width) / 2, cy = static_cast<float>(t->height) / 2;
+    const PixelRect& ink = t->ink.rect;
+    return TextInk{(static_cast<float>(ink.x) - cx) * k, (static_cast<float>(ink.x + ink.w) - cx) * k,
+                   (cy - static_cast<float>(ink.y)) * k, (cy - static_cast<float>(ink.y + ink.h)) * k};
+}
+
 SdlRenderer::Text* SdlRenderer::text(const std::string& words, int px, int wrapPx, int rimPx) {
     // A wrapped text is cached apart from the same text unwrapped, and a
     // rim apart from the letters.
@@ -436,11 +449,11 @@ void SdlRenderer::paintArea(const SDL_Rect& rect) {
 
 namespace {
 
-// Whether the copy is an upright picture that covers the whole area but for
-// less than `slack` pixels along any edge.
+// Whether the copy is an upright picture, or a filled rectangle (a shade),
+// that covers the whole area but for less than `slack` pixels along any edge.
 template <class Op>
 bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
-    return op.texture && op.angle == 0 && op.flip == SDL_FLIP_NONE &&
+    return op.angle == 0 && op.flip == SDL_FLIP_NONE &&
            op.dst.x <= static_cast<float>(area.x) + slack && op.dst.y <= static_cast<float>(area.y) + slack &&
            op.dst.x + op.dst.w >= static_cast<float>(area.x + area.w) - slack &&
            op.dst.y + op.dst.h >= static_cast<float>(area.y + area.h) - slack;
@@ -455,7 +468,7 @@ bool coversWhole(const Op& op, const SDL_Rect& area, float slack) {
 template <class Op>
 void reachAreaEdges(Op& op, const SDL_Rect& area) {
     if (!coversWhole(op, area, 1)) return;
-    op.inner = true;
+    op.inner = op.texture != nullptr;
     const float left = static_cast<float>(area.x), top = static_cast<float>(area.y);
     const float right = static_cast<float>(area.x + area.w), bottom = static_cast<float>(area.y + area.h);
     if (op.dst.x > left) {
@@ -479,23 +492,33 @@ void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
     // screen) it runs on to the window's edges, and so does a shade laid
     // over the whole screen behind a dialog: no bars show.
     auto wholeScreen = [&area](const DrawOp& op) { return coversWhole(op, area, 0); };
+    const SDL_Rect bars[4] = {
+        {0, 0, outW, area.y},
+        {0, area.y + area.h, outW, outH - area.y - area.h},
+        {0, area.y, area.x, area.h},
+        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
+    };
     // Only the bars: the area is painted over in any case, and clearing the
     // whole window first would touch every pixel twice.
     if (ops_.empty() || !wholeScreen(ops_.front()) || ops_.front().blend != SDL_BLENDMODE_NONE) {
-        const SDL_Rect bars[4] = {
-            {0, 0, outW, area.y},
-            {0, area.y + area.h, outW, outH - area.y - area.h},
-            {0, area.y, area.x, area.h},
-            {area.x + area.w, area.y, outW - area.x - area.w, area.h},
-        };
         SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
         for (const SDL_Rect& bar : bars)
             if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     }
     if (area.x <= 0 && area.y <= 0 && area.x + area.w >= outW && area.y + area.h >= outH) return;
     for (const DrawOp& op : ops_) {
+        if (!wholeScreen(op)) continue;
+        if (!op.texture) {
+            // A shade is one colour: it runs on over the bars as it is.
+            SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+            SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            continue;
+        }
         int tw = 0, th = 0;
-        if (!wholeScreen(op) || SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) != 0) continue;
+        if (SDL_QueryTexture(op.texture, nullptr, nullptr, &tw, &th) != 0) continue;
         // The copy's own rectangle, which may hang over the area a little.
         Letterbox picture;
         picture.x = op.dst.x;

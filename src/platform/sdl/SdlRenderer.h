@@ -99,6 +99,14 @@ public:
     /// Texts drawn from a copy stretched beforehand to their drawn size.
     std::uint64_t textsDrawnScaledAhead() const { return scaledTextCopies_; }
 
+    /// Where the letters of `label` land around its node's origin, in
+    /// logical units before the node's scale (y up), wrapped as drawn;
+    /// empty without a font. For checking that texts fit their frames.
+    struct TextInk {
+        float left = 0, right = 0, top = 0, bottom = 0;
+    };
+    TextInk measureText(const Label& label);
+
     /// The first readable font of the usual places: the Comfortaa package's
     /// bold face, then a few common fallbacks. Empty when there is none.
     static std::string findFont(const std::string& assetsDir);

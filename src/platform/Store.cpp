@@ -116,15 +116,24 @@ std::string placeProblem(const std::string& path) {
     }
 }
 
-// The first problem with the store file or any file SQLite keeps beside it.
-std::string placeProblems(const std::string& path) {
-    std::string why = placeProblem(path);
-    for (const char* suffix : kSidecars) {
-        if (!why.empty()) break;
-        why = placeProblem(path + suffix);
-        if (!why.empty()) why = path + suffix + ": " + why;
+// What is wrong with a file SQLite keeps beside the store, or "" when it is
+// absent or a regular file. SQLite opens these without following links and
+// refuses the whole store when one is anything else, however sound the
+// store itself is.
+std::string companionProblem(const std::string& path) {
+    std::error_code ec;
+    switch (fs::symlink_status(path, ec).type()) {
+    case fs::file_type::none:
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return "";
+    case fs::file_type::directory:
+        return "it is a folder";
+    case fs::file_type::symlink:
+        return "it is a link";
+    default:
+        return "it is not a regular file";
     }
-    return why;
 }
 
 bool pathExists(const std::string& path) {
@@ -256,19 +265,41 @@ struct SqliteStore::Impl {
         return isUnwritableCode(rc) ? rc : SQLITE_OK;
     }
 
+    // The first "<base>.damaged-N" that is free, and free of SQLite's
+    // companions too when `withCompanions`.
+    static std::string freeName(const std::string& base, bool withCompanions) {
+        for (int n = 1;; ++n) {
+            std::string target = base + ".damaged-" + std::to_string(n);
+            bool taken = pathExists(target);
+            for (const char* suffix : kSidecars) taken = taken || (withCompanions && pathExists(target + suffix));
+            if (!taken) return target;
+        }
+    }
+
+    // Moves each file beside the store that SQLite would refuse (a folder,
+    // a FIFO, a link) to a free name beside it, so the store it sits next
+    // to opens with the player's progress. Nothing is deleted: renaming a
+    // folder keeps its contents and renaming a link leaves its target alone.
+    void setAsideCompanions() {
+        for (const char* suffix : kSidecars) {
+            const std::string companion = path + suffix;
+            const std::string why = companionProblem(companion);
+            if (why.empty()) continue;
+            const std::string target = freeName(companion, false);
+            std::error_code ec;
+            fs::rename(companion, target, ec);
+            if (ec) log.line("store: cannot move " + companion + " aside (" + why + "): " + ec.message());
+            else log.line("store: " + companion + " cannot serve the store (" + why + "); moved it to " + target);
+        }
+    }
+
     // Moves the damaged file, and any journal it left, to the first free
     // "<path>.damaged-N" so nothing of it is ever written over. Returns the
     // new path, or "" when the move failed.
     std::string setAside() {
-        std::string target;
-        for (int n = 1;; ++n) {
-            target = path + ".damaged-" + std::to_string(n);
-            bool taken = pathExists(target);
-            for (const char* suffix : kSidecars) taken = taken || pathExists(target + suffix);
-            if (!taken) break;
-        }
+        const std::string target = freeName(path, true);
         std::error_code ec;
-        if (pathExists(path)) fs::rename(path, target, ec);  // absent when only a sidecar was wrong
+        fs::rename(path, target, ec);
         if (ec) {
             log.line("store: cannot move damaged " + path + " to " + target + ": " + ec.message());
             return "";
@@ -379,9 +410,11 @@ SqliteStore::SqliteStore(std::string path, Log& log, int busyWaitMs)
     fs::path parent = fs::path(s.path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows up in open()
 
-    // Whatever stands in the store's place is moved aside whole: renaming a
-    // folder keeps its contents and renaming a link leaves its target alone.
-    std::string why = placeProblems(s.path);
+    // A bad file beside a sound store costs only itself. Whatever stands in
+    // the store's own place is moved aside whole: renaming a folder keeps
+    // its contents and renaming a link leaves its target alone.
+    s.setAsideCompanions();
+    std::string why = placeProblem(s.path);
     OpenResult result = why.empty() ? s.openWaiting(&why) : OpenResult::damaged;
     if (result == OpenResult::damaged) {
         setAside_ = s.setAside();

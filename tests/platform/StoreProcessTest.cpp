@@ -161,10 +161,16 @@ TEST_F(StoreProcessTest, FlushSyncsTheFileBeforeTheCommitAndTheFolderAfterIt) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     const std::string trace = dir_ + "/trace";
-    Child traced = spawn("/usr/bin/strace", {"-f", "-qq", "-e", "trace=openat,close,fsync,fdatasync,unlink", "-o",
-                                             trace, STORE_WORKER, dbPath(), "2", "1"});
+    // LeakSanitizer cannot run under a tracer and fails the worker at its
+    // exit, so the traced worker goes without it (the untraced ones keep it).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noLeaks = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+    Child traced = spawn("/usr/bin/strace", {"-f", "-qq", "-E", noLeaks, "-e", "trace=openat,close,fsync,fdatasync,unlink",
+                                             "-o", trace, STORE_WORKER, dbPath(), "2", "1"});
     ASSERT_GT(traced.pid, 0);
-    EXPECT_EQ(confirmed(finish(traced, &status)), std::vector<long>{2});
+    const std::string output = finish(traced, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(confirmed(output), std::vector<long>{2});
 
     // Each sync and unlink by the file it touched, in order.
     std::ifstream in(trace);

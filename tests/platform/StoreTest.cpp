@@ -194,7 +194,7 @@ TEST_F(SqliteStoreTest, CrashKeepsExactlyTheFlushedWrites) {
 }
 
 TEST_F(SqliteStoreTest, RefusedFlushKeepsWritesForTheNextOne) {
-    SqliteStore store(dbPath(), log_, 200);  // the reader below holds on for longer
+    SqliteStore store(dbPath(), log_);
     store.setInt("level", 4);
 
     // Another reader holding the file stops the commit.
@@ -202,6 +202,7 @@ TEST_F(SqliteStoreTest, RefusedFlushKeepsWritesForTheNextOne) {
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM kv;", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.waiting());
     EXPECT_FALSE(log_.lines.empty());
     EXPECT_EQ(store.getInt("level", 0), 4);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);

@@ -18,6 +18,9 @@ App::App(Services services) : services_(std::move(services)), scenes_(*this) {
     if (!services_.share) services_.share = std::make_unique<RecordingShare>();
     // Requests move on and finish here, before anything of the frame looks at them.
     addPoller([this] { services_.http->poll(); });
+    // A store that met its file held by another program tries again, a
+    // moment at a time, instead of holding up a frame until it is free.
+    addPoller([this] { services_.store->poll(); });
 }
 
 App::~App() {
@@ -208,7 +211,11 @@ void App::frame(double dt) {
 double App::idleFor() {
     Scene* s = scene();
     if (!taps_.empty() || !scenes_.pending().empty()) return 0;
-    if (!s) return std::numeric_limits<double>::infinity();
+    // A store waiting for its file is tried again from the frames' polls,
+    // so a still screen wakes for it.
+    const double store = services_.store->waiting() ? SqliteStore::kRetryMs / 1000.0
+                                                    : std::numeric_limits<double>::infinity();
+    if (!s) return store;
     if (s->routines().count() > 0) return 0;
     bool moving = false;
     // The same test as runAnimations: a spin moves only while drawn, a
@@ -216,7 +223,7 @@ double App::idleFor() {
     s->root().visit([&](Node& n) {
         if (!n.tweens.empty() || (n.spin && n.spin->enabled && n.spin->duration > 0 && n.isDrawn())) moving = true;
     });
-    return moving ? 0 : s->scheduler().untilNextDue();
+    return moving ? 0 : std::min(store, s->scheduler().untilNextDue());
 }
 
 void App::advance(double seconds, float frameDt) {

@@ -133,7 +133,8 @@ public:
     /// How long the app may be left alone before something on screen
     /// changes by itself: 0 while anything moves (a spin, a tween, a routine,
     /// a queued tap or screen switch), else the play time until the next
-    /// delayed or repeating call falls due; infinity when none is pending.
+    /// delayed or repeating call falls due (or the store's next try at
+    /// its file, while it waits for one); infinity when none is pending.
     /// A front-end waits that long for input instead of running frames.
     double idleFor();
     /// Play time since the App started.

@@ -43,17 +43,21 @@ void MemoryStore::setString(const std::string& key, const std::string& value) {
 // ---------------------------------------------------------------------------
 // SqliteStore
 //
-// Writes since the last flush are held in `pending` and read from there first;
-// flush() writes them all in one transaction. That keeps the database free of
-// long-held locks between flushes, and a commit that fails (disk full, busy,
-// I/O error) leaves every write still pending and visible, ready for the next
-// flush, instead of depending on what SQLite rolled back.
+// The file's values are read once, when it opens, into `committed`; writes
+// since the last flush are held in `pending` and read from there first, and
+// flush() writes them all in one transaction. That keeps the database free
+// of long-held locks between flushes, a read never waits for the file, and a
+// commit that fails (disk full, busy, I/O error) leaves every write still
+// pending and visible, ready for the next flush, instead of depending on
+// what SQLite rolled back.
 //
-// A second copy of the game may hold the file for a moment (opening it,
-// committing its own win). Every connection waits for it through SQLite's
-// busy timeout, and an open or a commit that still comes back busy is tried
-// again until the same budget is spent: giving up at once would leave this
-// copy without a store, and its wins would be gone when it quits.
+// Another copy of the game, or any program, may hold the file: for a moment
+// (opening it, committing its own win) or for long. The frame's thread never
+// waits for it longer than kSliceMs: an open or a commit that still comes
+// back busy keeps every write and is tried again from poll(), every
+// kRetryMs, until it goes through. Giving up would leave this copy without a
+// store, and its wins would be gone when it quits; waiting would freeze the
+// screen. Only the destructor, at a clean exit, waits longer.
 //
 // Durability: the rollback journal with synchronous=EXTRA. In that mode the
 // commit is the journal's unlink, and EXTRA syncs the folder after it, so a
@@ -116,15 +120,24 @@ std::string placeProblem(const std::string& path) {
     }
 }
 
-// The first problem with the store file or any file SQLite keeps beside it.
-std::string placeProblems(const std::string& path) {
-    std::string why = placeProblem(path);
-    for (const char* suffix : kSidecars) {
-        if (!why.empty()) break;
-        why = placeProblem(path + suffix);
-        if (!why.empty()) why = path + suffix + ": " + why;
+// What is wrong with a file SQLite keeps beside the store, or "" when it is
+// absent or a regular file. SQLite opens these without following links and
+// refuses the whole store when one is anything else, however sound the
+// store itself is.
+std::string companionProblem(const std::string& path) {
+    std::error_code ec;
+    switch (fs::symlink_status(path, ec).type()) {
+    case fs::file_type::none:
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return "";
+    case fs::file_type::directory:
+        return "it is a folder";
+    case fs::file_type::symlink:
+        return "it is a link";
+    default:
+        return "it is not a regular file";
     }
-    return why;
 }
 
 bool pathExists(const std::string& path) {
@@ -140,27 +153,34 @@ int byteLength(const std::string& text) {
 }  // namespace
 
 struct SqliteStore::Impl {
-    Impl(std::string p, Log& l, int wait) : path(std::move(p)), log(l), busyWaitMs(wait) {}
+    using Clock = std::chrono::steady_clock;
+
+    Impl(std::string p, Log& l, int wait) : path(std::move(p)), log(l), exitWaitMs(wait) {}
 
     std::string path;
     Log& log;
-    int busyWaitMs;
+    int exitWaitMs;
     sqlite3* db = nullptr;
     // Open for reading only: the place refuses writes (a read-only folder).
     bool readOnly = false;
-    sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    std::map<std::string, Value> committed;
     std::map<std::string, Value> pending;
+    // Another program held the file at the last try to open it, or a flush
+    // is owed that met it holding the file: poll() tries again.
+    bool openBusy = false;
+    bool flushOwed = false;
+    bool saidBusy = false;  // this wait for the file is in the log already
+    Clock::time_point nextTry{};
+    std::string setAsideTo;  // where a damaged store went, "" when none did
 
     std::string lastError() const {
         return db ? sqlite3_errmsg(db) : "out of memory";
     }
 
     void close() {
-        sqlite3_finalize(select);
         sqlite3_finalize(upsert);
         sqlite3_close(db);
-        select = nullptr;
         upsert = nullptr;
         db = nullptr;
     }
@@ -186,15 +206,48 @@ struct SqliteStore::Impl {
         return rc;
     }
 
-    // Opens `path`, checks it and prepares the statements. Damage means the
-    // file is there but is not a sound database of ours; failure means the
-    // file could not be reached at all, so setting it aside would not help.
-    // Sets `*rc` to the code that ended the attempt.
-    OpenResult open(std::string* why, int* code) {
+    // Reads every value of ours into `committed`. Only our own 32-bit
+    // integers and texts count; anything else written by another program
+    // (a wider number, a real, a blob) reads as absent rather than altered.
+    int loadCommitted() {
+        committed.clear();
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            rc = SQLITE_OK;
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            std::string name(key ? key : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+            switch (sqlite3_column_type(stmt, 1)) {
+            case SQLITE_INTEGER: {
+                std::int64_t v = sqlite3_column_int64(stmt, 1);
+                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                    committed[name] = static_cast<int>(v);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+                committed[name] = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Opens `path`, checks it, reads it and prepares the writes, waiting
+    // up to `waitMs` at each step for another program's lock. Damage
+    // means the file is there but is not a sound database of ours; failure
+    // means the file could not be reached at all (or not now: busy), so
+    // setting it aside would not help. Sets `*rc` to the code that ended
+    // the attempt.
+    OpenResult open(int waitMs, std::string* why, int* code) {
         int& rc = *code;
         rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         bool sound = true;
-        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, busyWaitMs);
+        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, waitMs);
         // Each step runs only while the ones before it succeeded. The first
         // statement is the first to read the file, so it is where garbage
         // shows up as SQLITE_NOTADB.
@@ -209,7 +262,7 @@ struct SqliteStore::Impl {
         if (rc == SQLITE_OK) rc = exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value NOT NULL)");
         bool damaged = isDamageCode(rc);
         if (rc == SQLITE_OK) {
-            rc = sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &select, nullptr);
+            rc = loadCommitted();
             if (rc == SQLITE_OK) {
                 rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1,
                                         &upsert, nullptr);
@@ -230,19 +283,6 @@ struct SqliteStore::Impl {
         return damaged ? OpenResult::damaged : OpenResult::failed;
     }
 
-    // Opens the store, trying again while another copy of the game keeps
-    // it busy beyond the busy timeout, until the same wait has passed again.
-    OpenResult openWaiting(std::string* why) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMs);
-        for (;;) {
-            int rc = SQLITE_OK;
-            OpenResult result = open(why, &rc);
-            if (result != OpenResult::failed || !isBusyCode(rc) || std::chrono::steady_clock::now() >= deadline)
-                return result;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
     // A folder or file system that only reads would refuse every flush
     // later on; a write rolled back at once finds that out now. Anything
     // but such a refusal (busy, disk full) is left for the flushes to meet.
@@ -256,19 +296,41 @@ struct SqliteStore::Impl {
         return isUnwritableCode(rc) ? rc : SQLITE_OK;
     }
 
+    // The first "<base>.damaged-N" that is free, and free of SQLite's
+    // companions too when `withCompanions`.
+    static std::string freeName(const std::string& base, bool withCompanions) {
+        for (int n = 1;; ++n) {
+            std::string target = base + ".damaged-" + std::to_string(n);
+            bool taken = pathExists(target);
+            for (const char* suffix : kSidecars) taken = taken || (withCompanions && pathExists(target + suffix));
+            if (!taken) return target;
+        }
+    }
+
+    // Moves each file beside the store that SQLite would refuse (a folder,
+    // a FIFO, a link) to a free name beside it, so the store it sits next
+    // to opens with the player's progress. Nothing is deleted: renaming a
+    // folder keeps its contents and renaming a link leaves its target alone.
+    void setAsideCompanions() {
+        for (const char* suffix : kSidecars) {
+            const std::string companion = path + suffix;
+            const std::string why = companionProblem(companion);
+            if (why.empty()) continue;
+            const std::string target = freeName(companion, false);
+            std::error_code ec;
+            fs::rename(companion, target, ec);
+            if (ec) log.line("store: cannot move " + companion + " aside (" + why + "): " + ec.message());
+            else log.line("store: " + companion + " cannot serve the store (" + why + "); moved it to " + target);
+        }
+    }
+
     // Moves the damaged file, and any journal it left, to the first free
     // "<path>.damaged-N" so nothing of it is ever written over. Returns the
     // new path, or "" when the move failed.
     std::string setAside() {
-        std::string target;
-        for (int n = 1;; ++n) {
-            target = path + ".damaged-" + std::to_string(n);
-            bool taken = pathExists(target);
-            for (const char* suffix : kSidecars) taken = taken || pathExists(target + suffix);
-            if (!taken) break;
-        }
+        const std::string target = freeName(path, true);
         std::error_code ec;
-        if (pathExists(path)) fs::rename(path, target, ec);  // absent when only a sidecar was wrong
+        fs::rename(path, target, ec);
         if (ec) {
             log.line("store: cannot move damaged " + path + " to " + target + ": " + ec.message());
             return "";
@@ -281,49 +343,54 @@ struct SqliteStore::Impl {
         return target;
     }
 
-    // Reads the committed value of `key` into `out`. False when absent.
-    bool readCommitted(const std::string& key, Value* out) {
-        if (!db) return false;
-        sqlite3_bind_text(select, 1, key.data(), byteLength(key), SQLITE_STATIC);
-        bool found = false;
-        int rc = sqlite3_step(select);
-        if (rc == SQLITE_ROW) {
-            switch (sqlite3_column_type(select, 0)) {
-            case SQLITE_INTEGER: {
-                // Only our own 32-bit values count; a wider one written by
-                // something else reads as absent rather than truncated.
-                std::int64_t v = sqlite3_column_int64(select, 0);
-                if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
-                    *out = static_cast<int>(v);
-                    found = true;
-                }
-                break;
-            }
-            case SQLITE_TEXT: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-                int size = sqlite3_column_bytes(select, 0);
-                *out = std::string(text ? text : "", static_cast<std::size_t>(size));
-                found = true;
-                break;
-            }
-            default:
-                break;
-            }
-        } else if (rc != SQLITE_DONE) {
-            log.line("store: cannot read " + key + " from " + path + ": " + lastError());
-        }
-        sqlite3_reset(select);
-        sqlite3_clear_bindings(select);
-        return found;
+    // One line in the log for each wait for the file, however many tries.
+    void sayBusy(const std::string& what) {
+        if (saidBusy) return;
+        saidBusy = true;
+        log.line("store: " + path + " is held by another program; " + what);
     }
 
-    bool read(const std::string& key, Value* out) {
+    // One try at opening the store, moving aside whatever cannot hold it.
+    // The file held by another program leaves openBusy set for poll().
+    void tryOpen(int waitMs) {
+        // A bad file beside a sound store costs only itself. Whatever stands
+        // in the store's own place is moved aside whole.
+        setAsideCompanions();
+        std::string why = placeProblem(path);
+        int rc = SQLITE_OK;
+        OpenResult result = why.empty() ? open(waitMs, &why, &rc) : OpenResult::damaged;
+        if (result == OpenResult::damaged) {
+            setAsideTo = setAside();
+            if (!setAsideTo.empty()) {
+                log.line("store: " + path + " is damaged (" + why + "); moved it to " + setAsideTo +
+                         " and started afresh");
+                result = open(waitMs, &why, &rc);
+            }
+        }
+        openBusy = result == OpenResult::failed && isBusyCode(rc);
+        if (openBusy) {
+            sayBusy("opening it once it is free, keeping values in memory until then");
+            return;
+        }
+        saidBusy = false;
+        if (result != OpenResult::ok) {
+            // The game still runs; the player's progress lasts until it quits.
+            log.line("store: cannot use " + path + " (" + why + "); keeping values in memory only");
+        } else if (readOnly) {
+            log.line("store: cannot write to " + path + " (" + why + "); reading it, keeping new values in memory only");
+        }
+    }
+
+    bool read(const std::string& key, Value* out) const {
         auto it = pending.find(key);
         if (it != pending.end()) {
             *out = it->second;
             return true;
         }
-        return readCommitted(key, out);
+        it = committed.find(key);
+        if (it == committed.end()) return false;
+        *out = it->second;
+        return true;
     }
 
     int write(const std::string& key, const Value& value) {
@@ -353,54 +420,70 @@ struct SqliteStore::Impl {
         return rc;
     }
 
-    bool flush() {
-        if (!db || readOnly) return false;  // kept in memory only; nothing is durable
-        if (pending.empty()) return true;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMs);
-        std::string why;
-        for (;;) {
-            int rc = commitPending(&why);
-            if (rc == SQLITE_OK) break;
-            if (!isBusyCode(rc) || std::chrono::steady_clock::now() >= deadline) {
-                log.line("store: cannot save to " + path + ": " + why);
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // One try at making every write so far durable, opening the store
+    // first when it waits to be opened, waiting up to `waitMs` for another
+    // program's lock. A file still held leaves the flush owed, for poll().
+    bool flush(int waitMs) {
+        if (!db && openBusy) tryOpen(waitMs);
+        if (!db) {
+            flushOwed = openBusy;
+            return false;  // kept in memory only, or until the file is free
         }
-        pending.clear();
-        return true;
+        if (readOnly) return false;
+        if (pending.empty()) {
+            flushOwed = false;
+            return true;
+        }
+        std::string why;
+        sqlite3_busy_timeout(db, waitMs);
+        const int rc = commitPending(&why);
+        flushOwed = isBusyCode(rc);
+        if (rc == SQLITE_OK) {
+            saidBusy = false;
+            for (auto& [key, value] : pending) committed[key] = std::move(value);
+            pending.clear();
+            return true;
+        }
+        if (flushOwed) sayBusy("saving once it is free");
+        else log.line("store: cannot save to " + path + ": " + why);
+        return false;
+    }
+
+    void poll() {
+        if (!openBusy && !flushOwed) return;
+        const auto now = Clock::now();
+        if (now < nextTry) return;
+        nextTry = now + std::chrono::milliseconds(kRetryMs);
+        // The first try waited its slice already; these look and go.
+        if (flushOwed) flush(0);
+        else tryOpen(0);
+    }
+
+    // At a clean exit: what is pending is saved, waiting for the file up
+    // to exitWaitMs when another program holds it.
+    void flushWaiting() {
+        if (pending.empty()) return;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(exitWaitMs);
+        while (!flush(kSliceMs) && (openBusy || flushOwed)) {
+            if (Clock::now() >= deadline) {
+                log.line("store: " + path + " was still held at exit; the writes since the last save are lost");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
+        }
     }
 };
 
-SqliteStore::SqliteStore(std::string path, Log& log, int busyWaitMs)
-    : impl_(std::make_unique<Impl>(std::move(path), log, busyWaitMs)) {
-    Impl& s = *impl_;
+SqliteStore::SqliteStore(std::string path, Log& log, int exitWaitMs)
+    : impl_(std::make_unique<Impl>(std::move(path), log, exitWaitMs)) {
     std::error_code ec;
-    fs::path parent = fs::path(s.path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows up in open()
-
-    // Whatever stands in the store's place is moved aside whole: renaming a
-    // folder keeps its contents and renaming a link leaves its target alone.
-    std::string why = placeProblems(s.path);
-    OpenResult result = why.empty() ? s.openWaiting(&why) : OpenResult::damaged;
-    if (result == OpenResult::damaged) {
-        setAside_ = s.setAside();
-        if (!setAside_.empty()) {
-            log.line("store: " + s.path + " is damaged (" + why + "); moved it to " + setAside_ +
-                     " and started afresh");
-            result = s.openWaiting(&why);
-        }
-    }
-    if (result != OpenResult::ok) {
-        // The game still runs; the player's progress lasts until it quits.
-        log.line("store: cannot use " + s.path + " (" + why + "); keeping values in memory only");
-    } else if (s.readOnly) {
-        log.line("store: cannot write to " + s.path + " (" + why + "); reading it, keeping new values in memory only");
-    }
+    fs::path parent = fs::path(impl_->path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows up in the open
+    impl_->tryOpen(kSliceMs);
 }
 
 SqliteStore::~SqliteStore() {
-    impl_->flush();
+    impl_->flushWaiting();
     impl_->close();
 }
 
@@ -427,11 +510,27 @@ void SqliteStore::setString(const std::string& key, const std::string& value) {
 }
 
 bool SqliteStore::flush() {
-    return impl_->flush();
+    return impl_->flush(kSliceMs);
+}
+
+bool SqliteStore::waiting() const {
+    return impl_->openBusy || impl_->flushOwed;
+}
+
+void SqliteStore::poll() {
+    impl_->poll();
 }
 
 bool SqliteStore::savesProgress() const {
-    return impl_->db != nullptr && !impl_->readOnly;
+    return (impl_->db != nullptr || impl_->openBusy) && !impl_->readOnly;
+}
+
+bool SqliteStore::startedAfresh() const {
+    return !impl_->setAsideTo.empty();
+}
+
+const std::string& SqliteStore::setAsidePath() const {
+    return impl_->setAsideTo;
 }
 
 }  // namespace tw

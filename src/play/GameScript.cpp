@@ -303,8 +303,9 @@ void GameScript::completeGame() {
     if (SectionState::sectionID == 1 && selectedLevel == 14) store.setInt(Constant::BUY_SECTION_2, 1);
     showTapsOnCompletion();
     // A refused flush (disk full) keeps the win pending for the next one;
-    // the player is told rather than shown a win that may not last.
-    const bool saved = store.flush();
+    // the player is told rather than shown a win that may not last. One
+    // that waits for another copy of the game saves it by itself.
+    const bool saved = store.flush() || store.waiting();
     bloomSprouts();
     if (dialogComplete) {
         setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
@@ -560,7 +561,7 @@ void GameScript::stepSolvers() {
         if (won_) {
             showTapsOnCompletion();
             // The star is saved as the win was; a refused write is told the same way.
-            if (!app().store().flush() && lblNotSaved) lblNotSaved->setShown(true);
+            if (!app().store().flush() && !app().store().waiting() && lblNotSaved) lblNotSaved->setShown(true);
         }
     }
 }

@@ -110,8 +110,10 @@ void buildMenuScene(Scene& scene) {
 
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);
-    // Below the terms panel, which a fresh install shows.
-    menu.toast = &addToast(root, {0, -580, 0});
+    // Below the terms panel, which a fresh install shows, and high enough
+    // that a message of three lines (the toast grows about its middle)
+    // stays on the screen.
+    menu.toast = &addToast(root, {0, -555, 0});
 }
 
 }  // namespace tw

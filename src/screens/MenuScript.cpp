@@ -13,14 +13,24 @@ namespace tw {
 App& MenuScript::app() const { return scene().app(); }
 
 bool MenuScript::toldNotSaving = false;
+bool MenuScript::toldSetAside = false;
 
 void MenuScript::start() {
     checkSoundState();
-    // Once per run: the store has logged why, and the player can still play.
-    if (app().store().savesProgress() || toldNotSaving) return;
-    toldNotSaving = true;
-    app().log().line(kNotSavingText);
-    if (toast) toast->show(kNotSavingText);
+    // Each once per run: the store has logged why, and the player can still
+    // play. A store that saves nothing makes "a new one was started" moot.
+    Store& store = app().store();
+    const char* say = nullptr;
+    if (!store.savesProgress()) {
+        if (!toldNotSaving) say = kNotSavingText;
+        toldNotSaving = true;
+    } else if (store.startedAfresh() && !toldSetAside) {
+        say = kSetAsideText;
+        toldSetAside = true;
+    }
+    if (!say) return;
+    app().log().line(say);
+    if (toast) toast->show(say);
 }
 
 void MenuScript::checkSoundState() { soundOn = applySoundSetting(app(), nullptr); }

@@ -14,15 +14,20 @@ public:
     static constexpr const char* kClickSound = "click";
 
     static constexpr const char* kNotSavingText = "Progress can't be saved here";
+    static constexpr const char* kSetAsideText =
+        "Your saved progress was damaged and has been set aside; a new one was started";
 
     /// The sound setting as read when the menu opened: 1 on, 0 off.
     int soundOn = 1;
     ToastMessage* toast = nullptr;
     /// Whether this run has told the player that nothing is being saved.
     static bool toldNotSaving;
+    /// Whether this run has told the player that the saved progress was
+    /// damaged and set aside.
+    static bool toldSetAside;
 
     /// Applies the sound setting and, the first time in a run, says so when
-    /// the store cannot keep anything.
+    /// the store cannot keep anything, or else when it had to start afresh.
     void start() override;
 
     /// Reads "soundOn" and sets the master volume from it; anything but 0 is on.

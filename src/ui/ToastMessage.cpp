@@ -16,6 +16,10 @@ constexpr float kFrameScaleX = 1.45f, kMinFrameScaleY = 1.2f;
 constexpr float kTextSize = 30, kWrapWidth = 600;
 // Room above and below the text inside the frame's rim.
 constexpr float kFramePadding = 44;
+// The line count is an estimate from an average glyph; the font's wider
+// glyphs and whole-word breaks fill lines sooner, so the frame is sized as
+// if the lines were this much shorter, and a long message stays inside it.
+constexpr float kWrapEstimate = 0.9f;
 }  // namespace
 
 ToastMessage& addToast(Node& parent, Vec3 at) {
@@ -41,7 +45,8 @@ void ToastMessage::show(const std::string& text) {
         if (!msg->label) msg->label = Label{};
         msg->label->text = text;
         if (frame) {
-            const float needed = preferredTextHeight(*msg->label, msg->label->wrapWidth) + kFramePadding;
+            const float needed =
+                preferredTextHeight(*msg->label, msg->label->wrapWidth * kWrapEstimate) + kFramePadding;
             frame->scale.y = std::max(kMinFrameScaleY, needed / kFrameArtHeight);
         }
     }

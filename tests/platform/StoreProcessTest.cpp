@@ -2,6 +2,7 @@
 // started together, killed at random moments, and traced, through the
 // store_worker program (one copy of the game's saving per process).
 
+#include "platform/App.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "support/QuickCheck.h"
@@ -15,11 +16,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -151,6 +156,107 @@ TEST_F(StoreProcessTest, KilledWhileSavingKeepsEveryConfirmedWinAndASoundFile) {
     std::cout << kills << " kills, " << everyConfirmed.size() << " confirmed saves, " << lost << " lost\n";
 }
 
+// Another program keeps the file locked for seconds (a copy of the game
+// stopped mid-save, a backup tool): the frames go on at their pace, a win's
+// flush returns at once, and the wins land once the lock goes, also those
+// of a run that started while it was held and opened its store later.
+TEST_F(StoreProcessTest, AFileHeldForSecondsHoldsUpNoFrameAndTheWinsLandOnceItIsFree) {
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    {
+        SqliteStore old(dbPath(), log_);
+        old.setInt("level1", 1);
+        ASSERT_TRUE(old.flush());
+    }
+    auto makeApp = [&] {
+        Services sv;
+        sv.store = std::make_unique<SqliteStore>(dbPath(), log_);
+        sv.log = std::make_unique<MemoryLog>();
+        return std::make_unique<App>(std::move(sv));
+    };
+    auto before = makeApp();  // opened before the lock
+    Child holder = spawn(STORE_WORKER, {"hold", dbPath(), "7000"});
+    ASSERT_GT(holder.pid, 0);
+    char held[5] = {};
+    ASSERT_EQ(read(holder.out, held, 5), 5);
+    ASSERT_EQ(std::string(held, 5), "held\n");
+
+    auto start = Clock::now();
+    auto during = makeApp();  // started while the lock is held
+    const double opening = Ms(Clock::now() - start).count();
+    EXPECT_TRUE(during->store().waiting());
+    EXPECT_TRUE(during->store().savesProgress());
+
+    // Frames at 60 a second, as the window loop runs them; a win in each
+    // run half a second in.
+    double longestFrame = 0, longestFlush = 0;
+    constexpr int kWinFrame = 30;
+    auto due = Clock::now();
+    for (int frame = 0; frame < 60 * 15; ++frame) {
+        const auto begun = Clock::now();
+        if (frame == kWinFrame) {
+            for (auto* app : {before.get(), during.get()}) {
+                app->store().setInt(app == before.get() ? "level2" : "level3", 1);
+                const auto flushed = Clock::now();
+                EXPECT_FALSE(app->store().flush());
+                longestFlush = std::max(longestFlush, Ms(Clock::now() - flushed).count());
+                EXPECT_TRUE(app->store().waiting());
+                EXPECT_LE(app->idleFor(), 0.1);  // a still screen wakes for the next try
+            }
+        }
+        before->frame(1.0 / 60);
+        during->frame(1.0 / 60);
+        longestFrame = std::max(longestFrame, Ms(Clock::now() - begun).count());
+        if (frame > kWinFrame && !before->store().waiting() && !during->store().waiting()) break;
+        due += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(due);
+    }
+    const double waited = Ms(Clock::now() - start).count();
+    int status = 0;
+    finish(holder, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::cout << "opening " << opening << " ms, longest flush " << longestFlush << " ms, longest frame "
+              << longestFrame << " ms, saved " << waited << " ms after the lock was taken\n";
+    // A check of pace, not speed: a frame that waited for the lock would
+    // take seconds.
+    EXPECT_LT(opening, 50);
+    EXPECT_LT(longestFlush, 50);
+    EXPECT_LT(longestFrame, 50);
+
+    EXPECT_FALSE(before->store().waiting());
+    EXPECT_FALSE(during->store().waiting());
+    EXPECT_EQ(before->idleFor(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(during->store().getInt("level1", 0), 1);  // read once it opened
+    SqliteStore after(dbPath(), log_);
+    for (const char* key : {"level1", "level2", "level3"}) EXPECT_EQ(after.getInt(key, 0), 1) << key;
+}
+
+// A clean exit saves what is pending, waiting for the file as long as the
+// store was told to and no longer.
+TEST_F(StoreProcessTest, ACleanExitWaitsForTheFileToSaveWhatIsPendingWithinItsBound) {
+    { SqliteStore create(dbPath(), log_); }
+    Child holder = spawn(STORE_WORKER, {"hold", dbPath(), "1500"});
+    ASSERT_GT(holder.pid, 0);
+    char held[5] = {};
+    ASSERT_EQ(read(holder.out, held, 5), 5);
+    {
+        SqliteStore impatient(dbPath(), log_, 100);
+        impatient.setInt("level1", 1);
+    }
+    EXPECT_EQ(waitpid(holder.pid, nullptr, WNOHANG), 0) << "gave up only once the file was free";
+    EXPECT_TRUE(log_.contains("still held at exit"));
+    {
+        SqliteStore patient(dbPath(), log_);
+        patient.setInt("level2", 1);
+        EXPECT_FALSE(patient.flush());
+    }
+    int status = 0;
+    finish(holder, &status);
+    SqliteStore after(dbPath(), log_);
+    EXPECT_EQ(after.getInt("level1", 0), 0);
+    EXPECT_EQ(after.getInt("level2", 0), 1);
+}
+
 // The commit of a flush in the trace: the database synced before the
 // journal's unlink (the moment of commit), the folder synced after it.
 TEST_F(StoreProcessTest, FlushSyncsTheFileBeforeTheCommitAndTheFolderAfterIt) {
@@ -161,10 +267,16 @@ TEST_F(StoreProcessTest, FlushSyncsTheFileBeforeTheCommitAndTheFolderAfterIt) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     const std::string trace = dir_ + "/trace";
-    Child traced = spawn("/usr/bin/strace", {"-f", "-qq", "-e", "trace=openat,close,fsync,fdatasync,unlink", "-o",
-                                             trace, STORE_WORKER, dbPath(), "2", "1"});
+    // LeakSanitizer cannot run under a tracer and fails the worker at its
+    // exit, so the traced worker goes without it (the untraced ones keep it).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noLeaks = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0";
+    Child traced = spawn("/usr/bin/strace", {"-f", "-qq", "-E", noLeaks, "-e", "trace=openat,close,fsync,fdatasync,unlink",
+                                             "-o", trace, STORE_WORKER, dbPath(), "2", "1"});
     ASSERT_GT(traced.pid, 0);
-    EXPECT_EQ(confirmed(finish(traced, &status)), std::vector<long>{2});
+    const std::string output = finish(traced, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(confirmed(output), std::vector<long>{2});
 
     // Each sync and unlink by the file it touched, in order.
     std::ifstream in(trace);

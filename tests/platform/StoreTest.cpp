@@ -194,7 +194,7 @@ TEST_F(SqliteStoreTest, CrashKeepsExactlyTheFlushedWrites) {
 }
 
 TEST_F(SqliteStoreTest, RefusedFlushKeepsWritesForTheNextOne) {
-    SqliteStore store(dbPath(), log_, 200);  // the reader below holds on for longer
+    SqliteStore store(dbPath(), log_);
     store.setInt("level", 4);
 
     // Another reader holding the file stops the commit.
@@ -202,6 +202,7 @@ TEST_F(SqliteStoreTest, RefusedFlushKeepsWritesForTheNextOne) {
     ASSERT_EQ(sqlite3_open(dbPath().c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM kv;", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.waiting());
     EXPECT_FALSE(log_.lines.empty());
     EXPECT_EQ(store.getInt("level", 0), 4);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
@@ -315,7 +316,6 @@ TEST_F(SqliteStoreTest, WhatCannotHoldTheStoreIsSetAsideAndNothingOutsideIsWritt
         {"link out of the folder", [&] { writeBytes(outside + "/other.db", ""); fs::create_symlink(outside + "/other.db", dbPath()); }, true},
         {"link to a folder", [&] { fs::create_symlink(outside, dbPath()); }, true},
         {"FIFO", [&] { ASSERT_EQ(mkfifo(dbPath().c_str(), 0644), 0); }, true},
-        {"journal links out", [&] { fs::create_symlink(outside + "/journal", dbPath() + "-journal"); }, true},
         // A link to a store in the same folder is a place that works.
         {"link within the folder", [&] { { SqliteStore real(saves + "/real.db", log_); } fs::create_symlink("real.db", dbPath()); }, false},
     };
@@ -350,6 +350,95 @@ TEST_F(SqliteStoreTest, WhatCannotHoldTheStoreIsSetAsideAndNothingOutsideIsWritt
             SqliteStore again(dbPath(), log_);
             EXPECT_EQ(readBytes(dbPath() + ".damaged-1/kept"), "kept");
         }
+    }
+}
+
+// What a crash leaves: the store mid-transaction, the journal hot beside
+// it. The transaction takes every value away and is big enough to spill
+// into the file before its commit, so only a rollback gives the win back.
+void makeHotJournal(const std::string& db) {
+    runSql(db,
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+           "INSERT INTO kv SELECT 'filler' || i, hex(randomblob(40)) FROM n;");
+    const std::string live = db + ".live";
+    fs::copy_file(db, live);
+    sqlite3* c = nullptr;
+    ASSERT_EQ(sqlite3_open(live.c_str(), &c), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(c, "PRAGMA cache_size=2; BEGIN; UPDATE kv SET value = 0;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(fs::exists(live + "-journal"));
+    fs::copy_file(live, db, fs::copy_options::overwrite_existing);
+    fs::copy_file(live + "-journal", db + "-journal");
+    sqlite3_close(c);  // rolls the live copy back; it is not looked at again
+    fs::remove(live);
+}
+
+TEST_F(SqliteStoreTest, ABadFileBesideTheStoreIsSetAsideAndTheProgressKept) {
+    const std::string outside = dir_ + "/outside";  // beside the data folder, not in it
+    const std::string saves = fs::path(dbPath()).parent_path().string();
+    const std::string journal = dbPath() + "-journal";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string moved;  // the file that goes aside, "" when none
+    };
+    const std::vector<Case> cases = {
+        {"journal is a folder", [&] { fs::create_directory(journal); writeBytes(journal + "/kept", "kept"); }, journal},
+        {"journal is a FIFO", [&] { ASSERT_EQ(mkfifo(journal.c_str(), 0644), 0); }, journal},
+        {"journal links out", [&] { writeBytes(outside + "/journal", "x"); fs::create_symlink(outside + "/journal", journal); }, journal},
+        {"journal links to nothing", [&] { fs::create_symlink(outside + "/missing", journal); }, journal},
+        {"journal links within the folder", [&] { writeBytes(saves + "/notes", "x"); fs::create_symlink("notes", journal); }, journal},
+        {"write-ahead log is a folder", [&] { fs::create_directory(dbPath() + "-wal"); }, dbPath() + "-wal"},
+        // A real journal left by a crash is the store's own: it is rolled back.
+        {"hot journal", [&] { makeHotJournal(dbPath()); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(outside);
+        {
+            SqliteStore old(dbPath(), log_);
+            old.setInt("level1_1", 1);
+            ASSERT_TRUE(old.flush());
+        }
+        c.make();
+        std::error_code ec;
+        const fs::file_type movedType = fs::symlink_status(c.moved, ec).type();
+        const std::string movedLink = movedType == fs::file_type::symlink ? fs::read_symlink(c.moved).string() : "";
+        log_.lines.clear();
+        {
+            SqliteStore store(dbPath(), log_);
+            EXPECT_TRUE(store.savesProgress());
+            EXPECT_EQ(store.setAsidePath(), "");
+            EXPECT_EQ(store.getInt("level1_1", 0), 1);
+            store.setInt("level1_2", 1);
+            EXPECT_TRUE(store.flush());
+        }
+        SqliteStore reopened(dbPath(), log_);
+        EXPECT_EQ(reopened.getInt("level1_1", 0), 1);
+        EXPECT_EQ(reopened.getInt("level1_2", 0), 1);
+        EXPECT_EQ(quickCheck(dbPath()), "ok");
+        if (!c.moved.empty()) {
+            // Moved beside itself, whole; the log names both places.
+            const std::string aside = c.moved + ".damaged-1";
+            EXPECT_EQ(fs::symlink_status(aside).type(), movedType);
+            if (!movedLink.empty()) {
+                EXPECT_EQ(fs::read_symlink(aside).string(), movedLink);
+            }
+            EXPECT_TRUE(log_.contains(c.moved)) << c.moved;
+            EXPECT_TRUE(log_.contains(aside)) << aside;
+        }
+        if (std::string(c.name) == "journal is a folder") {
+            EXPECT_EQ(readBytes(journal + ".damaged-1/kept"), "kept");
+        }
+        // Nothing written through a link.
+        if (fs::exists(outside + "/journal")) {
+            EXPECT_EQ(readBytes(outside + "/journal"), "x");
+        }
+        if (fs::exists(saves + "/notes")) {
+            EXPECT_EQ(readBytes(saves + "/notes"), "x");
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(journal)));
     }
 }
 

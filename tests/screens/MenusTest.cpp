@@ -511,19 +511,46 @@ TEST_F(MenusTest, TermsAcceptanceSurvivesARestart) {
     EXPECT_EQ(current(), "SectionScene");
 }
 
-// A store that cannot keep anything is said once, on the first main menu of
-// the run; a store that works says nothing.
-TEST_F(MenusTest, StoreThatCannotSaveIsToldOnceOnTheMainMenu) {
+// A store that cannot keep anything, or that found the saved progress
+// damaged and started afresh, is said once, on the first main menu of the
+// run; a store that works says nothing.
+TEST_F(MenusTest, StoreThatCannotSaveOrStartedAfreshIsToldOnceOnTheMainMenu) {
     MemoryLog storeLog;
+    const fs::path db = root / "data" / "store.db";
+    const std::string setAside = "Your saved progress was damaged and has been set aside; a new one was started";
     std::ofstream(root / "data" / "blocker") << "a file where the folder should be";
-    for (bool saves : {true, false}) {
-        SCOPED_TRACE(saves ? "store saves" : "store cannot save");
-        const fs::path place = saves ? root / "data" / "store.db" : root / "data" / "blocker" / "store.db";
-        makeApp(std::make_unique<SqliteStore>(place.string(), storeLog));
+    struct Case {
+        const char* name;
+        fs::path place;
+        std::function<void()> make;
+        std::string said;  // "" for nothing
+    };
+    const std::vector<Case> cases = {
+        {"store saves", db, [] {}, ""},
+        {"store cannot save", root / "data" / "blocker" / "store.db", [] {}, "Progress can't be saved here"},
+        {"random bytes", db, [&] { std::ofstream(db, std::ios::binary) << std::string(5000, '\x5a'); },
+         setAside},
+        {"truncated", db,
+         [&] {
+             {
+                 SqliteStore full(db.string(), storeLog);
+                 for (int n = 0; n < 2000; ++n) full.setString("key" + std::to_string(n), std::string(80, 'v'));
+             }
+             fs::resize_file(db, 8192);
+         },
+         setAside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();  // the last case's store goes before its files
+        for (const auto& entry : fs::directory_iterator(root / "data"))
+            if (entry.path().filename().string().rfind("store.db", 0) == 0) fs::remove_all(entry.path());
+        c.make();
+        makeApp(std::make_unique<SqliteStore>(c.place.string(), storeLog));
         open("MenuScene");
         ASSERT_NE(node("toast"), nullptr);
-        EXPECT_EQ(node("toast")->isShown(), !saves);
-        EXPECT_EQ(node("toast/msg")->label->text, saves ? "" : "Progress can't be saved here");
+        EXPECT_EQ(node("toast")->isShown(), !c.said.empty());
+        EXPECT_EQ(node("toast/msg")->label->text, c.said);
         app->advance(4.0);
         EXPECT_FALSE(node("toast")->isShown());
 

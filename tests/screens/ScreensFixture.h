@@ -50,6 +50,7 @@ public:
         SectionState::checkLevelOnlineTime = 0;
         PlayState::selectedLevel = 0;
         MenuScript::toldNotSaving = false;
+        MenuScript::toldSetAside = false;
         MapHandler::jsonMapList.clear();
         MapHandler::loadedSection = 0;
 

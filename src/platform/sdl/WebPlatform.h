@@ -60,7 +60,10 @@ public:
     void flushWritten() {
         if (written_) flush();
     }
+    bool waiting() const override { return inner_->waiting(); }
+    void poll() override { inner_->poll(); }
     bool savesProgress() const override { return inner_->savesProgress(); }
+    bool startedAfresh() const override { return inner_->startedAfresh(); }
 
 private:
     std::unique_ptr<Store> inner_;

@@ -20,7 +20,7 @@
 // - a phone (mobile, touch only, 3 pixels to the CSS pixel) at 390x844:
 //   every button a thumb's size, a dialog's shade to the window's edges;
 // - wins kept through a renderer killed or a reload 0, 50 and 100 ms after
-//   the game has taken the winning tap;
+//   the frame in which the game counted the win;
 // - a build with no level service: a quiet console, online and offline;
 // - no console error and no uncaught exception on any page;
 // - cold first visits at DevTools' "Fast 4G": brotli for the big files on
@@ -497,9 +497,10 @@ async function storageRefused() {
     }
   });
   const told = await waitFor(() => visible(page, '#nostore'), 5000);
+  await page.screenshot({ path: path.join(shotDir, 'phone-storage-refused.png') });
   const toast = await page.evaluate(() => {
     const r = document.getElementById('nostore').getBoundingClientRect();
-    return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, lines: Math.round(r.height / 22) };
+    return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, height: Math.round(r.height) };
   });
   const plays = s === 'MenuScene' && await menuToLevels(page) && await win(page, 1, cells);
   check('with the site\'s storage refused the game starts, plays and says so once, in a toast inside the screen',
@@ -563,12 +564,17 @@ async function phone() {
 }
 
 // Wins kept through the worst moments: level after level is won, and 0, 50
-// or 100 ms after the game has taken the winning tap (it has counted the win)
-// the renderer is killed or the page reloaded, each way in turn. The win
-// must be there when the game comes back. Returns the figures.
+// or 100 ms after the frame in which the game counted the win (its dialog
+// comes later) the renderer is killed or the page reloaded, each way in
+// turn. The win must be there when the game comes back. A watcher in the
+// page runs right after each of the game's frames: it reloads the page
+// itself, or calls out at once to have the renderer killed. Returns the
+// figures.
 async function winsThroughKills(count) {
   const ctx = await freshBrowser({ viewport: { width: 450, height: 800 } });
   contexts.push(ctx);
+  let counted = null;
+  await ctx.exposeBinding('tarnwellWinCounted', () => { if (counted) counted(); });
   let { page, s } = await openGame(ctx);
   let ready = s === 'MenuScene' && await menuToLevels(page);
   await serviceWorkerReady(page);
@@ -594,29 +600,43 @@ async function winsThroughKills(count) {
       await sleep(120);
     }
     await sleep(500);
-    if (!(await tap(page, `board/cell${taps[taps.length - 1]}`))) break;
-    const taken = await page.evaluate((k) => new Promise((resolve) => {
-      const end = performance.now() + 5000;
+    const cdp = await ctx.newCDPSession(page);
+    const won = new Promise((r) => { counted = r; });
+    const reloaded = how === 'reload' ? page.waitForEvent('load', { timeout: 20000 }).catch(() => null) : null;
+    // Each animation frame runs the game's frame first (it asked first), then
+    // this watcher.
+    await page.evaluate(([k, reload, ms]) => {
       (function look() {
-        if (Module.ccall('tarnwell_store_int', 'number', ['string', 'number'], [k, 0]) === 1) resolve(true);
-        else if (performance.now() > end) resolve(false);
-        else setTimeout(look, 0);
+        if (Module.ccall('tarnwell_store_int', 'number', ['string', 'number'], [k, 0]) !== 1) {
+          requestAnimationFrame(look);
+        } else if (!reload) {
+          window.tarnwellWinCounted();
+        } else if (ms === 0) {
+          location.reload();
+        } else {
+          setTimeout(() => location.reload(), ms);
+        }
       })();
-    }), key);
-    if (!taken) {
-      tapFault = `level ${level} was not won`;
-      break;
-    }
-    if (delay) await sleep(delay);
+    }, [key, how === 'reload', delay]);
+    if (!(await tap(page, `board/cell${taps[taps.length - 1]}`))) break;
     if (how === 'kill') {
-      const cdp = await ctx.newCDPSession(page);
+      const taken = await Promise.race([won.then(() => true), sleep(5000).then(() => false)]);
+      if (!taken) {
+        tapFault = `level ${level} was not won`;
+        break;
+      }
+      if (delay) await sleep(delay);
       const crashed = new Promise((r) => page.once('crash', r));
       cdp.send('Page.crash').catch(() => {});
       await crashed;
       await page.close().catch(() => {});
       ({ page, s } = await openGame(ctx));
     } else {
-      s = await reload(page);
+      if (!(await reloaded)) {
+        tapFault = `level ${level} was not won`;
+        break;
+      }
+      s = await waitFor(() => scene(page), 30000);
     }
     tried++;
     const name = `${how} at ${delay} ms`;

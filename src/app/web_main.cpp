@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -91,6 +92,27 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_locate(const char* path) {
     answer = std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + (node->isDrawn() ? "1" : "0") + " " +
              (hit ? "1" : "0") + " " + std::to_string(tw::decompose(world).scaleX) + " " +
              std::to_string(node->rotation);
+    return answer.c_str();
+}
+
+/// Every button a tap can reach on the screen shown (drawn, its hit box
+/// on), one a line as "path x y width height": its path below the screen's
+/// root, its centre and its hit box's size, in canvas pixels.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_buttons() {
+    static std::string answer;
+    answer.clear();
+    if (!gApp || !gApp->scene()) return answer.c_str();
+    tw::Node& root = gApp->scene()->root();
+    const tw::Letterbox box = gFrontend->drawer().letterbox();
+    tw::visitDrawn(root, [&](tw::Node& n, const tw::Affine2& world) {
+        if (!n.button || !n.button->hitBox || &n == &root) return;
+        const tw::Placement at = tw::decompose(world);
+        const tw::Vec3 centre = box.toPixel(at.x, at.y);
+        const std::string path = n.path().substr(root.path().size() + 1);
+        answer += path + " " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " " +
+                  std::to_string(n.button->width * std::fabs(at.scaleX) * box.scale) + " " +
+                  std::to_string(n.button->height * std::fabs(at.scaleY) * box.scale) + "\n";
+    });
     return answer.c_str();
 }
 

@@ -13,13 +13,15 @@ Module.preRun.push(function () {
   function refused(err) {
     if (!kept) return;
     kept = false;
-    console.log('the saved data cannot be kept: ' + err);
-    if (typeof tarnwellToast === 'function') tarnwellToast('nostore', 6);
+    if (typeof tarnwellStorageRefused === 'function') tarnwellStorageRefused(err);
   }
   addRunDependency('tarnwell-data');
   (Module.tarnwellOwner || Promise.resolve()).then(function () {
-    // IDBFS gives up the whole page when there is no IndexedDB at all.
-    if (typeof indexedDB === 'undefined' || !indexedDB) {
+    // IDBFS gives up the whole page when there is no IndexedDB at all, and
+    // merely reading the name throws where the site's storage is refused.
+    var idb = null;
+    try { idb = typeof indexedDB === 'undefined' ? null : indexedDB; } catch (e) { /* refused */ }
+    if (!idb) {
       refused('this browser has no IndexedDB');
       removeRunDependency('tarnwell-data');
       return;
@@ -35,24 +37,29 @@ Module.preRun.push(function () {
   // interleaved copies. A request during a write-back starts one more
   // after it, so the last write always reaches the disk. A tab that has
   // handed the game to another writes nothing more after its last.
-  var writing = false, again = false, stopped = false, waiting = [];
+  // Each write-back tells the store which of its flushes are in.
+  var writing = false, again = false, stopped = false, finished = false, waiting = [], asked = 0;
   function start() {
     writing = true;
+    var flushes = asked;
     FS.syncfs(false, function (err) {
       writing = false;
       if (err) refused(err);
+      else if (Module._tarnwell_data_kept) Module._tarnwell_data_kept(flushes);
       if (again) {
         again = false;
         start();
         return;
       }
+      if (stopped) finished = true;
       var w = waiting;
       waiting = [];
       w.forEach(function (f) { f(); });
     });
   }
-  Module.tarnwellSyncData = function () {
+  Module.tarnwellSyncData = function (flushes) {
     if (!kept || stopped) return;
+    asked = flushes;
     if (writing) again = true;
     else start();
   };
@@ -61,8 +68,27 @@ Module.preRun.push(function () {
   Module.tarnwellFinishWriting = function (done) {
     if (Module._tarnwell_background) Module._tarnwell_background();
     stopped = true;
-    if (writing) waiting.push(done);
-    else done();
+    if (writing) {
+      waiting.push(done);
+    } else {
+      finished = true;
+      done();
+    }
+  };
+
+  // The store's journal of writes not yet written back (see WebStore):
+  // written at once, so a win survives the tab being killed a moment later.
+  // The tab that has handed the game over leaves it to the new owner.
+  var journal = 'tarnwell-journal';
+  Module.tarnwellJournal = function (text) {
+    if (!kept || finished) return;
+    try {
+      if (text) localStorage.setItem(journal, text);
+      else localStorage.removeItem(journal);
+    } catch (e) { /* refused: the write-back alone keeps it */ }
+  };
+  Module.tarnwellReadJournal = function () {
+    try { return localStorage.getItem(journal) || ''; } catch (e) { return ''; }
   };
 
   // A hidden page may be closed or discarded without another word: the

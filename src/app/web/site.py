@@ -9,7 +9,8 @@ files. Files that did not change keep their date, and their compressed
 copies are not made again. Nothing else is left in the folder.
 
 Usage: site.py [--service URL] [--dev] [--file PATH]... [--sound PATH]... BUILT_DIR ICON_DIR PAGE_DIR SITE_DIR
-  --service URL  the level service the page asks ("" or absent: the maker's)
+  --service URL  the level service the page asks (absent or "": none, and
+                 the page asks for no level updates)
   --dev          the page also takes ?service=URL from its own address
   --file PATH    one more file served (and kept offline) under its own name
   --sound PATH   a sound clip, served so as --file is; the page fetches the

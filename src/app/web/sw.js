@@ -15,9 +15,17 @@ const scope = new URL('./', self.location).href;
 const cached = new Set(FILES.map((f) => new URL(f, scope).href).concat([scope]));
 
 self.addEventListener('install', (event) => {
-  // Past the HTTP cache: the worker must hold exactly this build.
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+  // Through the HTTP cache, which the page's own downloads have filled: the
+  // hashed files are this build's by their names and are taken from it
+  // without a word to the server; the rest are sent "no-cache", so they are
+  // asked again and come back as a 304 when the page already has them. The
+  // page is asked under the address it was loaded from.
+  // All are in before any is kept, as cache.addAll would have it.
+  event.waitUntil(Promise.all(FILES.map((f) => fetch(f === 'index.html' ? scope : f).then((response) => {
+    if (!response.ok) throw new Error(f + ': ' + response.status);
+    return response;
+  }))).then((responses) => caches.open(CACHE).then((cache) =>
+    Promise.all(responses.map((response, i) => cache.put(new URL(FILES[i], scope).href, response))))));
 });
 
 self.addEventListener('activate', (event) => {

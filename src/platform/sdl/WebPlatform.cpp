@@ -3,7 +3,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
 
+#include "platform/Json.h"
+#include "platform/JsonWriter.h"
+#include "platform/Numbers.h"
 #include "platform/Services.h"
 #include "platform/sdl/DrawMath.h"
 #include "platform/sdl/SdlFrontend.h"
@@ -11,21 +17,106 @@
 
 namespace tw {
 
-void syncWebDataDir() {
+void syncWebDataDir(unsigned flushes) {
     EM_ASM({
-        if (Module.tarnwellSyncData) Module.tarnwellSyncData();
-    });
+        if (Module.tarnwellSyncData) Module.tarnwellSyncData($0);
+    }, flushes);
+}
+
+WebStore* WebStore::open_ = nullptr;
+
+WebStore::WebStore(std::unique_ptr<Store> inner) : inner_(std::move(inner)) {
+    open_ = this;
+    takeJournal();
+}
+
+WebStore::~WebStore() {
+    if (open_ == this) open_ = nullptr;
+}
+
+void WebStore::setInt(const std::string& key, int value) {
+    inner_->setInt(key, value);
+    unsaved_[key] = Unsaved{true, value, {}, flushes_ + 1};
+    written_ = true;
+}
+
+void WebStore::setString(const std::string& key, const std::string& value) {
+    inner_->setString(key, value);
+    unsaved_[key] = Unsaved{false, 0, value, flushes_ + 1};
+    written_ = true;
 }
 
 bool WebStore::flush() {
     written_ = false;
+    ++flushes_;
     const bool ok = inner_->flush();
     // Even after a refused flush: whatever did reach the file is better
     // kept than lost with the tab.
-    syncWebDataDir();
+    writeJournal();
+    syncWebDataDir(flushes_);
     return ok;
 }
 
+void WebStore::kept(unsigned flushes) {
+    const std::size_t before = unsaved_.size();
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        if (it->second.flush <= flushes) it = unsaved_.erase(it);
+        else ++it;
+    }
+    if (unsaved_.size() != before) writeJournal();
+}
+
+// The journal is one JSON array of [kind, key, value] entries, kind "i"
+// for an integer and "s" for text; "" (no journal) when nothing is unsaved.
+void WebStore::writeJournal() const {
+    std::string text;
+    if (!unsaved_.empty()) {
+        JsonWriter w;
+        w.beginArray(JsonWriter::Layout::Tight);
+        for (const auto& [key, u] : unsaved_) {
+            w.beginArray(JsonWriter::Layout::Tight).value(u.isInt ? "i" : "s").value(key);
+            if (u.isInt) w.value(u.number);
+            else w.value(u.text);
+            w.endArray();
+        }
+        w.endArray();
+        text = w.str();
+    }
+    EM_ASM({
+        if (Module.tarnwellJournal) Module.tarnwellJournal(UTF8ToString($0));
+    }, text.c_str());
+}
+
+// What the last run wrote and did not see written back. The page's storage
+// is outside input: an entry that is not as writeJournal makes it is left
+// out, the rest still taken.
+void WebStore::takeJournal() {
+    char* raw = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT({
+        var s = Module.tarnwellReadJournal ? Module.tarnwellReadJournal() : "";
+        if (!s) return 0;
+        var n = lengthBytesUTF8(s) + 1;
+        var p = _malloc(n);
+        stringToUTF8(s, p, n);
+        return p;
+    })));
+    if (!raw) return;
+    const std::string text = raw;
+    std::free(raw);
+    const std::optional<JsonDocument> doc = JsonDocument::parse(text);
+    if (!doc) return;
+    const JsonNode entries = doc->root();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JsonNode e = entries[i];
+        const std::optional<std::string> kind = e[0].text(), key = e[1].text(), value = e[2].text();
+        if (e.size() != 3 || !kind || !key || !value || key->empty()) continue;
+        if (*kind == "i") {
+            if (const std::optional<int32_t> n = parseInt32(*value)) setInt(*key, *n);
+        } else if (*kind == "s") {
+            setString(*key, *value);
+        }
+    }
+    if (written_) flush();
+}
 WebShare::WebShare(std::unique_ptr<SdlShare> capturer, Log& log) : capturer_(std::move(capturer)), log_(log) {}
 
 WebShare::~WebShare() = default;
@@ -150,3 +241,13 @@ void runInBrowser(SdlFrontend& frontend, App& app, std::function<void()> afterFr
 }
 
 }  // namespace tw
+
+extern "C" {
+
+/// The page has written the data directory back to IndexedDB, with every
+/// store flush up to `flushes`.
+EMSCRIPTEN_KEEPALIVE void tarnwell_data_kept(unsigned flushes) {
+    if (tw::WebStore* store = tw::WebStore::open()) store->kept(flushes);
+}
+
+}  // extern "C"

@@ -5,6 +5,7 @@
 // for the web.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,9 @@ inline constexpr const char* kWebDataDir = "/data";
 
 /// Writes the data directory back to IndexedDB in the background. Calls
 /// while a write is under way are folded into one more write after it.
-void syncWebDataDir();
+/// `flushes` names the store's flushes it holds: once it is in, the page
+/// tells the store so (tarnwell_data_kept).
+void syncWebDataDir(unsigned flushes);
 
 /// Hands the frames to the browser: each animation frame runs one step of
 /// the front-end, then `afterFrame`. Returns at once; the page goes on
@@ -37,23 +40,25 @@ void runInBrowser(SdlFrontend& frontend, App& app, std::function<void()> afterFr
 /// page even the writes the game leaves unflushed (the sound switch, the
 /// accepted terms) are made durable by the end of their frame: the store is
 /// a few dozen keys, and writes come from taps, not from every frame.
+///
+/// The write-back to IndexedDB takes a while, and a tab closed or killed in
+/// it loses what it carried (a win, a moment before its dialog). So each
+/// flush also writes the keys not yet written back to a small journal in
+/// the page's localStorage, at once and in full; the write-back that holds
+/// them takes them out of it, and a store opened with a journal left over
+/// (the last run ended first) takes its keys in.
 class WebStore final : public Store {
 public:
-    explicit WebStore(std::unique_ptr<Store> inner) : inner_(std::move(inner)) {}
+    explicit WebStore(std::unique_ptr<Store> inner);
+    ~WebStore() override;
     int getInt(const std::string& key, int fallback) override { return inner_->getInt(key, fallback); }
-    void setInt(const std::string& key, int value) override {
-        inner_->setInt(key, value);
-        written_ = true;
-    }
+    void setInt(const std::string& key, int value) override;
     std::string getString(const std::string& key, const std::string& fallback) override {
         return inner_->getString(key, fallback);
     }
-    void setString(const std::string& key, const std::string& value) override {
-        inner_->setString(key, value);
-        written_ = true;
-    }
-    /// Makes the writes durable in the page's file system, then starts the
-    /// write-back to IndexedDB.
+    void setString(const std::string& key, const std::string& value) override;
+    /// Makes the writes durable in the page's file system and the journal,
+    /// then starts the write-back to IndexedDB.
     bool flush() override;
     /// Flushes when anything was written since the last flush; the browser
     /// loop calls it after every frame.
@@ -65,9 +70,27 @@ public:
     bool savesProgress() const override { return inner_->savesProgress(); }
     bool startedAfresh() const override { return inner_->startedAfresh(); }
 
+    /// The write-back that holds flushes up to `flushes` is in IndexedDB:
+    /// their keys leave the journal.
+    void kept(unsigned flushes);
+    /// The store the page's write-backs report to, if one is open.
+    static WebStore* open() { return open_; }
+
 private:
+    struct Unsaved {
+        bool isInt = true;
+        int number = 0;
+        std::string text;
+        unsigned flush = 0;  // the flush that carries this write
+    };
+    void writeJournal() const;
+    void takeJournal();
+
     std::unique_ptr<Store> inner_;
+    std::map<std::string, Unsaved> unsaved_;  // written, not yet in IndexedDB
+    unsigned flushes_ = 0;
     bool written_ = false;
+    static WebStore* open_;
 };
 
 /// Sharing in the browser: captures are taken from the drawn frame as on

@@ -22,7 +22,10 @@ for round in $(seq "$rounds"); do
   wait "$first" || status=1
   wait "$second" || status=1
   "$drive" --data-dir store --scene LevelScene --section 1 "$scripts/both-won.drive" >check.log 2>&1 || status=1
-  if [ "$status" != 0 ] || grep -h "store:" a.log b.log check.log; then
+  # A copy may find the file held by the other's save for longer than its
+  # short wait and say so; it saves once the file is free, which the third
+  # run checks. Any other word from the store is a fault.
+  if [ "$status" != 0 ] || grep -h "store:" a.log b.log check.log | grep -v "is held by another program"; then
     echo "round $round of $rounds failed:"
     cat a.log b.log check.log
     failed=$((failed + 1))

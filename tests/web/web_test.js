@@ -60,21 +60,8 @@ if (!quietUrl) {
 const levels = levelsArg.split(';').map((l) => l.split(',').map(Number));
 const [cells, cells2] = levels;
 
-// Checks that wait for other work on the game: each still runs and prints
-// what it saw, as PENDING, uncounted, until its work has landed and its
-// flag here is turned to true.
-// Every dialog's shade reaches the window's edges (the renderer's mirroring).
-const SHADE_REACHES_EDGES = false;
-// The canvas's buttons are a thumb's size (the play screen's bottom row):
-// their hit boxes already are.
-const CANVAS_BUTTONS_FOR_THUMBS = true;
-
 let passed = 0, failed = 0;
-function check(name, ok, detail, landed = true) {
-  if (!landed) {
-    console.log(`PENDING ${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
-    return ok;
-  }
+function check(name, ok, detail) {
   if (ok) passed++;
   else failed++;
   console.log(`${ok ? 'PASS' : 'FAIL'} ${name}${detail ? ': ' + detail : ''}`);
@@ -553,14 +540,13 @@ async function phone() {
   await ctx.close();
   check('at 390x844 every button of the game a finger taps is at least 48 CSS pixels each way',
     played && measured > 20 && small.length === 0,
-    `played ${played}, ${measured} buttons measured; ${[...new Set(small)].join(', ')}`, CANVAS_BUTTONS_FOR_THUMBS);
+    `played ${played}, ${measured} buttons measured; ${[...new Set(small)].join(', ')}`);
   // The shade darkens the window's top and bottom rows as much as a row of
   // the screen itself (within a fifth).
   const dark = rows.map((_, i) => after[i] / before[i]);
   check('a dialog\'s shade reaches the top and bottom rows of a 390x844 phone', dialog &&
     Math.max(dark[0], dark[1]) <= dark[2] + 0.2 * (1 - dark[2]) && dark[2] < 0.9,
-    `brightness with the dialog / without: top ${dark[0].toFixed(2)}, bottom ${dark[1].toFixed(2)}, screen ${dark[2].toFixed(2)}`,
-    SHADE_REACHES_EDGES);
+    `brightness with the dialog / without: top ${dark[0].toFixed(2)}, bottom ${dark[1].toFixed(2)}, screen ${dark[2].toFixed(2)}`);
 }
 
 // Wins kept through the worst moments: level after level is won, and 0, 50

@@ -93,11 +93,15 @@ bool isUnwritableCode(int rc) {
 
 const char* const kSidecars[] = {"-journal", "-wal", "-shm"};
 
-// What stands at `path` that no store can be kept in, or "" when the place
-// is free or holds a regular file. A link is followed only to a regular
-// file in the same folder: writing through it anywhere else would put the
-// player's data (and SQLite's journal) outside the data folder.
-std::string placeProblem(const std::string& path) {
+// What stands at `path` that SQLite cannot be given, or "" when the place
+// is free or holds a regular file. For the store itself (`linkToFile`) a
+// link is followed only to a regular file in the same folder: writing
+// through it anywhere else would put the player's data (and SQLite's
+// journal) outside the data folder. The files SQLite keeps beside the store
+// it opens without following links, and it refuses the whole store when one
+// is anything but a regular file, however sound the store itself is: there
+// no link will do.
+std::string placeProblem(const std::string& path, bool linkToFile) {
     std::error_code ec;
     switch (fs::symlink_status(path, ec).type()) {
     case fs::file_type::none:
@@ -107,6 +111,7 @@ std::string placeProblem(const std::string& path) {
     case fs::file_type::directory:
         return "it is a folder";
     case fs::file_type::symlink: {
+        if (!linkToFile) return "it is a link";
         fs::file_status target = fs::status(path, ec);
         if (!fs::exists(target)) return "it is a link to nothing";
         if (!fs::is_regular_file(target)) return "it is a link to something other than a file";
@@ -115,26 +120,6 @@ std::string placeProblem(const std::string& path) {
         if (fs::canonical(path, ec).parent_path() != fs::canonical(folder, ec)) return "it is a link out of its folder";
         return "";
     }
-    default:
-        return "it is not a regular file";
-    }
-}
-
-// What is wrong with a file SQLite keeps beside the store, or "" when it is
-// absent or a regular file. SQLite opens these without following links and
-// refuses the whole store when one is anything else, however sound the
-// store itself is.
-std::string companionProblem(const std::string& path) {
-    std::error_code ec;
-    switch (fs::symlink_status(path, ec).type()) {
-    case fs::file_type::none:
-    case fs::file_type::not_found:
-    case fs::file_type::regular:
-        return "";
-    case fs::file_type::directory:
-        return "it is a folder";
-    case fs::file_type::symlink:
-        return "it is a link";
     default:
         return "it is not a regular file";
     }
@@ -314,7 +299,7 @@ struct SqliteStore::Impl {
     void setAsideCompanions() {
         for (const char* suffix : kSidecars) {
             const std::string companion = path + suffix;
-            const std::string why = companionProblem(companion);
+            const std::string why = placeProblem(companion, false);
             if (why.empty()) continue;
             const std::string target = freeName(companion, false);
             std::error_code ec;
@@ -356,7 +341,7 @@ struct SqliteStore::Impl {
         // A bad file beside a sound store costs only itself. Whatever stands
         // in the store's own place is moved aside whole.
         setAsideCompanions();
-        std::string why = placeProblem(path);
+        std::string why = placeProblem(path, true);
         int rc = SQLITE_OK;
         OpenResult result = why.empty() ? open(waitMs, &why, &rc) : OpenResult::damaged;
         if (result == OpenResult::damaged) {

@@ -227,11 +227,11 @@ async function tap(page, nodePath, done, timeoutMs = 8000) {
 
 const inScene = (page, name) => async () => (await scene(page)) === name;
 
-// The screenshot's number of distinct colours (on a coarse grid), read back
-// through the browser's own PNG decoder.
-async function shotColours(page, file) {
-  const png = await page.screenshot({ path: path.join(shotDir, file) });
-  return page.evaluate(async (b64) => {
+// A screenshot read back through the browser's own PNG decoder: its number
+// of distinct colours (on a coarse grid) and the mean brightness of the
+// rows `ys` (in CSS pixels).
+async function shotPixels(page, png, ys = []) {
+  return page.evaluate(async ([b64, rows]) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
@@ -243,8 +243,20 @@ async function shotColours(page, file) {
     const d = g.getImageData(0, 0, c.width, c.height).data;
     const seen = new Set();
     for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
-    return seen.size;
-  }, png.toString('base64'));
+    const k = img.height / innerHeight;
+    const brightness = rows.map((y) => {
+      const at = 4 * c.width * Math.min(img.height - 1, Math.round(y * k));
+      let sum = 0;
+      for (let i = at; i < at + 4 * c.width; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+      return sum / c.width / 3;
+    });
+    return { colours: seen.size, brightness };
+  }, [png.toString('base64'), ys]);
+}
+
+// The screenshot's number of distinct colours, the picture kept as `file`.
+async function shotColours(page, file) {
+  return (await shotPixels(page, await page.screenshot({ path: path.join(shotDir, file) }))).colours;
 }
 
 // Every console error and uncaught exception of every page; while the test
@@ -389,25 +401,9 @@ async function pageButtons(page) {
   }));
 }
 
-// The mean brightness of a row of the screenshot (y in CSS pixels).
+// The mean brightness of rows of the screenshot (y in CSS pixels).
 async function rowBrightness(page, png, ys) {
-  return page.evaluate(async ([b64, rows]) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const k = img.height / innerHeight;
-    return rows.map((y) => {
-      const d = g.getImageData(0, Math.min(img.height - 1, Math.round(y * k)), img.width, 1).data;
-      let sum = 0;
-      for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
-      return sum / (d.length / 4) / 3;
-    });
-  }, [png.toString('base64'), ys]);
+  return (await shotPixels(page, png, ys)).brightness;
 }
 
 // The nginx access log from byte `from` on: one entry a request.

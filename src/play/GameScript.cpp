@@ -290,6 +290,11 @@ void GameScript::undoLastMove() {
     if (hasTimeRequire && timeRequire > 0) startCountdown();
 }
 
+bool GameScript::saveProgress() {
+    Store& store = app().store();
+    return store.flush() || store.waiting();
+}
+
 void GameScript::completeGame() {
     isComplete = true;
     playWinSound();
@@ -305,7 +310,7 @@ void GameScript::completeGame() {
     // A refused flush (disk full) keeps the win pending for the next one;
     // the player is told rather than shown a win that may not last. One
     // that waits for another copy of the game saves it by itself.
-    const bool saved = store.flush() || store.waiting();
+    const bool saved = saveProgress();
     bloomSprouts();
     if (dialogComplete) {
         setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
@@ -561,7 +566,7 @@ void GameScript::stepSolvers() {
         if (won_) {
             showTapsOnCompletion();
             // The star is saved as the win was; a refused write is told the same way.
-            if (!app().store().flush() && !app().store().waiting() && lblNotSaved) lblNotSaved->setShown(true);
+            if (!saveProgress() && lblNotSaved) lblNotSaved->setShown(true);
         }
     }
 }

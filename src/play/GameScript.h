@@ -209,6 +209,10 @@ protected:
     void startLevelUpdateCheck();
 
 private:
+    /// Flushes the store; false only when the win may not last (the disk
+    /// refused), not when another copy of the game holds the file a moment
+    /// and the store saves it by itself once it is free.
+    bool saveProgress();
     App& app() const;
     Scheduler& timers() const;
     void startCountdown();

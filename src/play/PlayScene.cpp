@@ -119,6 +119,23 @@ constexpr TutorialPanel kTutorials[] = {
 
 std::span<const std::string_view> playSceneSprites() { return kSprites; }
 
+namespace {
+
+// A line of text on a cream tag of its own, the tag stretched by `stretch`
+// and the text kept at its own size inside it.
+Node& addTag(Node& parent, const std::string& name, Vec3 at, Vec3 stretch, const std::string& text, float size,
+             float wrapWidth, Vec3 textAt = {}) {
+    Node& tag = addSprite(parent, name, art::kToast, at);
+    tag.scale = stretch;
+    Node& label = addLabel(tag, "text", text, textAt, size, kPanelText);
+    label.scale = {1 / stretch.x, 1 / stretch.y, 1};
+    label.label->wrapWidth = wrapWidth;
+    tag.setShown(false);
+    return tag;
+}
+
+}  // namespace
+
 void layOutGameOver(Node& panel, bool withUndo) {
     Node* undo = panel.find("undo");
     Node* replay = panel.find("replay");
@@ -186,13 +203,7 @@ void buildPlayScene(Scene& scene) {
     addButton(hud, "share", art::kShare, {3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
     addButton(hud, "hint", art::kHint, {5 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::askHint));
     // Why there is no hint, on a cream tag above the board.
-    Node& noHint = addSprite(hud, "noHint", art::kToast, {0, kNoHintRow, 0});
-    noHint.scale = {1.35f, 1.1f, 1};
-    Node& noHintText = addLabel(noHint, "text", "", {}, 27, kPanelText);
-    noHintText.scale = {1 / 1.35f, 1 / 1.1f, 1};
-    noHintText.label->wrapWidth = 560;
-    noHint.setShown(false);
-    game.hintMessage = &noHint;
+    game.hintMessage = &addTag(hud, "noHint", {0, kNoHintRow, 0}, {1.35f, 1.1f, 1}, "", 27, 560);
 
     Node& dialogs = root.addChild("dialogs");
 
@@ -214,13 +225,8 @@ void buildPlayScene(Scene& scene) {
     // The bloom has already held the dialog back; it grows at once.
     complete.getComponent<UIScaleAnimation>()->startDelay = 0;
     // Under the panel, on a tag of its own: the panel has no room left.
-    Node& notSaved = addSprite(complete, "notSaved", art::kToast, {0, -285, 0});
-    notSaved.scale = {1.3f, 1.35f, 1};
-    Node& notSavedText = addLabel(notSaved, "text", GameScript::kNotSavedText, {0, 3, 0}, 27, kPanelText);
-    notSavedText.scale = {1 / 1.3f, 1 / 1.35f, 1};
-    notSavedText.label->wrapWidth = 520;
-    notSaved.setShown(false);
-    game.lblNotSaved = &notSaved;
+    game.lblNotSaved =
+        &addTag(complete, "notSaved", {0, -285, 0}, {1.3f, 1.35f, 1}, GameScript::kNotSavedText, 27, 520, {0, 3, 0});
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;
@@ -256,12 +262,12 @@ void buildPlayScene(Scene& scene) {
     // other dialogs, as it ends the level whatever else is open.
     Node& over = addDialog(dialogs, "gameOver", true);
     addLabel(over, "title", "", {0, 105, 0}, 60).label->color = kPanelTitle;
-    addButton(over, "replay", art::kReplay, {-75, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
-    addButton(over, "levels", art::kLevels, {115, -55, 0}, clicked(game, &GameScript::toLevelScreen));
+    addButton(over, "replay", art::kReplay, {0, -55, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
+    addButton(over, "levels", art::kLevels, {0, -55, 0}, clicked(game, &GameScript::toLevelScreen));
     Node& undoMove = addButton(over, "undo", art::kUndo, {-165, -55, 0}, clicked(game, &GameScript::undoLastMove));
     // A little to the right of the button, to stay clear of the frame.
     addLabel(undoMove, "caption", "Undo last move", {15, -80, 0}, 24, kPanelText);
-    undoMove.setShown(false);
+    layOutGameOver(over, false);
     game.dialogGameOver = &over;
     // It comes a moment after the loss already; it grows at once.
     over.getComponent<UIScaleAnimation>()->startDelay = 0;

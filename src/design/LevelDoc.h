@@ -1,0 +1,47 @@
+#pragma once
+// A level document as plain data, so the level makers' tools and the
+// generator can change a rule, write the document out and load it again
+// into the catalogue, where the board, the flow and the solver read it.
+
+#include <array>
+#include <string>
+
+#include "data/LevelValidation.h"
+
+namespace tw::design {
+
+/// One cell of a level document, member by member.
+struct LevelCell {
+    int soilID = 0;
+    int rotation = 0;
+    bool hasWater = false;
+    bool isEnd = false;
+    bool hasPurifier = false;
+    int purifierID = 0;
+    bool hasPolution = false;
+    int polutionID = 0;
+};
+
+/// A level document as the board reads it.
+struct LevelDoc {
+    int turn = 0;  // 0: no move limit
+    int time = 0;  // 0: no time limit
+    std::array<LevelCell, kCellCount> cells{};
+};
+
+/// Makes the level document `text` catalogue entry 0, read as a file's text
+/// is read, both as a shipped copy and as a downloaded one; `name` is the
+/// level's name in messages. On failure returns false and sets `error`.
+bool loadLevelText(const std::string& text, const std::string& name, std::string* error);
+
+/// Makes `level` catalogue entry 0.
+bool loadLevel(const LevelDoc& level, const std::string& name, std::string* error = nullptr);
+
+/// Catalogue entry 0 as the board reads it.
+LevelDoc loadedLevel();
+
+/// The document text of `level`, one cell a line as the shipped levels are
+/// written; cells 31 and 33 are {}.
+std::string levelText(const LevelDoc& level);
+
+}  // namespace tw::design

@@ -6,11 +6,13 @@
 
 #include "updates/LevelUpdate.h"
 
+#include "board/Hex.h"
 #include "board/SoilTemplates.h"
 #include "data/Constant.h"
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
+#include "platform/Transform.h"
 #include "solve/Solver.h"
 #include "ui/SoundSwitch.h"
 #include "ui/UIScaleAnimation.h"
@@ -46,6 +48,33 @@ Tween bloomTween(const Curve& curve) {
     t.to = Vec3{1, 1, 1};
     t.duration = GameScript::kBloomSeconds;
     t.curve = curve;
+    return t;
+}
+
+// Level 1-1's pointer beats like a slow tap: in and out over a second and
+// a bit, a rest between, again until the player taps.
+constexpr float kTapBeatSeconds = 1.1f;
+constexpr float kTapRestSeconds = 0.35f;
+constexpr float kTapRingSwell = 1.1f;
+const Curve kBeat{{{0, 0, 0, 0}, {0.45f, 1, 0, 0}, {1, 0, 0, 0}}};
+
+// Runs `t` on `n` and, each time it ends, again: a tween is what keeps the
+// frames coming, where a component's update would let the screen idle.
+void beat(Node& n, Tween t) {
+    t.onEnd = [&n, t] { beat(n, t); };
+    t.elapsed = 0;
+    t.done = false;
+    n.tweens.push_back(std::move(t));
+}
+
+Tween beatTween(Tween::Property property, Vec3 from, Vec3 to) {
+    Tween t;
+    t.property = property;
+    t.from = from;
+    t.to = to;
+    t.delay = kTapRestSeconds;
+    t.duration = kTapBeatSeconds;
+    t.curve = kBeat;
     return t;
 }
 
@@ -105,6 +134,10 @@ void GameScript::start() {
     } else {
         hookTiles();
         startFewestTaps();
+        // The pointer follows once the fewest answer is known, in a frame
+        // or two on a level this small.
+        teachTap_ = teachesTap();
+        if (teachTap_) showTapLesson();
         for (const Notice& n : kNotices) {
             if (n.section != SectionState::sectionID || n.level != selectedLevel) continue;
             if (n.tutorial) openTutorial(n.tutorial);
@@ -301,6 +334,8 @@ void GameScript::completeGame() {
     // Progress is flushed at once: a win must survive the app being killed.
     // The star goes with it when the fewest taps are known by now.
     won_ = true;
+    hideTapGuide();
+    if (tapLesson) tapLesson->setShown(false);
     Store& store = app().store();
     store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
     // Level 1-15 opens section 2. The level select writes it too when it
@@ -443,6 +478,9 @@ int GameScript::cellOfPath(const std::string& path) const {
 }
 
 void GameScript::tapCell(int cell) {
+    // Any tile tapped, turned or not, shows the player has found the tap.
+    tileTapped_ = true;
+    hideTapGuide();
     // A won board stays as it was won: the bloom shows the water where it ran.
     if (isWon()) return;
     Soil& s = *soilList[static_cast<std::size_t>(cell)];
@@ -482,6 +520,8 @@ bool GameScript::undo() {
 
 void GameScript::toggleLock(int cell) {
     if (!boardBuilt_ || isWon() || !turnable(cell)) return;
+    tileTapped_ = true;
+    hideTapGuide();
     auto& locked = locked_[static_cast<std::size_t>(cell)];
     locked = !locked;
     if (Node* pin = pins_.empty() ? nullptr : pins_[static_cast<std::size_t>(cell)]) pin->setShown(locked);
@@ -563,6 +603,7 @@ void GameScript::stepSolvers() {
         fewestAnswer_ = r.taps;
         fewestDone_ = true;
         fewest_.reset();
+        if (teachTap_ && !tileTapped_ && !won_ && !fewestAnswer_.empty()) showTapGuide(fewestAnswer_.front());
         if (won_) {
             showTapsOnCompletion();
             // The star is saved as the win was; a refused write is told the same way.
@@ -618,6 +659,53 @@ void GameScript::sayNoHint(const char* text) {
     timers().schedule("hideHintMessage", kHintSeconds, [this] {
         if (hintMessage) hintMessage->setShown(false);
     });
+}
+
+// ---------------------------------------------------------------------------
+// Level 1-1 teaches the tap.
+
+bool GameScript::teachesTap() const {
+    return SectionState::sectionID == 1 && selectedLevel == 0 && !SavedKeys::levelWon(app().store(), 1, 1);
+}
+
+void GameScript::showTapLesson() {
+    if (!tapLesson) return;
+    // The drawn tiles' reach on the screen, a turning tile's corners
+    // included, so the words never lie over any of them.
+    float top = -kScreenHeight, bottom = kScreenHeight;
+    for (const Soil* t : soilList) {
+        const Node& n = t->node();
+        if (!n.isShown()) continue;
+        const float y = worldPosition(n).y, reach = 0.5f * kCellWidth * worldScale(n).y;
+        top = std::max(top, y + reach);
+        bottom = std::min(bottom, y - reach);
+    }
+    if (top < bottom) top = bottom = 0;  // no tile drawn at all
+    placeTapLesson(*tapLesson, top, bottom);
+    tapLesson->setShown(true);
+}
+
+void GameScript::showTapGuide(int cell) {
+    tapGuideCell_ = cell;
+    if (!tapGuide) return;
+    tapGuide->position = soilList[static_cast<std::size_t>(cell)]->node().position;
+    tapGuide->setShown(true);
+    // The ring swells as the finger presses in towards the tile.
+    if (Node* ring = tapGuide->find("ring"))
+        beat(*ring, beatTween(Tween::Property::Scale, {1, 1, 1}, {kTapRingSwell, kTapRingSwell, 1}));
+    if (Node* hand = tapGuide->find("hand"))
+        beat(*hand, beatTween(Tween::Property::Position, {kTapHandX, kTapHandY, 0},
+                              {kTapHandX - kTapHandPress, kTapHandY + kTapHandPress, 0}));
+}
+
+void GameScript::hideTapGuide() {
+    tapGuideCell_ = -1;
+    if (!tapGuide || !tapGuide->isShown()) return;
+    tapGuide->setShown(false);
+    // Put back at rest: a beat left running would keep the screen drawing.
+    for (auto& part : tapGuide->children()) part->tweens.clear();
+    if (Node* ring = tapGuide->find("ring")) ring->scale = {1, 1, 1};
+    if (Node* hand = tapGuide->find("hand")) hand->position = {kTapHandX, kTapHandY, 0};
 }
 
 std::string GameScript::tapsText(int taps, int fewest, bool hinted) {

@@ -66,6 +66,10 @@ public:
     Node* lockPins = nullptr;      // the pins are made here, one per locked tile
     Node* completeTaps = nullptr;  // the completion dialog's taps label
     Node* completeStar = nullptr;  // the completion dialog's star
+    // Level 1-1's lesson: a pointer on the first tile of the fewest answer
+    // and the words that say what a tap does.
+    Node* tapGuide = nullptr;   // ring and hand over the tile to tap
+    Node* tapLesson = nullptr;  // carries the label with kTapLessonText
 
     /// Levels the level update check found newer on the service.
     std::vector<ServerLevel> needUpdateLevel;
@@ -81,6 +85,8 @@ public:
     /// The notices of section 1's first limited levels, in the counter's words.
     static constexpr const char* kMovesNoticeText = "Moves are limited here: each turn of a tile uses one.";
     static constexpr const char* kSecondsNoticeText = "Seconds are limited here: the clock starts when you close this.";
+    /// Level 1-1's words, shown until it is first won.
+    static constexpr const char* kTapLessonText = "Tap a tile to turn it";
     static constexpr const char* kNotSavedText = "Couldn't save your progress \u2014 free some space";
 
     // Clip names of the controller's three sounds.
@@ -198,6 +204,11 @@ public:
     /// How the hint solves: one search under the best answer so far, which
     /// stays quick on boards the player has scrambled far from any answer.
     static solve::SolveOptions hintOptions(const std::vector<int>& knownAnswer = {});
+    /// The tile level 1-1's pointer stands on, -1 while none shows.
+    int tapGuideCell() const { return tapGuideCell_; }
+    /// True on the level that teaches the tap, section 1 level 1, until it
+    /// is won once.
+    bool teachesTap() const;
     /// The text of the completion dialog's taps line.
     static std::string tapsText(int taps, int fewest, bool hinted);
 
@@ -249,6 +260,9 @@ private:
     bool turnable(int cell) const;
     void showTapsOnCompletion();
     void boardChanged();
+    void showTapLesson();
+    void showTapGuide(int cell);
+    void hideTapGuide();
 
     std::vector<Turn> history_;
     std::array<bool, kCellCount> locked_{};
@@ -262,6 +276,9 @@ private:
     std::vector<int> fewestAnswer_;  // the taps of the fewest, from the level's start
     bool fewestDone_ = false;
     bool won_ = false;
+    bool teachTap_ = false;   // this opening of the level teaches the tap
+    bool tileTapped_ = false; // the player has tapped a tile: the pointer is done
+    int tapGuideCell_ = -1;
     int pressCell_ = -1;
     double pressAt_ = 0;
 

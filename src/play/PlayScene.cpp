@@ -45,15 +45,17 @@ constexpr std::string_view kHintGlow = "hint-glow";    // around the hinted tile
 constexpr std::string_view kHintArrow = "hint-arrow";  // the turn to make, clockwise
 constexpr std::string_view kLockPin = "lock-pin";      // on a locked tile
 constexpr std::string_view kStar = "star-badge";       // won in the fewest taps
+constexpr std::string_view kTapRing = "tap-ring";      // level 1-1: round the tile to tap
+constexpr std::string_view kTapHand = "tap-hand";      // level 1-1: the finger on it
 }  // namespace art
 
-constexpr std::array<std::string_view, 28> kSprites = {
+constexpr std::array<std::string_view, 30> kSprites = {
     art::kBackdrops[0], art::kBackdrops[1], art::kBackdrops[2], art::kBackdrops[3],
     art::kShade,      art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
     art::kTallPanel,  art::kGotIt, art::kUndo, art::kHint, art::kHintGlow, art::kHintArrow,
-    art::kLockPin,    art::kStar,
+    art::kLockPin,    art::kStar, art::kTapRing, art::kTapHand,
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
@@ -66,6 +68,12 @@ constexpr float kBottomStep = 60;
 // Where the hint says why there is none: over the sprouts line and the
 // counter, the one band where it covers no tile of any board.
 constexpr float kNoHintRow = 505;
+// Level 1-1's words: their size, and the room kept between them and the
+// board, the sprouts line or the bottom buttons' rims.
+constexpr float kTapLessonSize = 36;
+constexpr float kTapLessonGap = 28;
+constexpr float kButtonRadius = 55;
+constexpr float kSproutsHalfHeight = 20;
 
 // Text straight on the backdrop: cream, so it reads on the dark moss.
 constexpr Color kHudText{1.0f, 0.96f, 0.86f, 1};
@@ -148,6 +156,19 @@ void layOutGameOver(Node& panel, bool withUndo) {
     levels->position.x = withUndo ? 165.0f : 115.0f;
 }
 
+void placeTapLesson(Node& words, float boardTop, float boardBottom) {
+    // One line, as a label is laid out: 1.25 sizes high.
+    const float half = 0.625f * kTapLessonSize;
+    const float below = boardBottom - kTapLessonGap - half;
+    const float above = boardTop + kTapLessonGap + half;
+    // The counter may stand under the sprouts line; the words keep clear of
+    // it whether or not the level has one.
+    const float ceiling = kCounterRow - kSproutsHalfHeight - kTapLessonGap;
+    if (below - half >= kBottomRow + kButtonRadius + kTapLessonGap) words.position = {0, below, 0};
+    else if (above + half <= ceiling) words.position = {0, above, 0};
+    else words.position = {0, kNoHintRow, 0};
+}
+
 std::string_view playBackdrop(int section) {
     return art::kBackdrops[static_cast<std::size_t>(std::clamp(section, 1, 4) - 1)];
 }
@@ -176,6 +197,14 @@ void buildPlayScene(Scene& scene) {
     addSprite(hint, "arrow", art::kHintArrow, {});
     hint.setShown(false);
     game.hintMark = &hint;
+    // Level 1-1's pointer: a ring round the tile to tap and a hand whose
+    // finger rests on it. Pictures only, no hit box: the tap goes to the
+    // tile below.
+    Node& guide = marks.addChild("tapGuide");
+    addSprite(guide, "ring", art::kTapRing, {});
+    addSprite(guide, "hand", art::kTapHand, {kTapHandX, kTapHandY, 0});
+    guide.setShown(false);
+    game.tapGuide = &guide;
 
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
@@ -202,6 +231,12 @@ void buildPlayScene(Scene& scene) {
     addButton(hud, "home", art::kHome, {kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::toHome));
     addButton(hud, "share", art::kShare, {3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
     addButton(hud, "hint", art::kHint, {5 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::askHint));
+    // Level 1-1's words, placed clear of the board when it starts.
+    Node& lesson = addLabel(hud, "tapLesson", GameScript::kTapLessonText, {}, kTapLessonSize, kHudText);
+    lesson.label->outline.shadow = 3;
+    lesson.label->outline.shadowColor = {0.06f, 0.12f, 0.04f, 0.55f};
+    lesson.setShown(false);
+    game.tapLesson = &lesson;
     // Why there is no hint, on a cream tag above the board.
     game.hintMessage = &addTag(hud, "noHint", {0, kNoHintRow, 0}, {1.35f, 1.1f, 1}, "", 27, 560);
 

@@ -26,6 +26,17 @@ std::span<const std::string_view> playSceneSprites();
 /// when the moves ran out, without it when the seconds did.
 void layOutGameOver(Node& panel, bool withUndo);
 
+/// Sets level 1-1's words in a band free of tiles for a board whose drawn
+/// tiles reach from `boardBottom` up to `boardTop` on the logical screen:
+/// just under the board when the band above the bottom buttons has room,
+/// else just over it, else over the sprouts line.
+void placeTapLesson(Node& words, float boardTop, float boardBottom);
+
+/// Where level 1-1's hand stands from the tile it points at, its fingertip
+/// on the tile's centre, and the way it moves when it presses.
+inline constexpr float kTapHandX = 48, kTapHandY = -58;
+inline constexpr float kTapHandPress = 9;
+
 /// The play screen's backdrop for `section`: each section has its own look.
 std::string_view playBackdrop(int section);
 

@@ -160,13 +160,15 @@ void placeTapLesson(Node& words, float boardTop, float boardBottom) {
     // One line, as a label is laid out: 1.25 sizes high.
     const float half = 0.625f * kTapLessonSize;
     const float below = boardBottom - kTapLessonGap - half;
-    const float above = boardTop + kTapLessonGap + half;
-    // The counter may stand under the sprouts line; the words keep clear of
-    // it whether or not the level has one.
-    const float ceiling = kCounterRow - kSproutsHalfHeight - kTapLessonGap;
-    if (below - half >= kBottomRow + kButtonRadius + kTapLessonGap) words.position = {0, below, 0};
-    else if (above + half <= ceiling) words.position = {0, above, 0};
-    else words.position = {0, kNoHintRow, 0};
+    if (below - half >= kBottomRow + kButtonRadius + kTapLessonGap) {
+        words.position = {0, below, 0};
+        return;
+    }
+    // A board down to the bottom buttons: between its top and the sprouts
+    // line, as near the board as the room allows. The counter of a limited
+    // level stands there too; the level that teaches the tap has none.
+    const float ceiling = kSproutsRow - kSproutsHalfHeight;
+    words.position = {0, std::min(boardTop + kTapLessonGap + half, (boardTop + ceiling) / 2), 0};
 }
 
 std::string_view playBackdrop(int section) {

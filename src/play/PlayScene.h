@@ -29,7 +29,7 @@ void layOutGameOver(Node& panel, bool withUndo);
 /// Sets level 1-1's words in a band free of tiles for a board whose drawn
 /// tiles reach from `boardBottom` up to `boardTop` on the logical screen:
 /// just under the board when the band above the bottom buttons has room,
-/// else just over it, else over the sprouts line.
+/// else between the board and the sprouts line.
 void placeTapLesson(Node& words, float boardTop, float boardBottom);
 
 /// Where level 1-1's hand stands from the tile it points at, its fingertip

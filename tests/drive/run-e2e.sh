@@ -4,7 +4,7 @@
 # and how the menus show it; the next taps the edges of hexagons on level
 # 1-1 and checks which tile turned; the menu scripts after them each start
 # from a fresh install, the last on a wide window; then the hint, the
-# locks and the star on the play screen.
+# locks and the star on the play screen, and level 1-1's lesson.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -34,3 +34,9 @@ for script in hint lock; do
 done
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --scene PlayScene --section 1 --level 1 "$scripts/star.drive"
+# Level 1-1's lesson, on a narrow phone and a wide window alike.
+for size in 390x844 1920x1080; do
+  rm -rf "$data/store"
+  "$drive" --data-dir "$data/store" --size "$size" --scene PlayScene --section 1 --level 1 "$scripts/tap-lesson.drive"
+  test -s "$data/tap-lesson.png"
+done

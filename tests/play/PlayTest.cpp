@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "board/Hex.h"
 #include "data/Constant.h"
 #include "data/LevelAccess.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/JsonWriter.h"
+#include "platform/Transform.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
 #include "support/NodeAt.h"
@@ -1084,6 +1087,141 @@ TEST_F(PlayTest, StarAtExactlyTheFewestTapsNotOneMoreNotWithAHintAndItIsKept) {
         EXPECT_EQ(store->getInt(SavedKeys::starKey(3, level), 0), c.star ? 1 : 0);
         EXPECT_EQ(at("dialogs/complete/star").isShown(), c.star);
         EXPECT_EQ(text("dialogs/complete/taps"), c.said);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Level 1-1 teaches the tap.
+
+// The pointer's tile comes from the fewest answer, whichever tile that is:
+// the straight on one board, the sprout on the other.
+TEST_F(PlayTest, TapLessonPointsAtTheAnswersFirstTileUntilATileIsTapped) {
+    using namespace testlevels;
+    struct Case {
+        const char* name;
+        std::string level;
+        int answer;     // the one tap of the fewest answer
+        int otherTile;  // a tile the player taps instead
+    };
+    const Case cases[] = {
+        {"the straight turns", levelJson(2), 7, 12},
+        {"the sprout turns",
+         levelText({{2, kEnd, 3, true}, {7, kStraight, 0}, {12, kEnd, 5, false, true}, {30, kStraight, 0}}), 12, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLevel(1, 1, c.level);
+        open(1, 0);
+        ASSERT_TRUE(fewestKnown());
+        frames(1);
+        Node& guide = at("marks/tapGuide");
+        const Node& tile = at("board/cell" + std::to_string(c.answer));
+        EXPECT_EQ(game().tapGuideCell(), c.answer);
+        EXPECT_TRUE(guide.isDrawn());
+        EXPECT_EQ(guide.position, tile.position);
+        EXPECT_TRUE(at("hud/tapLesson").isDrawn());
+        EXPECT_EQ(text("hud/tapLesson"), "Tap a tile to turn it");
+        // Only pictures: a tap on the tile under it reaches the tile.
+        guide.visit([](Node& n) { EXPECT_FALSE(n.button) << n.path(); });
+        const Vec3 centre = worldPosition(tile);
+        EXPECT_EQ(findTapTarget(app->scene()->root(), centre.x, centre.y), &tile);
+        // It beats while it waits: the frames go on.
+        EXPECT_EQ(app->idleFor(), 0);
+
+        // A tap on any tile, not only the one it shows, ends the pointer;
+        // the words stay until the win.
+        ASSERT_TRUE(app->tapPath("board/cell" + std::to_string(c.otherTile)));
+        frames(1);
+        EXPECT_EQ(game().tapGuideCell(), -1);
+        EXPECT_FALSE(guide.isDrawn());
+        EXPECT_TRUE(at("hud/tapLesson").isDrawn());
+        app->advance(1.0);
+        EXPECT_FALSE(guide.isDrawn()) << "it came back";
+        guide.visit([](Node& n) { EXPECT_TRUE(n.tweens.empty()) << n.path(); });
+    }
+    // Won, the words go with the pointer.
+    for (int i = 0; i < 5 && !PlayState::isComplete; ++i) {
+        ASSERT_TRUE(app->tapPath("board/cell12"));
+        frames(2);
+    }
+    ASSERT_TRUE(PlayState::isComplete);
+    EXPECT_FALSE(at("hud/tapLesson").isDrawn());
+}
+
+TEST_F(PlayTest, TapLessonOnlyOnTheFirstLevelUntilItIsWon) {
+    struct Case {
+        const char* name;
+        int section, level;
+        bool won11;
+        bool taught;
+    };
+    const Case cases[] = {
+        {"1-1 not yet won", 1, 0, false, true},
+        {"1-1 won before", 1, 0, true, false},
+        {"1-2", 1, 1, false, false},
+        {"2-1", 2, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeApp(nullptr);
+        if (c.won11) store->setInt(SavedKeys::levelKey(1, 1), 1);
+        writeLevel(c.section, c.level + 1, levelJson(2));
+        open(c.section, c.level);
+        ASSERT_TRUE(fewestKnown());
+        frames(1);
+        EXPECT_EQ(game().teachesTap(), c.taught);
+        EXPECT_EQ(at("marks/tapGuide").isDrawn(), c.taught);
+        EXPECT_EQ(at("hud/tapLesson").isDrawn(), c.taught);
+        EXPECT_EQ(game().tapGuideCell(), c.taught ? 7 : -1);
+    }
+    // Won now, opened again: no lesson.
+    makeApp(nullptr);
+    writeLevel(1, 1, levelJson(2));
+    open(1, 0);
+    ASSERT_TRUE(fewestKnown());
+    tapStraight();
+    frames(2);
+    ASSERT_TRUE(PlayState::isComplete);
+    open(1, 0);
+    ASSERT_TRUE(fewestKnown());
+    frames(1);
+    EXPECT_FALSE(at("marks/tapGuide").isDrawn());
+    EXPECT_FALSE(at("hud/tapLesson").isDrawn());
+}
+
+// Where the words go, whatever 1-1's board: never over a tile (a turning
+// one's corners included), the bottom buttons or the sprouts line.
+TEST_F(PlayTest, TapLessonWordsCoverNoTileOnAnyBoard) {
+    using namespace testlevels;
+    struct Case {
+        const char* name;
+        std::vector<CellSetup> cells;
+        bool underBoard;
+    };
+    const Case cases[] = {
+        {"small, in the middle", {{2, kEnd, 3, true}, {7, kStraight, 1}, {12, kEnd, 0, false, true}}, true},
+        {"down to the last row", {{17, kEnd, 3, true}, {22, kStraight, 1}, {27, kStraight, 0}, {32, kEnd, 0, false, true}}, false},
+        {"every row", {{0, kEnd, 3, true}, {5, kStraight, 1}, {10, kStraight, 0}, {15, kStraight, 0}, {20, kStraight, 0},
+                       {25, kStraight, 0}, {30, kEnd, 0, false, true}, {34, kStraight, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLevel(1, 1, levelText(c.cells));
+        open(1, 0);
+        frames(1);
+        const Node& words = at("hud/tapLesson");
+        ASSERT_TRUE(words.isDrawn());
+        const float y = worldPosition(words).y, half = 0.625f * words.label->size;
+        float lowest = kScreenHeight;
+        for (const Soil* t : game().soilList) {
+            if (!t->node().isDrawn()) continue;
+            const float ty = worldPosition(t->node()).y;
+            lowest = std::min(lowest, ty);
+            EXPECT_GE(std::fabs(ty - y), half + kCellWidth / 2) << t->node().path();
+        }
+        EXPECT_EQ(y < lowest, c.underBoard);
+        EXPECT_GT(y - half, at("hud/undo").position.y + 55);
+        EXPECT_LT(y + half, at("hud/sprouts").position.y - 15);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/Scenes.h"
 #include "board/PlayState.h"
 #include "data/Constant.h"
+#include "data/LevelSet.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/CommandLine.h"
@@ -202,6 +203,9 @@ int main(int argc, char* argv[]) {
     tw::TermsController::termsPage = "file://" + assets + "/" + tw::TermsController::kDefaultTermsPage;
 
     tw::App app(std::move(assembled.services));
+    // Stars won on the levels before this set, where its fewest taps changed,
+    // go before any screen reads them.
+    tw::LevelSet::migrate(app.store());
     // A desktop game ends when the player says so.
     if (!headless) app.allowQuit();
     tw::registerGameScenes(app);

@@ -16,6 +16,7 @@
 
 #include "app/Scenes.h"
 #include "data/Constant.h"
+#include "data/LevelSet.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Files.h"
@@ -170,6 +171,10 @@ int main() {
     auto* webStore = static_cast<tw::WebStore*>(assembled.services.store.get());
 
     gApp = new tw::App(std::move(assembled.services));
+    // As on the desktop. The store has taken in the journal the last run
+    // left, so the stars in it are judged too, and the one flush goes into
+    // the page's file and a fresh journal together.
+    tw::LevelSet::migrate(gApp->store());
     tw::registerGameScenes(*gApp);
     std::string scene = tw::startScene(*gApp);
     tw::SectionState::currentSection(gApp->store());

@@ -66,4 +66,6 @@ int SavedKeys::soundOn(Store& store) { return store.getInt(SOUND_ON, kDefaultSou
 
 int SavedKeys::termsAccepted(Store& store) { return store.getInt(TERMS_ACCEPTED, 0); }
 
+int SavedKeys::levelSet(Store& store) { return store.getInt(LEVEL_SET, kDefaultLevelSet); }
+
 }  // namespace tw

@@ -24,6 +24,10 @@ struct SavedKeys {
     static inline const std::string kDefaultVersion = "1";
     static inline const std::string SOUND_ON = "soundOn";
     static inline const std::string TERMS_ACCEPTED = "terms_accepted";
+    /// The set of shipped levels the progress was won on (see LevelSet);
+    /// a store written before the key existed was won on set 2.
+    static inline const std::string LEVEL_SET = "levelSet";
+    static constexpr int kDefaultLevelSet = 2;
 
     /// "level" + s + "_" + n: level n (1..30) of section s is won.
     static std::string levelKey(int section, int level);
@@ -52,6 +56,7 @@ struct SavedKeys {
     static std::string levelVersion(Store& store, int section, int position);
     static int soundOn(Store& store);
     static int termsAccepted(Store& store);
+    static int levelSet(Store& store);
 };
 
 }  // namespace tw

@@ -22,6 +22,7 @@
 
 #include "app/Scenes.h"
 #include "board/PlayState.h"
+#include "data/LevelSet.h"
 #include "data/SectionState.h"
 #include "drive/DriveScript.h"
 #include "platform/App.h"
@@ -316,6 +317,8 @@ int main(int argc, char* argv[]) {
     auto* shareNotice = assembled.shareNotice;
 
     tw::App app(std::move(assembled.services));
+    // The store as the game opens it.
+    tw::LevelSet::migrate(app.store());
     // As on the desktop: the menu can end the game, which ends the run.
     app.allowQuit();
     tw::registerGameScenes(app);

@@ -88,6 +88,25 @@ public:
         for (int c = 0; c < kCells; ++c)
             if (model_->tiles[static_cast<std::size_t>(c)].tappable) tappable_.push_back(c);
         pure_ = model_->lastingEffectSites().empty();
+        for (int c = 0; c < kCells; ++c) {
+            const auto& t = model_->tiles[static_cast<std::size_t>(c)];
+            if (!t.present) continue;
+            int towards = 0;
+            for (int side = 0; side < 6; ++side) {
+                const int n = neighbourAcross(c, side);
+                if (n >= 0 && model_->tiles[static_cast<std::size_t>(n)].present) towards |= 1 << side;
+            }
+            for (int turn = 0; turn < 6; ++turn) {
+                auto& shape = shape_[static_cast<std::size_t>(c)];
+                shape.open[static_cast<std::size_t>(turn)] = t.mask[turn] & towards;
+                shape.canonical[static_cast<std::size_t>(turn)] = turn;
+                for (int earlier = 0; earlier < turn; ++earlier)
+                    if (shape.open[static_cast<std::size_t>(earlier)] == shape.open[static_cast<std::size_t>(turn)]) {
+                        shape.canonical[static_cast<std::size_t>(turn)] = earlier;
+                        break;
+                    }
+            }
+        }
         wonAtStart_ = sim_.flow.rebuildFlow();
         start_ = keep();
         startView_ = read(wonAtStart_);
@@ -125,6 +144,13 @@ public:
 
     /// Sixth turns after which tile `c`'s shape repeats.
     int period(int c) const { return model_->tiles[static_cast<std::size_t>(c)].period; }
+
+    /// The sides tile `c` opens towards its neighbours after `taps` more
+    /// taps. Openings that face no tile never pass water, so two turns that
+    /// open the same sides here make the same flow.
+    int opensAfter(int c, int taps) const {
+        return shape_[static_cast<std::size_t>(c)].open[static_cast<std::size_t>((tile(c).turns() + taps) % 6)];
+    }
 
     /// What `taps` taps of `c` would show; the board stays as it is.
     View tryTap(int c, int taps = 1) {
@@ -182,12 +208,14 @@ private:
 
     Soil& tile(int c) const { return *sim_.flow.soilList[static_cast<std::size_t>(c)]; }
 
-    // Three bits a turning tile: at most 35 of them fit in two words.
+    // Three bits a turning tile, the first of its turns that opens the same
+    // sides: at most 35 of them fit in two words.
     Key arrangementKey() const {
         Key k;
         int bit = 0;
         for (int c : tappable_) {
-            const auto turns = static_cast<std::uint64_t>(tile(c).turns());
+            const auto turns = static_cast<std::uint64_t>(
+                shape_[static_cast<std::size_t>(c)].canonical[static_cast<std::size_t>(tile(c).turns())]);
             if (bit < 64) {
                 k.low |= turns << bit;
                 if (bit + 3 > 64) k.high |= turns >> (64 - bit);
@@ -246,8 +274,14 @@ private:
         }
     }
 
+    struct Shape {
+        std::array<int, 6> open{};       // sides opened towards tiles, by turn
+        std::array<int, 6> canonical{};  // the first turn that opens the same
+    };
+
     solve::SimBoard sim_;
     std::unique_ptr<solve::BoardModel> model_;
+    std::array<Shape, kCells> shape_{};
     std::vector<int> tappable_;
     bool pure_ = false;
     bool wonAtStart_ = false;
@@ -293,12 +327,18 @@ bool playLocalFix(PlayerBoard& board, int budget, SeededRandom& random) {
         }
         turns.clear();
         const Turn* best = nullptr;
-        for (int c : edge)
+        for (int c : edge) {
+            // Each shape that changes what the tile joins, in the fewest taps.
+            std::uint64_t seen = std::uint64_t{1} << board.opensAfter(c, 0);
             for (int k = 1; k < board.period(c) && used + k <= budget; ++k) {
+                const int opens = board.opensAfter(c, k);
+                if (seen >> opens & 1) continue;
+                seen |= std::uint64_t{1} << opens;
                 const View v = board.tryTap(c, k);
                 if (v.won) return true;
                 turns.push_back({c, k, v});
             }
+        }
         board.settle();
         for (const Turn& t : turns)
             if (!best || better(t.view, best->view) || (same(t.view, best->view) && t.taps < best->taps)) best = &t;

@@ -201,6 +201,17 @@ std::string padded(std::string s, std::size_t width) {
 // The section a level belongs to, from its name: "lv2_7" is in "lv2".
 std::string sectionOf(const std::string& name) { return name.substr(0, name.find('_')); }
 
+// The level's place in its section, from its name: "lv2_7" is 7th.
+int levelNumber(const std::string& name) {
+    const std::size_t at = name.find('_');
+    int n = 0;
+    for (std::size_t k = at == std::string::npos ? name.size() : at + 1; k < name.size(); ++k) {
+        if (name[k] < '0' || name[k] > '9') break;
+        n = n * 10 + (name[k] - '0');
+    }
+    return n;
+}
+
 void writeTable(const std::vector<LevelReport>& reports, std::ostream& out) {
     const std::vector<std::pair<const char*, std::size_t>> columns = {
         {"level", 8}, {"taps", 5}, {"tiles", 6}, {"limit", 14}, {"slack", 6}, {"pollution", 10},
@@ -470,6 +481,12 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (!r.solvable) status = 1;
         reports.push_back(std::move(r));
     }
+    // In the order the game plays them, whatever order the files came in
+    // (a shell lists lv1_10 before lv1_2): the figures along a section
+    // are read in that order.
+    std::stable_sort(reports.begin(), reports.end(), [](const LevelReport& a, const LevelReport& b) {
+        return std::make_pair(sectionOf(a.name), levelNumber(a.name)) < std::make_pair(sectionOf(b.name), levelNumber(b.name));
+    });
     if (csv) {
         writeCsv(reports, out);
     } else {
@@ -510,7 +527,9 @@ std::string reportPlot(const std::vector<LevelReport>& reports) {
     };
     const int width = left + step * std::max(n, 1) + right;
     const int stripTop = top + chart + 30;
-    const int height = stripTop + rowH * static_cast<int>(rows.size()) + 20;
+    // Below the strips, the difficulty model's two figures out of 100.
+    const int scoreTop = stripTop + rowH * static_cast<int>(rows.size()) + 30, scoreChart = 200;
+    const int height = scoreTop + scoreChart + 20;
     auto x = [&](int k) { return left + step * k + step / 2; };
     auto y = [&](int v) { return top + chart - chart * v / highest; };
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
@@ -567,6 +586,34 @@ std::string reportPlot(const std::vector<LevelReport>& reports) {
                  (m == Measure::yes ? "#333" : "white") + "\"/>\n";
         }
     }
+    auto yScore = [&](int v) { return scoreTop + scoreChart - scoreChart * v / 100; };
+    for (int v = 0; v <= 100; v += 25) {
+        s += "<line x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(width - right) + "\" y1=\"" +
+             std::to_string(yScore(v)) + "\" y2=\"" + std::to_string(yScore(v)) + "\" stroke=\"#ddd\"/>\n";
+        s += "<text x=\"" + std::to_string(left - 6) + "\" y=\"" + std::to_string(yScore(v) + 4) +
+             "\" text-anchor=\"end\">" + std::to_string(v) + "</text>\n";
+    }
+    s += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(scoreTop - 8) +
+         "\">insight score (purple) and local-fix loss rate in % (red), out of 100</text>\n";
+    auto scoreSeries = [&](const char* colour, int (*get)(const LevelReport&)) {
+        // One line a section: the figures are meant to rise along each.
+        std::string points;
+        for (int k = 0; k < n; ++k) {
+            const LevelReport& r = reports[static_cast<std::size_t>(k)];
+            if (k > 0 && sectionOf(r.name) != sectionOf(reports[static_cast<std::size_t>(k - 1)].name)) {
+                s += "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
+                points.clear();
+            }
+            if (!r.solvable) continue;
+            const int v = get(r);
+            points += std::to_string(x(k)) + "," + std::to_string(yScore(v)) + " ";
+            s += "<circle cx=\"" + std::to_string(x(k)) + "\" cy=\"" + std::to_string(yScore(v)) +
+                 "\" r=\"2\" fill=\"" + colour + "\"/>\n";
+        }
+        s += "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
+    };
+    scoreSeries("#7b3fa0", [](const LevelReport& r) { return r.grade.insight; });
+    scoreSeries("#c0392b", [](const LevelReport& r) { return r.grade.lossPercent(); });
     return s + "</svg>\n";
 }
 

@@ -1,11 +1,12 @@
 #include "tools/levelcheck/Report.h"
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <set>
-#include <tuple>
+#include <sstream>
 #include <utility>
 
 #include "board/Hex.h"
@@ -133,95 +134,6 @@ bool pollutedWaterThroughDoors(const std::vector<int>& answer) {
     return polluted;
 }
 
-// What the board keeps from one frame to the next, to try a tap and take it back.
-struct Lasting {
-    std::vector<int> pollution;
-    std::vector<bool> water;
-};
-
-Lasting keep(const BoardFlow& flow) {
-    Lasting l;
-    for (const Soil* t : flow.soilList) {
-        l.pollution.push_back(t->polutionID);
-        l.water.push_back(t->hasWater);
-    }
-    return l;
-}
-
-void restore(BoardFlow& flow, const Lasting& l) {
-    for (std::size_t i = 0; i < flow.soilList.size(); ++i) {
-        Soil& t = *flow.soilList[i];
-        if (t.dirty) t.hideAllMarkers();
-        t.polutionID = l.pollution[i];
-        if (t.soilID == 0 && !t.isEnd) t.hasWater = l.water[i];
-    }
-}
-
-// Clean watered sprouts first, then watered tiles: what a player who looks
-// one tap ahead sees getting better.
-std::pair<int, int> greedyScore(const BoardFlow& flow) {
-    int clean = 0, wet = 0;
-    for (const Soil* t : flow.soilList) {
-        if (t->cell < 0 || !t->hasWater) continue;
-        ++wet;
-        if (t->isEnd && t->polutionID == 0) ++clean;
-    }
-    return {clean, wet};
-}
-
-// A player who looks one tap ahead: the tap that waters the most clean
-// sprouts, then the most tiles. Where no tap looks better than another, a
-// player keeps to the edge of the water and turns the tile touched least so
-// far; the lowest cell among equals.
-bool greedyWins(int budget) {
-    SimBoard sim;
-    if (!sim.build()) return false;
-    PlayState::hasRotateCount = false;
-    BoardFlow& flow = sim.flow;
-    if (flow.rebuildFlow()) return true;
-    const solve::BoardModel model(flow);
-    std::vector<int> tappable;
-    for (int c = 0; c < kCells; ++c)
-        if (model.tiles[static_cast<std::size_t>(c)].tappable) tappable.push_back(c);
-    std::array<int, kCells> tapped{};
-    auto atWater = [&](int c) {
-        if (flow.soilList[static_cast<std::size_t>(c)]->hasWater) return true;
-        for (int side = 0; side < 6; ++side) {
-            const int n = neighbourAcross(c, side);
-            if (n >= 0 && flow.soilList[static_cast<std::size_t>(n)]->hasWater) return true;
-        }
-        return false;
-    };
-    Lasting now = keep(flow);
-    for (int step = 0; step < budget && !tappable.empty(); ++step) {
-        std::vector<bool> edge;
-        for (int c : tappable) edge.push_back(atWater(c));
-        int best = -1;
-        std::tuple<int, int, bool, int> bestScore{-1, -1, false, 0};
-        for (std::size_t k = 0; k < tappable.size(); ++k) {
-            const int c = tappable[k];
-            Soil& t = *flow.soilList[static_cast<std::size_t>(c)];
-            t.turnBy(1);
-            restore(flow, now);
-            const bool won = flow.rebuildFlow();
-            t.turnBy(-1);
-            if (won) return true;
-            const auto [clean, wet] = greedyScore(flow);
-            const std::tuple<int, int, bool, int> score{clean, wet, edge[k], -tapped[static_cast<std::size_t>(c)]};
-            if (best < 0 || score > bestScore) {
-                bestScore = score;
-                best = c;
-            }
-        }
-        flow.soilList[static_cast<std::size_t>(best)]->turnBy(1);
-        ++tapped[static_cast<std::size_t>(best)];
-        restore(flow, now);
-        flow.rebuildFlow();
-        now = keep(flow);
-    }
-    return false;
-}
-
 std::vector<int> islandsOf() {
     SimBoard sim;
     std::vector<int> out;
@@ -250,6 +162,32 @@ std::string answersText(const LevelReport& r) {
     return std::to_string(r.winningSets) + (r.winningSetsCapped ? "+" : "");
 }
 
+std::string arrangementsText(const design::Grade& g) {
+    return std::to_string(g.arrangements) + (g.arrangementsCapped ? "+" : "");
+}
+
+// How the careful player gets there: by deduction alone (and in how many
+// steps), with hypotheses one at a time (steps / hypotheses refuted), or
+// not without a search.
+std::string deductionText(const design::DeductionResult& d) {
+    switch (d.how) {
+        case design::Deduced::Alone: return "alone " + std::to_string(d.steps);
+        case design::Deduced::OneHypothesis:
+            return "1-hyp " + std::to_string(d.steps) + "/" + std::to_string(d.hypotheses);
+        default: return "search";
+    }
+}
+
+const char* deductionWord(design::Deduced how) {
+    switch (how) {
+        case design::Deduced::Alone: return "alone";
+        case design::Deduced::OneHypothesis: return "1-hyp";
+        default: return "search";
+    }
+}
+
+std::string labourText(const design::Grade& g) { return g.labour ? (g.forcedTaps ? "forced" : "yes") : "no"; }
+
 std::string percent(int part, int whole) {
     if (whole == 0) return "";
     return " (" + std::to_string((100 * part + whole / 2) / whole) + " %)";
@@ -263,11 +201,23 @@ std::string padded(std::string s, std::size_t width) {
 // The section a level belongs to, from its name: "lv2_7" is in "lv2".
 std::string sectionOf(const std::string& name) { return name.substr(0, name.find('_')); }
 
+// The level's place in its section, from its name: "lv2_7" is 7th.
+int levelNumber(const std::string& name) {
+    const std::size_t at = name.find('_');
+    int n = 0;
+    for (std::size_t k = at == std::string::npos ? name.size() : at + 1; k < name.size(); ++k) {
+        if (name[k] < '0' || name[k] > '9') break;
+        n = n * 10 + (name[k] - '0');
+    }
+    return n;
+}
+
 void writeTable(const std::vector<LevelReport>& reports, std::ostream& out) {
     const std::vector<std::pair<const char*, std::size_t>> columns = {
         {"level", 8}, {"taps", 5}, {"tiles", 6}, {"limit", 14}, {"slack", 6}, {"pollution", 10},
         {"w.purifier", 11}, {"doors", 6}, {"p.doors", 8}, {"overshoot", 10}, {"islands", 8},
-        {"greedy", 7}, {"answers", 8}, {"rules", 0}};
+        {"greedy", 7}, {"answers", 8}, {"deduction", 12}, {"lost", 6}, {"arr.", 5}, {"labour", 7},
+        {"insight", 8}, {"rules", 0}};
     std::string head;
     for (const auto& [name, width] : columns) head += padded(name, width);
     out << head << "\n";
@@ -289,6 +239,11 @@ void writeTable(const std::vector<LevelReport>& reports, std::ostream& out) {
                                                 std::to_string(r.islands.size()),
                                                 text(r.greedySolves),
                                                 answersText(r),
+                                                deductionText(r.grade.deduction),
+                                                std::to_string(r.grade.lossPercent()) + "%",
+                                                arrangementsText(r.grade),
+                                                labourText(r.grade),
+                                                std::to_string(r.grade.insight),
                                                 joined(r.rules, ", ")};
         std::string line;
         for (std::size_t k = 0; k < cells.size(); ++k) line += padded(cells[k], columns[k].second);
@@ -300,15 +255,63 @@ void writeTable(const std::vector<LevelReport>& reports, std::ostream& out) {
 void writeCsv(const std::vector<LevelReport>& reports, std::ostream& out) {
     out << "level,solvable,fewest_taps,tiles_to_turn,move_limit,time_limit,slack,pollution_matters,"
            "water_purifier_matters,doors_needed,polluted_doors,overshoot_safe,overshoot_need,islands,greedy_solves,"
-           "answers,answers_capped,rules\n";
+           "answers,answers_capped,deduction,deduction_steps,hypotheses,hypotheses_tried,local_fix_losses,plays,"
+           "local_fix_loss_percent,arrangements,arrangements_capped,labour,forced_taps,insight,rules\n";
     for (const LevelReport& r : reports) {
         out << r.name << "," << (r.solvable ? "yes" : "no") << "," << r.fewestTaps << "," << r.tilesToTurn << ","
             << r.moveLimit << "," << r.timeLimit << "," << r.slack << "," << text(r.pollutionMatters) << ","
             << text(r.waterPurifierMatters) << "," << text(r.doorsNeeded) << ","
             << (r.uses("doors") ? (r.pollutedDoors ? "yes" : "no") : "-") << "," << text(r.overshootSafe) << ","
             << r.overshootNeed << "," << r.islands.size() << "," << text(r.greedySolves) << "," << r.winningSets
-            << "," << (r.winningSetsCapped ? "yes" : "no") << "," << joined(r.rules, " ") << "\n";
+            << "," << (r.winningSetsCapped ? "yes" : "no") << ",";
+        const design::Grade& g = r.grade;
+        out << deductionWord(g.deduction.how) << "," << g.deduction.steps << "," << g.deduction.hypotheses << ","
+            << g.deduction.tried << "," << g.localFixLosses << "," << g.plays << "," << g.lossPercent() << ","
+            << g.arrangements << "," << (g.arrangementsCapped ? "yes" : "no") << "," << (g.labour ? "yes" : "no")
+            << "," << (g.forcedTaps ? "yes" : "no") << "," << g.insight << "," << joined(r.rules, " ") << "\n";
     }
+}
+
+// Ranks from 1, equal values sharing the mean of their ranks.
+std::vector<double> ranks(const std::vector<int>& values) {
+    std::vector<std::size_t> order(values.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+    std::vector<double> out(values.size());
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t end = k;
+        while (end < order.size() && values[order[end]] == values[order[k]]) ++end;
+        const double mean = (static_cast<double>(k + 1) + static_cast<double>(end)) / 2;
+        for (std::size_t j = k; j < end; ++j) out[order[j]] = mean;
+        k = end;
+    }
+    return out;
+}
+
+// Spearman's rho of a figure against the levels' order: near 1 when the
+// figure rises along a section, near -1 when it falls. "-" where it is
+// not defined (fewer than two levels, or the figure never changes).
+std::string rhoAlong(const std::vector<int>& values) {
+    const std::size_t n = values.size();
+    if (n < 2) return "-";
+    std::vector<int> position(n);
+    for (std::size_t k = 0; k < n; ++k) position[k] = static_cast<int>(k);
+    const std::vector<double> a = ranks(position), b = ranks(values);
+    double ma = 0, mb = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        ma += a[k] / static_cast<double>(n);
+        mb += b[k] / static_cast<double>(n);
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        ab += (a[k] - ma) * (b[k] - mb);
+        aa += (a[k] - ma) * (a[k] - ma);
+        bb += (b[k] - mb) * (b[k] - mb);
+    }
+    if (aa <= 0 || bb <= 0) return "-";
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(2) << ab / std::sqrt(aa * bb);
+    return text.str();
 }
 
 // The goals the figures measure, counted over the levels given.
@@ -364,6 +367,36 @@ void writeSummary(const std::vector<LevelReport>& reports, std::ostream& out) {
             << " then " << (sizes[1] ? tiles[1] / sizes[1] : 0) << " on average; fewest taps "
             << levels.front()->fewestTaps << " to " << levels.back()->fewestTaps << "\n";
     }
+    // The difficulty model's goals: along each section the local-fix
+    // player loses more and the insight rises; past a section's first five
+    // levels it mostly loses.
+    const int total = static_cast<int>(reports.size());
+    int lateLost = 0, late = 0;
+    for (const std::string& s : order) {
+        const auto& levels = sections[s];
+        std::vector<int> loss, insight;
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            loss.push_back(levels[k]->grade.lossPercent());
+            insight.push_back(levels[k]->grade.insight);
+            if (k < 5) continue;
+            ++late;
+            lateLost += levels[k]->grade.lossPercent() >= 50 ? 1 : 0;
+        }
+        out << s << ": rho(position, local-fix loss) " << rhoAlong(loss) << ", rho(position, insight) "
+            << rhoAlong(insight) << "\n";
+    }
+    int oneAtATime = 0, unique = 0, labour = 0;
+    for (const auto& r : reports) {
+        oneAtATime += r.solvable && r.grade.deduction.how != design::Deduced::Search ? 1 : 0;
+        unique += r.solvable && r.grade.arrangements == 1 && !r.grade.arrangementsCapped ? 1 : 0;
+        labour += r.grade.labour ? 1 : 0;
+    }
+    out << "lost by the local-fix player in at least half its plays, past each section's fifth level: " << lateLost
+        << " of " << late << percent(lateLost, late) << "\n";
+    out << "solved with at most one hypothesis at a time: " << oneAtATime << " of " << total << percent(oneAtATime, total)
+        << "\n";
+    out << "one winning arrangement: " << unique << " of " << total << percent(unique, total) << "\n";
+    out << "labour: " << labour << " of " << total << percent(labour, total) << "\n";
 }
 
 }  // namespace
@@ -407,7 +440,10 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
     if (r.uses("doors")) r.doorsNeeded = measure(true, doorsNeeded(level, name, r.budget));
     r.pollutedDoors = r.uses("doors") && pollutedWaterThroughDoors(answer.taps);
     if (options.playerMeasures) {
-        r.greedySolves = measure(true, greedyWins(r.budget));
+        design::GradeOptions gradeOptions;
+        gradeOptions.budget = r.budget;
+        r.grade = design::grade(gradeOptions);
+        r.greedySolves = measure(true, r.grade.greedyWins);
         r.winningSets = countWinningTurnSets(r.budget, options.winningSetCap, &r.winningSetsCapped);
     }
     *report = r;
@@ -445,6 +481,12 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (!r.solvable) status = 1;
         reports.push_back(std::move(r));
     }
+    // In the order the game plays them, whatever order the files came in
+    // (a shell lists lv1_10 before lv1_2): the figures along a section
+    // are read in that order.
+    std::stable_sort(reports.begin(), reports.end(), [](const LevelReport& a, const LevelReport& b) {
+        return std::make_pair(sectionOf(a.name), levelNumber(a.name)) < std::make_pair(sectionOf(b.name), levelNumber(b.name));
+    });
     if (csv) {
         writeCsv(reports, out);
     } else {
@@ -485,7 +527,9 @@ std::string reportPlot(const std::vector<LevelReport>& reports) {
     };
     const int width = left + step * std::max(n, 1) + right;
     const int stripTop = top + chart + 30;
-    const int height = stripTop + rowH * static_cast<int>(rows.size()) + 20;
+    // Below the strips, the difficulty model's two figures out of 100.
+    const int scoreTop = stripTop + rowH * static_cast<int>(rows.size()) + 30, scoreChart = 200;
+    const int height = scoreTop + scoreChart + 20;
     auto x = [&](int k) { return left + step * k + step / 2; };
     auto y = [&](int v) { return top + chart - chart * v / highest; };
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
@@ -542,6 +586,34 @@ std::string reportPlot(const std::vector<LevelReport>& reports) {
                  (m == Measure::yes ? "#333" : "white") + "\"/>\n";
         }
     }
+    auto yScore = [&](int v) { return scoreTop + scoreChart - scoreChart * v / 100; };
+    for (int v = 0; v <= 100; v += 25) {
+        s += "<line x1=\"" + std::to_string(left) + "\" x2=\"" + std::to_string(width - right) + "\" y1=\"" +
+             std::to_string(yScore(v)) + "\" y2=\"" + std::to_string(yScore(v)) + "\" stroke=\"#ddd\"/>\n";
+        s += "<text x=\"" + std::to_string(left - 6) + "\" y=\"" + std::to_string(yScore(v) + 4) +
+             "\" text-anchor=\"end\">" + std::to_string(v) + "</text>\n";
+    }
+    s += "<text x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(scoreTop - 8) +
+         "\">insight score (purple) and local-fix loss rate in % (red), out of 100</text>\n";
+    auto scoreSeries = [&](const char* colour, int (*get)(const LevelReport&)) {
+        // One line a section: the figures are meant to rise along each.
+        std::string points;
+        for (int k = 0; k < n; ++k) {
+            const LevelReport& r = reports[static_cast<std::size_t>(k)];
+            if (k > 0 && sectionOf(r.name) != sectionOf(reports[static_cast<std::size_t>(k - 1)].name)) {
+                s += "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
+                points.clear();
+            }
+            if (!r.solvable) continue;
+            const int v = get(r);
+            points += std::to_string(x(k)) + "," + std::to_string(yScore(v)) + " ";
+            s += "<circle cx=\"" + std::to_string(x(k)) + "\" cy=\"" + std::to_string(yScore(v)) +
+                 "\" r=\"2\" fill=\"" + colour + "\"/>\n";
+        }
+        s += "<polyline fill=\"none\" stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
+    };
+    scoreSeries("#7b3fa0", [](const LevelReport& r) { return r.grade.insight; });
+    scoreSeries("#c0392b", [](const LevelReport& r) { return r.grade.lossPercent(); });
     return s + "</svg>\n";
 }
 

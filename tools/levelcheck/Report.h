@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "design/Grade.h"
+
 namespace tw::levelcheck {
 
 /// A yes-or-no figure that only some levels have (a level without doors
@@ -34,6 +36,7 @@ struct LevelReport {
     Measure greedySolves = Measure::none;         // the short-sighted player wins
     int winningSets = 0;         // sets of final turns that win within the budget
     bool winningSetsCapped = false;
+    design::Grade grade;         // the difficulty model's figures (with the player's view)
     std::vector<std::string> rules;  // "moves", "time", "pumps", "purifiers", "water purifier", "doors"
 
     bool uses(const std::string& rule) const;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "design/Grade.h"
+#include "design/Limits.h"
 #include "solve/Solver.h"
 
 namespace tw::levelcheck {
@@ -22,10 +24,9 @@ SolveResult solveLoaded(const SolveOptions& options = {});
 /// first solved, or -1 when it never was.
 int replayTaps(const std::vector<int>& taps);
 
-/// Counts the sets of final turns that solve catalogue entry 0 at a cost of
-/// at most `budget` taps, stopping at `cap`. Sets `capped` when the count
-/// stopped at the cap or the search ran out of nodes before it was done.
-int countWinningTurnSets(int budget, int cap, bool* capped);
+// The count of winning turn sets lives with the difficulty model, which
+// the generator shares.
+using design::countWinningTurnSets;
 
 struct Finding {
     bool warning = false;
@@ -35,10 +36,9 @@ struct Finding {
 /// Everything the linter has to say about the level at `path`.
 std::vector<Finding> lintFile(const std::string& path);
 
-/// The move limit margin the linter accepts above the fewest taps.
-/// Six taps at least, so that a limit can allow one turn too many of any tile.
-inline int maxMoveMargin(int minTaps) { return minTaps / 2 > 6 ? minTaps / 2 : 6; }
-/// The shortest time limit the linter accepts, in seconds.
-inline int minTimeLimit(int minTaps) { return 2 * minTaps + 10; }
+// The limits the linter accepts, shared with the difficulty model and the
+// generator.
+using design::maxMoveMargin;
+using design::minTimeLimit;
 
 }  // namespace tw::levelcheck

@@ -2,7 +2,6 @@
 
 #include "platform/Json.h"
 #include "platform/JsonWriter.h"
-#include "solve/OrientationSearch.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
 
@@ -11,24 +10,6 @@ namespace tw::levelcheck {
 SolveResult solveLoaded(const SolveOptions& options) { return solve::solve(solve::SolveRequest{}, options); }
 
 int replayTaps(const std::vector<int>& taps) { return solve::replayTaps(solve::SolveRequest{}, taps); }
-
-int countWinningTurnSets(int budget, int cap, bool* capped) {
-    *capped = false;
-    SimBoard sim;
-    if (!sim.build()) return 0;
-    PlayState::hasRotateCount = false;
-    if (sim.flow.rebuildFlow()) return 1;
-    const solve::BoardModel model(sim.flow);
-    // Counting visits every set, not only the first: a smaller budget keeps
-    // a level with very many answers from holding up a report.
-    solve::OrientationSearch search(sim.flow, model, budget, 4000000);
-    using Status = solve::OrientationSearch::Status;
-    int count = 0;
-    Status status = Status::Candidate;
-    while (count < cap && (status = search.advance({})) == Status::Candidate) ++count;
-    *capped = count >= cap || status == Status::GaveUp;
-    return count;
-}
 
 int runSolve(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     int status = 0;

@@ -93,8 +93,11 @@ private:
     bool wet(const Reach& r, int c) const;
     bool sproutsFresh(const Reach& r) const;
     bool propagate(Domain& d, int* steps) const;
-    enum class Verdict { Wins, Loses, Mixed, TooMany };
-    Verdict judge(const Domain& d);
+    std::array<int, kCells> standing(const Domain& d) const;
+    std::vector<int> openOnWater(const Domain& d) const;
+    bool settled(const Domain& d);
+    bool hopeless(const Domain& d);
+    bool reason(Domain& d, DeductionResult& result);
     bool replay(const std::array<int, kCells>& taps);
 
     solve::SimBoard sim_;
@@ -313,29 +316,60 @@ bool Deduction::replay(const std::array<int, kCells>& taps) {
     return sim_.flow.rebuildFlow();
 }
 
-// Whether the turns left win: every arrangement of the tiles water may
-// reach that are still open is played, the others stand at any turn they
-// have left (no water comes to them, so they change nothing). More
-// arrangements than a careful person would weigh up count as undecided.
-Deduction::Verdict Deduction::judge(const Domain& d) {
-    constexpr int kMostArrangements = 32;
-    const Reach r = reach(tablesOf(d));
+// The turns each tile stands at when it is played: a tile with one turn
+// left takes it, a tile still open stays where it starts if it may (a
+// player leaves alone what need not be touched), else takes its first.
+std::array<int, kCells> Deduction::standing(const Domain& d) const {
     std::array<int, kCells> taps{};
-    std::vector<int> open;
-    int arrangements = 1;
     for (int c : tappable_) {
         int k = 0;
         while (!(d[c] >> k & 1)) ++k;
         taps[c] = k;
-        if (count(d[c]) > 1 && wet(r, c)) {
-            open.push_back(c);
-            arrangements *= count(d[c]);
-            if (arrangements > kMostArrangements) return Verdict::TooMany;
-        }
     }
-    int wins = 0, losses = 0;
+    return taps;
+}
+
+// The open tiles water may reach: those whose turn could still change the flow.
+std::vector<int> Deduction::openOnWater(const Domain& d) const {
+    const Reach r = reach(tablesOf(d));
+    std::vector<int> open;
+    for (int c : tappable_)
+        if (count(d[c]) > 1 && wet(r, c)) open.push_back(c);
+    return open;
+}
+
+// Whether the turns left settle the win: the board as they leave it wins
+// when played through the game's own rebuild, and so it does with any one
+// open tile at any other turn it has left. An open tile no turn of which
+// loses is one a careful player may leave alone.
+bool Deduction::settled(const Domain& d) {
+    std::array<int, kCells> taps = standing(d);
+    if (!replay(taps)) return false;
+    for (int c : openOnWater(d)) {
+        const int at = taps[c];
+        for (int k = 0; k < shapes_[c]; ++k) {
+            if (k == at || !(d[c] >> k & 1)) continue;
+            taps[c] = k;
+            if (!replay(taps)) return false;
+        }
+        taps[c] = at;
+    }
+    return true;
+}
+
+// Whether no arrangement of the turns left wins: each is played while
+// there are few enough to weigh up; with more, the answer is "not known".
+bool Deduction::hopeless(const Domain& d) {
+    constexpr int kMostArrangements = 12;
+    const std::vector<int> open = openOnWater(d);
+    int arrangements = 1;
+    for (int c : open) {
+        arrangements *= count(d[c]);
+        if (arrangements > kMostArrangements) return false;
+    }
+    std::array<int, kCells> taps = standing(d);
     for (;;) {
-        (replay(taps) ? wins : losses)++;
+        if (replay(taps)) return false;
         std::size_t i = 0;
         for (; i < open.size(); ++i) {
             const int c = open[i];
@@ -349,10 +383,8 @@ Deduction::Verdict Deduction::judge(const Domain& d) {
             while (!(d[c] >> k & 1)) ++k;
             taps[c] = k;
         }
-        if (i == open.size()) break;
+        if (i == open.size()) return true;
     }
-    if (losses == 0) return Verdict::Wins;
-    return wins == 0 ? Verdict::Loses : Verdict::Mixed;
 }
 
 DeductionResult Deduction::run() {
@@ -360,32 +392,33 @@ DeductionResult Deduction::run() {
     if (!built_) return result;
     Domain d{};
     for (int c = 0; c < kCells; ++c) d[c] = static_cast<Turns>((1u << shapes_[c]) - 1);
-    if (!propagate(d, &result.steps)) return result;
+    // A contradiction leaves no turn to any tile: nothing wins.
+    if (!reason(d, result)) d.fill(0);
+    result.turnsLeft.assign(d.begin(), d.end());
+    return result;
+}
+
+// Plain deduction, then guesses one at a time as long as they settle
+// something. False when the turns left cannot win.
+bool Deduction::reason(Domain& d, DeductionResult& result) {
+    if (!propagate(d, &result.steps)) return false;
     for (;;) {
-        const Verdict v = judge(d);
-        if (v == Verdict::Wins) {
+        if (settled(d)) {
             result.how = result.hypotheses ? Deduced::OneHypothesis : Deduced::Alone;
-            const Reach r = reach(tablesOf(d));
-            result.decided = true;
-            for (int c : tappable_)
-                if (count(d[c]) > 1 && wet(r, c)) result.decided = false;
-            return result;
+            result.decided = openOnWater(d).empty();
+            return true;
         }
-        if (v == Verdict::Loses) return result;
         // Stuck: follow one guess at a time to its end, and strike out the
         // first that leads nowhere, then reason plainly again.
-        const Reach r = reach(tablesOf(d));
         bool refuted = false;
-        for (int c : tappable_) {
-            if (count(d[c]) < 2 || !wet(r, c)) continue;
+        for (int c : openOnWater(d)) {
             for (int k = 0; k < shapes_[c] && !refuted; ++k) {
                 if (!(d[c] >> k & 1)) continue;
                 ++result.tried;
                 Domain guess = d;
                 guess[c] = static_cast<Turns>(1u << k);
                 int ignored = 0;
-                const bool holds = propagate(guess, &ignored) && judge(guess) != Verdict::Loses;
-                if (!holds) {
+                if (!propagate(guess, &ignored) || hopeless(guess)) {
                     d[c] &= static_cast<Turns>(~(1u << k));
                     ++result.hypotheses;
                     refuted = true;
@@ -393,7 +426,8 @@ DeductionResult Deduction::run() {
             }
             if (refuted) break;
         }
-        if (!refuted || !propagate(d, &result.steps)) return result;
+        if (!refuted) return true;
+        if (!propagate(d, &result.steps)) return false;
     }
 }
 

@@ -24,6 +24,10 @@ struct DeductionResult {
     int hypotheses = 0;    // guesses that were refuted (each settled something)
     int tried = 0;         // guesses tried in all
     bool decided = false;  // every tile water can reach has one turn left at the end
+    /// For each cell, the turns deduction leaves it: bit k is set while k
+    /// taps from the start may still be part of a win (a tile that cannot
+    /// turn keeps bit 0 alone; an empty cell has none).
+    std::vector<int> turnsLeft;
 };
 
 /// Deduces the level that is catalogue entry 0, from its start.

@@ -86,13 +86,19 @@ void expectSound(const Tiles& tiles, const std::string& name) {
     const DeductionResult r = deduceTiles(tiles);
     ASSERT_EQ(r.turnsLeft.size(), static_cast<std::size_t>(solve::kCells));
     const auto wins = winningArrangements(tiles);
+    solve::SimBoard sim;
+    sim.build();
+    const solve::BoardModel model(sim.flow);
     for (const auto& win : wins)
-        for (int c = 0; c < solve::kCells; ++c)
-            if (r.turnsLeft[static_cast<std::size_t>(c)] != 0)
-                EXPECT_TRUE(r.turnsLeft[static_cast<std::size_t>(c)] >> win[static_cast<std::size_t>(c)] & 1)
-                    << "cell " << c << " loses turn " << win[static_cast<std::size_t>(c)] << " of a win";
+        for (int c = 0; c < solve::kCells; ++c) {
+            if (!model.tiles[static_cast<std::size_t>(c)].tappable) continue;
+            EXPECT_TRUE(r.turnsLeft[static_cast<std::size_t>(c)] >> win[static_cast<std::size_t>(c)] & 1)
+                << "cell " << c << " loses turn " << win[static_cast<std::size_t>(c)] << " of a win";
+        }
     // A level deduction calls solved has a win.
-    if (r.how != Deduced::Search) EXPECT_FALSE(wins.empty());
+    if (r.how != Deduced::Search) {
+        EXPECT_FALSE(wins.empty());
+    }
 }
 
 // The spring at 1 faces down into the bend at 6; the sprout at 7 beside it.
@@ -151,7 +157,9 @@ TEST(Deduction, HowFarReasoningGets) {
             EXPECT_GT(r.hypotheses, 0);
             EXPECT_GE(r.tried, r.hypotheses);
         }
-        if (c.how == Deduced::Search) EXPECT_FALSE(r.decided);
+        if (c.how == Deduced::Search) {
+            EXPECT_FALSE(r.decided);
+        }
     }
 }
 

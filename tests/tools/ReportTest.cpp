@@ -79,15 +79,33 @@ TEST(Report, PollutionMattersOnlyWhenTheCleanAnswerLoses) {
               Measure::none);
 }
 
-TEST(Report, WaterPurifierMattersWhereItCleansTwoColours) {
+TEST(Report, WaterPurifierMattersOnlyWhereNoOneColourStandsIn) {
     // Red water at 6 and yellow water at 8 each run through a water purifier
-    // to their sprouts: no single colour cleans both.
+    // to their sprouts. Each water purifier takes in one colour, so a
+    // purifier of that colour in its place does as well.
     const Tiles two = {{1, 12, 3, true}, pump(6, 2, 0, 2),  purifier(11, 2, 1, 5), {16, 1, 0, false, true},
                        {3, 12, 3, true}, pump(8, 2, 0, 3),  purifier(13, 2, 0, 5), {18, 1, 0, false, true}};
-    EXPECT_EQ(report(writeLevel("two", two)).waterPurifierMatters, Measure::yes);
-    // Only red water: a red purifier would do.
     const Tiles one(two.begin(), two.begin() + 4);
-    EXPECT_EQ(report(writeLevel("one", one)).waterPurifierMatters, Measure::no);
+    // Red water from the pump at 6 and yellow water from the pump at 8 meet
+    // in the star at 12 above the water purifier at 17. A tile takes its
+    // water from the first neighbour that reaches it, and the red water,
+    // swept first, always does: a red purifier would do.
+    const Tiles meet = {{1, 12, 3, true}, pump(6, 4, 0, 2), {3, 12, 3, true}, pump(8, 4, 4, 3),
+                        {12, 5, 1},        purifier(17, 2, 0, 5), {22, 1, 0, false, true}};
+    // The pump at 6 fouls the water with colour 5, which only the water
+    // purifier cleans.
+    Tiles own = one;
+    own[1] = pump(6, 2, 0, 5);
+    struct Case {
+        const char* name;
+        Tiles tiles;
+        Measure matters;
+    };
+    for (const Case& c : {Case{"two", two, Measure::no}, Case{"one", one, Measure::no},
+                          Case{"meet", meet, Measure::no}, Case{"own", own, Measure::yes}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(report(writeLevel(std::string("wp-") + c.name, c.tiles)).waterPurifierMatters, c.matters);
+    }
 }
 
 TEST(Report, DoorsNeededAndPollutedWaterInThem) {
@@ -182,6 +200,13 @@ TEST(Report, IslandsAreTheTilesNoArrangementWaters) {
     Tiles secondWay = behindDoor;
     secondWay.push_back({32, 12, 0, true});
     secondWay.push_back({27, 14, 0});
+    // Behind the door at 18, the branch at 23 and the bend at 22 lead back
+    // round to the door's lower left: water could come into that door a
+    // second way only if it faced two ways at once, so the door at 11 still
+    // faces up and 15 stays dry.
+    Tiles loopBack = behindDoor;
+    loopBack[4] = {23, 8, 0};
+    loopBack.push_back({22, 3, 1});
     struct Case {
         const char* name;
         Tiles tiles;
@@ -193,6 +218,7 @@ TEST(Report, IslandsAreTheTilesNoArrangementWaters) {
         {"farDoor", doorLevel(0), {}},
         {"behindDoor", behindDoor, {15}},
         {"secondWay", secondWay, {}},
+        {"loopBack", loopBack, {15}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +252,9 @@ TEST(Report, LintWarnsAboutRulesThatChangeNothing) {
     };
     const std::vector<Case> cases = {
         {"pollution", writeLevel("lintnearer", twoSprings(0)), "pollution does not matter"},
+        {"water purifier",
+         writeLevel("lintwp", {{1, 12, 3, true}, pump(6, 2, 0, 2), purifier(11, 2, 1, 5), {16, 1, 0, false, true}}),
+         "the water purifier does not matter"},
         {"doors", writeLevel("lintspare", {{1, 12, 3, true}, {6, 2, 1}, {11, 1, 0, false, true}, {20, 14, 0}, {30, 14, 0}}),
          "doors are not needed"},
         {"overshoot", writeLevel("linttight", {{1, 12, 3, true}, {6, 3, 2}, {7, 1, 4, false, true}}, 5),

@@ -11,6 +11,7 @@
 
 #include "board/Hex.h"
 #include "data/LevelValidation.h"
+#include "design/Islands.h"
 #include "platform/CommandLine.h"
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
@@ -79,22 +80,25 @@ bool pollutionMatters(const LevelDoc& level, const std::string& name) {
     return !r.solvable || replayTaps(r.taps) < 0;
 }
 
-// The level's answer with every water purifier turned into a purifier of
-// one colour, for each colour in turn: the water purifier matters when no
-// single colour lets the answer win. (A tile takes in water from the first
-// neighbour that reaches it, so one water purifier alone only ever cleans one
-// colour: it matters where two of them clean two colours.)
-bool waterPurifierMatters(const LevelDoc& level, const std::string& name, const std::vector<int>& answer) {
+// Whether every water purifier of the level matters, each tile on its own:
+// one matters when no purifier of a single colour in its place, the others
+// as they are, lets any answer win within `budget` taps. A tile takes its
+// water from the first neighbour that reaches it, so a water purifier on
+// one way in only ever cleans one colour; it needs to clean every colour
+// where two colours meet before it, in a tile or in the doors.
+bool waterPurifierMatters(const LevelDoc& level, const std::string& name, int budget) {
     bool matters = true;
-    for (int colour = 1; colour < kWaterPurifier && matters; ++colour) {
-        LevelDoc single = level;
-        for (LevelCell& c : single.cells)
-            if (c.purifierID == kWaterPurifier) {
-                c.purifierID = colour;
-                c.hasPurifier = true;
-            }
-        reload(single, name);
-        if (replayTaps(answer) >= 0) matters = false;
+    for (std::size_t cell = 0; cell < level.cells.size() && matters; ++cell) {
+        if (level.cells[cell].purifierID != kWaterPurifier) continue;
+        for (int colour = 1; colour < kWaterPurifier && matters; ++colour) {
+            LevelDoc single = level;
+            single.cells[cell].purifierID = colour;
+            single.cells[cell].hasPurifier = true;
+            reload(single, name);
+            SolveOptions options;
+            options.moveLimit = budget;
+            if (solveLoaded(options).solvable) matters = false;
+        }
     }
     reload(level, name);
     return matters;
@@ -134,16 +138,8 @@ bool pollutedWaterThroughDoors(const std::vector<int>& answer) {
     return polluted;
 }
 
-std::vector<int> islandsOf() {
-    SimBoard sim;
-    std::vector<int> out;
-    if (!sim.build()) return out;
-    const solve::BoardModel model(sim.flow);
-    const auto wet = model.optimisticReach(model.sources, -1);
-    for (int c = 0; c < kCells; ++c)
-        if (model.tiles[static_cast<std::size_t>(c)].present && !wet[static_cast<std::size_t>(c)]) out.push_back(c);
-    return out;
-}
+// The exact measure: tiles no arrangement of the tiles waters.
+std::vector<int> islandsOf() { return design::islands(); }
 
 std::string limitText(const LevelReport& r) {
     std::string s;
@@ -436,7 +432,7 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
 
     const std::string& name = r.name;
     if (r.uses("pumps")) r.pollutionMatters = measure(true, pollutionMatters(level, name));
-    if (r.uses("water purifier")) r.waterPurifierMatters = measure(true, waterPurifierMatters(level, name, answer.taps));
+    if (r.uses("water purifier")) r.waterPurifierMatters = measure(true, waterPurifierMatters(level, name, r.budget));
     if (r.uses("doors")) r.doorsNeeded = measure(true, doorsNeeded(level, name, r.budget));
     r.pollutedDoors = r.uses("doors") && pollutedWaterThroughDoors(answer.taps);
     if (options.playerMeasures) {

@@ -14,10 +14,15 @@
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
+#include "design/RuleMeasures.h"
 #include "solve/BoardModel.h"
 
 namespace tw::levelcheck {
 
+using design::doorsNeeded;
+using design::pollutedWaterThroughDoors;
+using design::pollutionMatters;
+using design::waterPurifierMatters;
 using solve::kCells;
 
 bool LevelReport::uses(const std::string& rule) const {
@@ -41,11 +46,6 @@ const char* text(Measure m) {
     }
 }
 
-bool reload(const LevelDoc& level, const std::string& name) {
-    std::string error;
-    return loadLevelText(levelText(level), name, &error);
-}
-
 std::vector<std::string> rulesOf(const LevelDoc& level) {
     std::set<std::string> found;
     if (level.turn > 0) found.insert("moves");
@@ -61,76 +61,6 @@ std::vector<std::string> rulesOf(const LevelDoc& level) {
     for (const char* rule : {"moves", "time", "pumps", "purifiers", "water purifier", "doors"})
         if (found.count(rule)) out.push_back(rule);
     return out;
-}
-
-// The answer of the level without its pollution, played on the real level.
-bool pollutionMatters(const LevelDoc& level, const std::string& name) {
-    LevelDoc clean = level;
-    for (LevelCell& c : clean.cells) {
-        c.hasPolution = false;
-        c.polutionID = 0;
-    }
-    reload(clean, name);
-    SolveOptions options;
-    options.ignoreMoveLimit = true;
-    const SolveResult r = solveLoaded(options);
-    reload(level, name);
-    return !r.solvable || replayTaps(r.taps) < 0;
-}
-
-// The level's answer with every water purifier turned into a purifier of
-// one colour, for each colour in turn: the water purifier matters when no
-// single colour lets the answer win. (A tile takes in water from the first
-// neighbour that reaches it, so one water purifier alone only ever cleans one
-// colour: it matters where two of them clean two colours.)
-bool waterPurifierMatters(const LevelDoc& level, const std::string& name, const std::vector<int>& answer) {
-    bool matters = true;
-    for (int colour = 1; colour < kWaterPurifier && matters; ++colour) {
-        LevelDoc single = level;
-        for (LevelCell& c : single.cells)
-            if (c.purifierID == kWaterPurifier) {
-                c.purifierID = colour;
-                c.hasPurifier = true;
-            }
-        reload(single, name);
-        if (replayTaps(answer) >= 0) matters = false;
-    }
-    reload(level, name);
-    return matters;
-}
-
-// Whether any answer within `budget` taps wins with every door a stone.
-bool doorsNeeded(const LevelDoc& level, const std::string& name, int budget) {
-    LevelDoc stones = level;
-    for (LevelCell& c : stones.cells)
-        if (c.soilID == kDoorTemplate) c = LevelCell{kStoneTemplate};
-    reload(stones, name);
-    SolveOptions options;
-    options.moveLimit = budget;
-    const SolveResult r = solveLoaded(options);
-    reload(level, name);
-    return !r.solvable;
-}
-
-bool pollutedDoor(const BoardFlow& flow) {
-    for (const Soil* t : flow.soilList)
-        if (t->soilID == kDoorTemplate && t->hasWater && t->polutionID != 0 && !t->hasPolution) return true;
-    return false;
-}
-
-// Plays the answer on the loaded level and looks at the doors after every frame.
-bool pollutedWaterThroughDoors(const std::vector<int>& answer) {
-    SimBoard sim;
-    if (!sim.build()) return false;
-    PlayState::hasRotateCount = false;
-    sim.flow.rebuildFlow();
-    bool polluted = pollutedDoor(sim.flow);
-    for (int c : answer) {
-        sim.flow.soilList[static_cast<std::size_t>(c)]->rotate();
-        sim.flow.rebuildFlow();
-        polluted = polluted || pollutedDoor(sim.flow);
-    }
-    return polluted;
 }
 
 // What the board keeps from one frame to the next, to try a tap and take it back.

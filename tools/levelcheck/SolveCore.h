@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "design/Limits.h"
 #include "solve/Solver.h"
 
 namespace tw::levelcheck {
@@ -35,10 +36,9 @@ struct Finding {
 /// Everything the linter has to say about the level at `path`.
 std::vector<Finding> lintFile(const std::string& path);
 
-/// The move limit margin the linter accepts above the fewest taps.
-/// Six taps at least, so that a limit can allow one turn too many of any tile.
-inline int maxMoveMargin(int minTaps) { return minTaps / 2 > 6 ? minTaps / 2 : 6; }
-/// The shortest time limit the linter accepts, in seconds.
-inline int minTimeLimit(int minTaps) { return 2 * minTaps + 10; }
+/// The limits the linter accepts are the design layer's, which the generator
+/// sets its limits by.
+using design::maxMoveMargin;
+using design::minTimeLimit;
 
 }  // namespace tw::levelcheck

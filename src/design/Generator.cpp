@@ -585,6 +585,104 @@ LevelSpec sectionSpec(int section) {
     return spec;
 }
 
+const std::vector<std::string>& levelKinds() {
+    static const std::vector<std::string> kinds = {"first-taps",   "channels",      "moves-tutorial",
+                                                   "time-tutorial", "pump-tutorial", "doors-tutorial",
+                                                   "water-purifier-tutorial", "practice", "section", "combined"};
+    return kinds;
+}
+
+std::optional<LevelSpec> kindSpec(const std::string& kind, int section) {
+    LevelSpec spec = sectionSpec(section);
+    // A tutorial's small board: the rule it teaches and little else.
+    auto tutorial = [&](LimitKind limit) {
+        LevelSpec t;
+        t.section = spec.section;
+        t.outline = Outline::Window;
+        t.springs = 1;
+        t.sprouts = 1;
+        t.waterTiles = 4;
+        t.stones = 0;
+        t.decoys = 20;
+        t.limit = limit;
+        t.tapsLo = 2;
+        t.tapsHi = 6;
+        t.turnHi = 4;
+        return t;
+    };
+    if (kind == "section") return spec;
+    if (kind == "first-taps") {
+        LevelSpec t = tutorial(LimitKind::None);
+        t.outline = Outline::Full;
+        t.waterTiles = 3;
+        t.decoys = 0;
+        t.tapsLo = 1;
+        t.tapsHi = 3;
+        t.turnHi = 3;
+        return t;
+    }
+    if (kind == "channels") {
+        LevelSpec t = sectionSpec(1);
+        t.pumps = 0;
+        t.tapsLo = 3;
+        t.tapsHi = 12;
+        return t;
+    }
+    if (kind == "moves-tutorial" || kind == "time-tutorial") {
+        LevelSpec t = tutorial(kind == "moves-tutorial" ? LimitKind::Moves : LimitKind::Time);
+        t.sprouts = 2;
+        t.tapsLo = 3;
+        t.tapsHi = 5;
+        t.slack = 25;  // generous: the limit is new
+        return t;
+    }
+    if (kind == "pump-tutorial") {
+        LevelSpec t = tutorial(LimitKind::None);
+        t.pumps = 1;
+        t.startsBroken = true;
+        return t;
+    }
+    if (kind == "doors-tutorial") {
+        LevelSpec t = tutorial(LimitKind::None);
+        t.outline = Outline::Trimmed;
+        t.doors = true;
+        return t;
+    }
+    if (kind == "water-purifier-tutorial") {
+        LevelSpec t = tutorial(LimitKind::None);
+        t.outline = Outline::Trimmed;
+        t.springs = 2;
+        t.sprouts = 2;
+        // Each pump's trunk needs two tiles past the spring: the purifier's
+        // and one the bypass round it can rejoin.
+        t.waterTiles = 8;
+        t.pumps = 2;
+        t.waterPurifier = true;
+        t.tapsLo = 3;
+        t.tapsHi = 10;
+        t.turnHi = 8;
+        return t;
+    }
+    if (kind == "practice") {
+        // The section's own rule alone.
+        spec.wrongPurifiers = spec.section == 2;
+        spec.pumps = spec.section == 3 ? 0 : spec.pumps;
+        spec.tapsHi = spec.tapsLo + 6;
+        return spec;
+    }
+    if (kind == "combined") {
+        spec.springs = 3;
+        spec.sprouts = 3;
+        spec.waterTiles = 12;
+        spec.pumps = spec.section >= 2 ? 2 : 1;
+        spec.wrongPurifiers = spec.section >= 2;
+        spec.waterPurifier = spec.section >= 4;
+        spec.doors = spec.section >= 3;
+        return spec;
+    }
+    return std::nullopt;
+}
+
 std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
     SeededRandom rng(seed ^ (static_cast<std::uint64_t>(spec.section) << 56));
     const std::vector<int> channels = channelsOf(spec);

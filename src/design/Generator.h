@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "design/GradeStub.h"
@@ -62,6 +63,19 @@ struct LevelSpec {
 /// The typical specification of a level of `section` (1 to 4), past its
 /// tutorials: the rules the section introduces, on a full-sized board.
 LevelSpec sectionSpec(int section);
+
+/// The kinds of level a section is made of, by name: "first-taps" (a spring,
+/// one to three tiles and a sprout), "channels" (decoys beside the water, no
+/// pumps), "moves-tutorial", "time-tutorial", "pump-tutorial",
+/// "doors-tutorial", "water-purifier-tutorial" (small boards that start
+/// broken and need exactly their rule, one or two sprouts, no limit but
+/// their own), "practice" (the section's own rule alone), "section" (the
+/// section's rules on a full board, sectionSpec) and "combined" (every rule
+/// of the game so far together). None for a name not in the list.
+std::optional<LevelSpec> kindSpec(const std::string& kind, int section);
+
+/// The names kindSpec knows, in the order a section meets them.
+const std::vector<std::string>& levelKinds();
 
 struct Generated {
     LevelDoc level;

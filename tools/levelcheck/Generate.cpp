@@ -51,7 +51,7 @@ const char* deducedText(design::Deduced how) {
 }
 
 struct Words {
-    std::string section, seed, count, out, name, springs, sprouts, water, stones, decoys, pumps, limit, slack, taps,
+    std::string section, kind, seed, count, out, name, springs, sprouts, water, stones, decoys, pumps, limit, slack, taps,
         turn, insight, outline, tiles, tries;
     bool wrongPurifiers = false, waterPurifier = false, pollutedSpring = false, doors = false, pollutedDoors = false,
          startsBroken = false;
@@ -147,6 +147,7 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     Words w;
     CommandLine line("levelcheck generate");
     line.value("--section", w.section, "a section 1 to 4");
+    line.value("--kind", w.kind, "a kind of level");
     line.value("--seed", w.seed, "a seed");
     line.value("--count", w.count, "a number of levels");
     line.value("--out", w.out, "a folder, or - for the standard output");
@@ -191,7 +192,14 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
         err << me << "--count " << jsonQuote(w.count) << " is not a whole number from 1 to 100000\n";
         return kUsageError;
     }
-    LevelSpec spec = design::sectionSpec(*section);
+    const auto kind = design::kindSpec(line.given("--kind") ? w.kind : "section", *section);
+    if (!kind) {
+        err << me << "--kind " << jsonQuote(w.kind) << " is not one of";
+        for (const std::string& k : design::levelKinds()) err << " " << k;
+        err << "\n";
+        return kUsageError;
+    }
+    LevelSpec spec = *kind;
     if (!readSpec(w, line, spec, err)) return kUsageError;
 
     std::string name = line.given("--name") ? w.name : "gen" + std::to_string(*section) + "_" + std::to_string(*seed);

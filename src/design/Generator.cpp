@@ -690,7 +690,10 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
     const bool pumps = spec.pumps > 0;
     const bool waterPurifier = spec.waterPurifier && spec.pumps >= 2;
     for (int tries = 1; tries <= spec.maxTries; ++tries) {
-        const int goalTaps = rng.between(spec.tapsLo, std::min(spec.tapsHi, spec.tapsLo + 3));
+        // The scramble aims at the low end of the bands: the solver often
+        // finds a way a little shorter or longer than the taps turned away.
+        const int lowest = std::max(spec.tapsLo, spec.turnLo);
+        const int goalTaps = rng.between(lowest, std::min(spec.tapsHi, lowest + 3));
         const int goalTiles = rng.between(spec.turnLo, std::min(spec.turnHi, goalTaps));
         auto built = buildCandidate(spec, channels, rng, goalTaps, goalTiles);
         if (!built) continue;
@@ -771,6 +774,13 @@ std::uint64_t levelHash(const LevelDoc& level) {
         h *= 0x100000001b3ULL;
     }
     return h;
+}
+
+std::string hashText(std::uint64_t hash) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int k = 15; k >= 0; --k, hash >>= 4) text[static_cast<std::size_t>(k)] = digits[hash & 15];
+    return text;
 }
 
 }  // namespace tw::design

@@ -95,4 +95,7 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed);
 /// platform alike.
 std::uint64_t levelHash(const LevelDoc& level);
 
+/// A level hash as the golden list writes it: 16 lowercase hex digits.
+std::string hashText(std::uint64_t hash);
+
 }  // namespace tw::design

@@ -1,7 +1,6 @@
 #include "tools/levelcheck/Generate.h"
 
 #include <climits>
-#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -34,12 +33,6 @@ std::string nextName(const std::string& name) {
     while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
     if (digits == name.size() || name.size() - digits > 6) return name + "_2";
     return name.substr(0, digits) + std::to_string(std::stoi(name.substr(digits)) + 1);
-}
-
-std::string hex(std::uint64_t v) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
-    return buf;
 }
 
 const char* deducedText(design::Deduced how) {
@@ -228,7 +221,7 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
         const design::Grade& g = made->grade;
         // The figures go to the error stream when the documents take the output.
         std::ostream& figures = w.out == "-" ? err : out;
-        figures << name << " seed " << s << " hash " << hex(design::levelHash(made->level)) << " taps "
+        figures << name << " seed " << s << " hash " << design::hashText(design::levelHash(made->level)) << " taps "
                 << g.fewestTaps << " tiles " << g.tilesToTurn << " moves " << made->level.turn << " time "
                 << made->level.time << " insight " << g.insight << " deduction " << deducedText(g.deduction.how)
                 << " greedy " << (g.greedyWins ? "wins" : "loses") << " local-fix-losses " << g.localFixLosses

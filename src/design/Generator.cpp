@@ -684,6 +684,9 @@ std::optional<LevelSpec> kindSpec(const std::string& kind, int section) {
 }
 
 std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
+    // The solver's boards set the play flags afresh; a game that makes a
+    // level while a board is in play keeps its own.
+    const PlayState::Kept kept;
     SeededRandom rng(seed ^ (static_cast<std::uint64_t>(spec.section) << 56));
     const std::vector<int> channels = channelsOf(spec);
     if (channels.empty()) return std::nullopt;

@@ -88,7 +88,7 @@ struct Generated {
 /// flow), carries no lasting effect and no island, whose every rule
 /// matters, and whose figures fall in the spec's bands. None when
 /// spec.maxTries candidates give none. Leaves catalogue entry 0 loaded with
-/// the level made (or with the last candidate).
+/// the level made (or with the last candidate) and the play flags as they were.
 std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed);
 
 /// FNV-1a 64 of the level's document text: names a level in tests, on every

@@ -482,7 +482,10 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
         if (near.size() > 1 && joinsPolluted) {
             c = cellOf(kStoneTemplate, 0);
         } else if (!near.empty() && rng.below(100) < decoys) {
-            c = cellOf(pick(rng, channels), rng.below(6));
+            // Two draws, one statement each: the order of a call's
+            // arguments differs between compilers, and so would the level.
+            const int tile = pick(rng, channels);
+            c = cellOf(tile, rng.below(6));
             b.basin[i] = *near.begin();
         } else if (stones > 0 && rng.chance(1, 4)) {
             c = cellOf(kStoneTemplate, 0);

@@ -15,8 +15,10 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "design/Generator.h"
 #include "data/Constant.h"
 #include "data/LevelSet.h"
+#include "data/MapHandler.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Files.h"
@@ -114,6 +116,22 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_buttons() {
                   std::to_string(n.button->width * std::fabs(at.scaleX) * box.scale) + " " +
                   std::to_string(n.button->height * std::fabs(at.scaleY) * box.scale) + "\n";
     });
+    return answer.c_str();
+}
+
+/// The hash of the level the generator makes of `kind` in `section` from
+/// `seed` (16 hex digits; empty when it makes none), for the browser test to
+/// hold against the desktop's golden list. The catalogue the game plays from
+/// is put back afterwards.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_generated_hash(const char* kind, int section, int seed) {
+    static std::string answer;
+    answer.clear();
+    const auto spec = tw::design::kindSpec(kind, section);
+    if (!spec || seed < 0) return answer.c_str();
+    const auto catalogue = tw::MapHandler::jsonMapList;
+    const auto made = tw::design::generate(*spec, static_cast<std::uint64_t>(seed));
+    tw::MapHandler::jsonMapList = catalogue;
+    if (made) answer = tw::design::hashText(tw::design::levelHash(made->level));
     return answer.c_str();
 }
 

@@ -261,6 +261,12 @@ TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
         {{"validate", kSmall, "--strict"}, "unknown option --strict"},
         {{"templates", "extra"}, "takes no arguments"},
         {{"simulat", kSmall}, "unknown command simulat"},
+        {{"generate"}, "--section \"\" is not a section"},
+        {{"generate", "--section", "5"}, "--section \"5\""},
+        {{"generate", "--section", "1", "--kind", "puzzle"}, "--kind \"puzzle\" is not one of first-taps"},
+        {{"generate", "--section", "1", "--taps", "9-3"}, "--taps \"9-3\" is not a band"},
+        {{"generate", "--section", "1", "--limit", "both"}, "--limit \"both\""},
+        {{"generate", "--section", "1", "--tiles", "2,12"}, "--tiles \"2,12\""},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -274,13 +280,36 @@ TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
     }
 }
 
+// Numbered files in a folder, each linting clean, and the same level on the
+// standard output from the same seed.
+TEST(LevelcheckGenerate, WritesNumberedLevelsThatLintClean) {
+    const auto dir = std::filesystem::temp_directory_path() / "tarnwell-levelcheck-generate";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const Outcome made = run({"generate", "--section", "2", "--seed", "3", "--count", "2", "--limit", "moves",
+                              "--out", dir.string(), "--name", "lv2_5"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("lv2_5 seed 3 hash "), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("lv2_6 seed 4 hash "), std::string::npos) << made.out;
+    const std::string first = (dir / "lv2_5").string(), second = (dir / "lv2_6").string();
+    const Outcome lint = run({"lint", first, second});
+    EXPECT_EQ(lint.status, 0);
+    EXPECT_EQ(lint.out, "");
+    const Outcome printed = run({"generate", "--section", "2", "--seed", "3", "--limit", "moves", "--out", "-"});
+    std::ifstream f(first, std::ios::binary);
+    EXPECT_EQ(printed.out, std::string(std::istreambuf_iterator<char>(f), {}));
+    EXPECT_NE(printed.err.find("seed 3 hash"), std::string::npos);
+    EXPECT_GT(num(parsed(printed.out).root()["turn"]), 0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LevelcheckUsage, ListsEveryCommand) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N",
-                                    "solve FILE...", "lint FILE...", "report FILE..."})
+                                    "solve FILE...", "lint FILE...", "report FILE...", "generate --section S"})
             EXPECT_NE(r.out.find(command), std::string::npos) << command;
     }
 }

@@ -710,6 +710,23 @@ const contexts = [];
     await sleep(1500);
     const colours = await shotColours(page, '1-menu.png');
     check('the main menu draws', colours > 40, `${colours} colours`);
+
+    // The generator makes the same levels in the browser (libc++, 32-bit
+    // wasm) as on the desktop: both tests read the one golden list.
+    const golden = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'fixtures', 'generator-golden.json'),
+      'utf8')).levels;
+    const made = await page.evaluate((list) => list.map((c) => {
+      const start = performance.now();
+      const hash = Module.ccall('tarnwell_generated_hash', 'string', ['string', 'number', 'number'],
+        [c.kind, c.section, c.seed]);
+      return { hash, ms: performance.now() - start };
+    }), golden);
+    const differ = golden.map((c, k) => ({ c, hash: made[k].hash })).filter((d) => d.hash !== d.c.hash)
+      .map((d) => `${d.c.kind} ${d.c.section} ${d.c.seed}: ${d.hash || 'none'}`);
+    check('the generator makes the desktop\'s golden levels in the browser', differ.length === 0, differ.join(', '));
+    const ms = made.map((m) => m.ms).sort((a, b) => a - b);
+    console.log(`generating one level in Chromium: median ${ms[Math.floor(ms.length / 2)].toFixed(1)} ms, ` +
+      `worst ${ms[ms.length - 1].toFixed(1)} ms over ${ms.length} levels`);
     const dims = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio };

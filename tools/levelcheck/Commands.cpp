@@ -9,6 +9,7 @@
 #include "platform/JsonWriter.h"
 #include "data/LevelValidation.h"
 #include "solve/SimBoard.h"
+#include "tools/levelcheck/Generate.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/Report.h"
 #include "tools/levelcheck/Solver.h"
@@ -133,6 +134,18 @@ std::string usage() {
            "  report FILE... [--csv] [--plot OUT.svg]\n"
            "                    the design figures of each level as a table (or CSV), a summary\n"
            "                    of them and, with --plot, a picture of them along the levels\n"
+           "  generate --section S [--kind K] [--seed N] [--count K] [--out DIR|-] [--name NAME] [SPEC]\n"
+           "                    make K levels from seeds N, N+1, ... of kind K (first-taps, channels,\n"
+           "                    moves-tutorial, time-tutorial, pump-tutorial, doors-tutorial,\n"
+           "                    water-purifier-tutorial, practice, section (default), combined),\n"
+           "                    changed by SPEC, write each to DIR/NAME (names count up: lv2_5,\n"
+           "                    lv2_6, ...) or to the output, and print their figures. SPEC:\n"
+           "                    --springs N --sprouts N --water-tiles N --stones N --decoys PCT\n"
+           "                    --pumps N --wrong-purifiers --water-purifier --polluted-spring\n"
+           "                    --doors --polluted-doors --limit none|moves|time --slack N\n"
+           "                    --taps LO-HI --turn LO-HI (tiles turned) --insight LO-HI\n"
+           "                    --outline full|trimmed|holes|window|varied --tiles 2,3,...\n"
+           "                    --starts-broken --tries N\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
@@ -245,6 +258,7 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return command == "solve" ? runSolve(files, out, err) : runLint(files, out, err);
     }
     if (command == "report") return runReport(rest, out, err);
+    if (command == "generate") return runGenerate(rest, out, err);
     err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
     return kUsageError;
 }

@@ -16,10 +16,15 @@
 #include "tools/levelcheck/Commands.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
+#include "design/RuleMeasures.h"
 #include "solve/BoardModel.h"
 
 namespace tw::levelcheck {
 
+using design::doorsNeeded;
+using design::pollutedWaterThroughDoors;
+using design::pollutionMatters;
+using design::waterPurifierMatters;
 using solve::kCells;
 
 bool LevelReport::uses(const std::string& rule) const {
@@ -43,11 +48,6 @@ const char* text(Measure m) {
     }
 }
 
-bool reload(const LevelDoc& level, const std::string& name) {
-    std::string error;
-    return loadLevelText(levelText(level), name, &error);
-}
-
 std::vector<std::string> rulesOf(const LevelDoc& level) {
     std::set<std::string> found;
     if (level.turn > 0) found.insert("moves");
@@ -63,79 +63,6 @@ std::vector<std::string> rulesOf(const LevelDoc& level) {
     for (const char* rule : {"moves", "time", "pumps", "purifiers", "water purifier", "doors"})
         if (found.count(rule)) out.push_back(rule);
     return out;
-}
-
-// The answer of the level without its pollution, played on the real level.
-bool pollutionMatters(const LevelDoc& level, const std::string& name) {
-    LevelDoc clean = level;
-    for (LevelCell& c : clean.cells) {
-        c.hasPolution = false;
-        c.polutionID = 0;
-    }
-    reload(clean, name);
-    SolveOptions options;
-    options.ignoreMoveLimit = true;
-    const SolveResult r = solveLoaded(options);
-    reload(level, name);
-    return !r.solvable || replayTaps(r.taps) < 0;
-}
-
-// Whether every water purifier of the level matters, each tile on its own:
-// one matters when no purifier of a single colour in its place, the others
-// as they are, lets any answer win within `budget` taps. A tile takes its
-// water from the first neighbour that reaches it, so a water purifier on
-// one way in only ever cleans one colour; it needs to clean every colour
-// where two colours meet before it, in a tile or in the doors.
-bool waterPurifierMatters(const LevelDoc& level, const std::string& name, int budget) {
-    bool matters = true;
-    for (std::size_t cell = 0; cell < level.cells.size() && matters; ++cell) {
-        if (level.cells[cell].purifierID != kWaterPurifier) continue;
-        for (int colour = 1; colour < kWaterPurifier && matters; ++colour) {
-            LevelDoc single = level;
-            single.cells[cell].purifierID = colour;
-            single.cells[cell].hasPurifier = true;
-            reload(single, name);
-            SolveOptions options;
-            options.moveLimit = budget;
-            if (solveLoaded(options).solvable) matters = false;
-        }
-    }
-    reload(level, name);
-    return matters;
-}
-
-// Whether any answer within `budget` taps wins with every door a stone.
-bool doorsNeeded(const LevelDoc& level, const std::string& name, int budget) {
-    LevelDoc stones = level;
-    for (LevelCell& c : stones.cells)
-        if (c.soilID == kDoorTemplate) c = LevelCell{kStoneTemplate};
-    reload(stones, name);
-    SolveOptions options;
-    options.moveLimit = budget;
-    const SolveResult r = solveLoaded(options);
-    reload(level, name);
-    return !r.solvable;
-}
-
-bool pollutedDoor(const BoardFlow& flow) {
-    for (const Soil* t : flow.soilList)
-        if (t->soilID == kDoorTemplate && t->hasWater && t->polutionID != 0 && !t->hasPolution) return true;
-    return false;
-}
-
-// Plays the answer on the loaded level and looks at the doors after every frame.
-bool pollutedWaterThroughDoors(const std::vector<int>& answer) {
-    SimBoard sim;
-    if (!sim.build()) return false;
-    PlayState::hasRotateCount = false;
-    sim.flow.rebuildFlow();
-    bool polluted = pollutedDoor(sim.flow);
-    for (int c : answer) {
-        sim.flow.soilList[static_cast<std::size_t>(c)]->rotate();
-        sim.flow.rebuildFlow();
-        polluted = polluted || pollutedDoor(sim.flow);
-    }
-    return polluted;
 }
 
 // The exact measure: tiles no arrangement of the tiles waters.
@@ -333,6 +260,13 @@ void writeSummary(const std::vector<LevelReport>& reports, std::ostream& out) {
     out << "\nlevels: " << reports.size() << "\n";
     line("pollution matters", count(&LevelReport::pollutionMatters), "levels with pollution");
     line("water purifier matters", count(&LevelReport::waterPurifierMatters), "levels with a water purifier");
+    int purifiers = 0, replaceable = 0;
+    for (const auto& r : reports) {
+        purifiers += r.waterPurifiers;
+        replaceable += r.waterPurifiersReplaceable;
+    }
+    out << "water purifiers one colour's purifier replaces, tile by tile: " << replaceable << " of " << purifiers
+        << percent(replaceable, purifiers) << "\n";
     line("doors needed", count(&LevelReport::doorsNeeded), "levels with doors");
     out << "polluted water through doors: " << pollutedDoors << " levels\n";
     line("one overshoot safe", count(&LevelReport::overshootSafe), "move-limited levels");
@@ -432,7 +366,11 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
 
     const std::string& name = r.name;
     if (r.uses("pumps")) r.pollutionMatters = measure(true, pollutionMatters(level, name));
-    if (r.uses("water purifier")) r.waterPurifierMatters = measure(true, waterPurifierMatters(level, name, r.budget));
+    if (r.uses("water purifier")) {
+        r.waterPurifierMatters = measure(true, waterPurifierMatters(level, name, r.budget));
+        for (const LevelCell& c : level.cells) r.waterPurifiers += c.purifierID == kWaterPurifier ? 1 : 0;
+        r.waterPurifiersReplaceable = design::waterPurifiersOneColourReplaces(level, name, r.budget);
+    }
     if (r.uses("doors")) r.doorsNeeded = measure(true, doorsNeeded(level, name, r.budget));
     r.pollutedDoors = r.uses("doors") && pollutedWaterThroughDoors(answer.taps);
     if (options.playerMeasures) {

@@ -26,7 +26,9 @@ struct LevelReport {
     int slack = 0;              // moves over the fewest taps; seconds over the least time the linter accepts
     int budget = 0;             // taps a player has: the move limit, or the linter's loosest one
     Measure pollutionMatters = Measure::none;     // the answer of the level without pumps loses the real one
-    Measure waterPurifierMatters = Measure::none; // no single colour's purifier lets the answer win
+    Measure waterPurifierMatters = Measure::none; // no one colour's purifiers in place of them all win within the budget
+    int waterPurifiers = 0;      // water purifiers on the board
+    int waterPurifiersReplaceable = 0;  // of them, those one colour's purifier alone replaces
     Measure doorsNeeded = Measure::none;          // with the doors turned to stones, no answer fits the budget
     bool pollutedDoors = false;  // a door holds polluted water while the answer is played
     Measure overshootSafe = Measure::none;        // the move limit survives one turn too many of any tile

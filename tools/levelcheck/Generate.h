@@ -1,0 +1,18 @@
+#pragma once
+// `levelcheck generate`: the design layer's generator on the command line,
+// writing the level documents it makes and printing their figures.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tw::levelcheck {
+
+/// `levelcheck generate --section S [--seed N] [--count K] [--out DIR|-]
+/// [--name NAME] [spec options]`: makes K levels from seeds N, N+1, ...,
+/// writes each as DIR/NAME (the names counting up: lv2_5, lv2_6, ...) or to
+/// the standard output, and prints one line of figures a level. 1 when a
+/// seed gave no level.
+int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tw::levelcheck

@@ -81,8 +81,10 @@ TEST(Report, PollutionMattersOnlyWhenTheCleanAnswerLoses) {
 
 TEST(Report, WaterPurifierMattersOnlyWhereNoOneColourStandsIn) {
     // Red water at 6 and yellow water at 8 each run through a water purifier
-    // to their sprouts. Each water purifier takes in one colour, so a
-    // purifier of that colour in its place does as well.
+    // to their sprouts: between them they clean two colours, so no one
+    // colour's purifiers in place of both win. Each water purifier alone
+    // takes in one colour, though, so a purifier of that colour in its place
+    // does as well.
     const Tiles two = {{1, 12, 3, true}, pump(6, 2, 0, 2),  purifier(11, 2, 1, 5), {16, 1, 0, false, true},
                        {3, 12, 3, true}, pump(8, 2, 0, 3),  purifier(13, 2, 0, 5), {18, 1, 0, false, true}};
     const Tiles one(two.begin(), two.begin() + 4);
@@ -100,11 +102,14 @@ TEST(Report, WaterPurifierMattersOnlyWhereNoOneColourStandsIn) {
         const char* name;
         Tiles tiles;
         Measure matters;
+        int replaceable;  // of the water purifiers, those one colour's purifier alone replaces
     };
-    for (const Case& c : {Case{"two", two, Measure::no}, Case{"one", one, Measure::no},
-                          Case{"meet", meet, Measure::no}, Case{"own", own, Measure::yes}}) {
+    for (const Case& c : {Case{"two", two, Measure::yes, 2}, Case{"one", one, Measure::no, 1},
+                          Case{"meet", meet, Measure::no, 1}, Case{"own", own, Measure::yes, 0}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(report(writeLevel(std::string("wp-") + c.name, c.tiles)).waterPurifierMatters, c.matters);
+        const LevelReport r = report(writeLevel(std::string("wp-") + c.name, c.tiles));
+        EXPECT_EQ(r.waterPurifierMatters, c.matters);
+        EXPECT_EQ(r.waterPurifiersReplaceable, c.replaceable);
     }
 }
 

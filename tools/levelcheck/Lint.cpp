@@ -26,8 +26,8 @@ void addRuleWarnings(const std::string& path, std::vector<Finding>& out) {
     if (r.pollutionMatters == Measure::no)
         out.push_back(warning("pollution does not matter: the shortest answer of the level without it wins here too"));
     if (r.waterPurifierMatters == Measure::no)
-        out.push_back(warning("the water purifier does not matter: a purifier of a single colour in place of one "
-                              "of them still lets the level be won within " +
+        out.push_back(warning("the water purifier does not matter: purifiers of a single colour in place of "
+                              "every one of them still let the level be won within " +
                               std::to_string(r.budget) + " taps"));
     if (r.doorsNeeded == Measure::no)
         out.push_back(warning("the doors are not needed: with stones in their place the level is won within " +

@@ -98,9 +98,9 @@ public:
     bool isSpinRunning(const Node* part) const;
 
     /// How many times the water, the pollution id or a pollution marker has
-    /// really changed since the tile was made. The flow's sweeps read only
-    /// these back, so a sweep that leaves every tile's count as it was
-    /// would do the same again.
+    /// really changed since the tile was made: the flow's passes read back
+    /// only these, so a pass that leaves every count as it was would do
+    /// just the same again.
     std::uint64_t changes() const { return changes_; }
 
     /// Finds the parts by their names below the tile and caches the

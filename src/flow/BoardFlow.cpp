@@ -183,8 +183,8 @@ bool BoardFlow::rebuildFlow(Passes passes) {
         resetDirty(i);
     }
     // Most boards settle in a pass or two. A pass decides what it does from
-    // the water, the pollution ids and the markers alone (the turns and what
-    // is shown stay put during a rebuild), so a pass that changes none of
+    // the water, the pollution ids and the markers alone (the turns and which
+    // tiles and openings are shown stay put during a rebuild), so a pass that changes none of
     // them leaves the next pass the very board it started from: that pass
     // would repeat it call for call, writing the pictures and spins it has
     // already written, and so would every pass after it. The fan flag needs

@@ -1,8 +1,9 @@
 #pragma once
 // Water, doors, pollution and fans on a built board. The whole flow is
-// rebuilt from scratch every frame by a fixed schedule of sweeps; these are
-// the operations of that rebuild, shared by the play screen, the tools and
-// the benchmarks.
+// rebuilt from scratch every frame by a fixed schedule of sweeps, cut short
+// once a pass changes nothing (the rest would change nothing either); these
+// are the operations of that rebuild, shared by the play screen, the tools
+// and the benchmarks.
 
 #include <cstddef>
 #include <cstdint>

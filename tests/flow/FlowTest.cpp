@@ -3,7 +3,9 @@
 // Most boards here are pipes: a spring, channel tiles turned so that each
 // opens towards the next cell of a path, and an end tile. Where the timing
 // matters, the frame's schedule of twelve sweeps is run by hand so that the
-// sweep in which a tile first holds water can be checked.
+// sweep in which a tile first holds water can be checked. Last, the rebuild
+// that stops at its first quiet pass is held to the full schedule, node for
+// node, on thousands of boards from the shipped levels and random pipes.
 
 #include <gtest/gtest.h>
 
@@ -698,7 +700,6 @@ TEST_F(FlowTest, FansTurnWhileWaterReachesADoorAndStopTogether) {
         EXPECT_EQ(tile(d).fan->spin->elapsed, 0.0f) << d;
     }
 }
-
 
 // ---------------------------------------------------------------- settling early
 

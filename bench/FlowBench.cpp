@@ -46,7 +46,9 @@ std::string busyLevel() {
     return doc + "]}";
 }
 
-void BM_RebuildFlow(benchmark::State& state) {
+// The frame's rebuild of the busy board, stopping once a pass changes
+// nothing (as the game runs it) or running all six passes (as it used to).
+void rebuildBusyBoard(benchmark::State& state, tw::BoardFlow::Passes passes) {
     std::string why;
     auto doc = tw::parseLevel(busyLevel(), "busy", static_cast<int>(tw::soilTemplates().size()), &why);
     if (!doc) {
@@ -63,7 +65,7 @@ void BM_RebuildFlow(benchmark::State& state) {
         return;
     }
 
-    flow.rebuildFlow();
+    flow.rebuildFlow(passes);
     int wet = 0, polluted = 0;
     for (const tw::Soil* t : flow.soilList) {
         wet += t->hasWater ? 1 : 0;
@@ -75,10 +77,16 @@ void BM_RebuildFlow(benchmark::State& state) {
         return;
     }
 
-    for (auto _ : state) benchmark::DoNotOptimize(flow.rebuildFlow());
+    for (auto _ : state) benchmark::DoNotOptimize(flow.rebuildFlow(passes));
     state.counters["wet"] = wet;
     state.counters["polluted"] = polluted;
+    state.counters["passes"] = flow.passesRun;
 }
+
+void BM_RebuildFlow(benchmark::State& state) { rebuildBusyBoard(state, tw::BoardFlow::Passes::untilSettled); }
 BENCHMARK(BM_RebuildFlow)->Unit(benchmark::kMicrosecond);
+
+void BM_RebuildFlowAllPasses(benchmark::State& state) { rebuildBusyBoard(state, tw::BoardFlow::Passes::all); }
+BENCHMARK(BM_RebuildFlowAllPasses)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

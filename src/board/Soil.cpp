@@ -71,6 +71,7 @@ void Soil::showExtra(bool wet) {
 }
 
 void Soil::HasWater(bool v) {
+    if (hasWater != v) ++changes_;
     hasWater = v;
     if (!hasWaterImg) return;
     if (v) {
@@ -110,6 +111,7 @@ void Soil::HasWater(bool v) {
 }
 
 void Soil::PolutionID(int v) {
+    if (polutionID != v) ++changes_;
     polutionID = v;
     if (v != 0) {
         if (isEnd) {
@@ -137,14 +139,20 @@ void Soil::HasPolution(bool v) {
     if (polution) polution->setShown(v);
 }
 
+void Soil::setMarkerShown(Node& marker, bool shown) {
+    if (marker.isShown() == shown) return;
+    ++changes_;
+    marker.setShown(shown);
+}
+
 void Soil::showAllMarkers() {
     if (!dirty) return;
-    for (auto& m : dirty->children()) m->setShown(true);
+    for (auto& m : dirty->children()) setMarkerShown(*m, true);
 }
 
 void Soil::hideAllMarkers() {
     if (!dirty) return;
-    for (auto& m : dirty->children()) m->setShown(false);
+    for (auto& m : dirty->children()) setMarkerShown(*m, false);
 }
 
 bool Soil::anyMarkerShown() const {

@@ -4,6 +4,7 @@
 // setter stores its value first and then brings the pictures and spins in
 // step with it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,12 +90,18 @@ public:
     void hideAllMarkers();
     bool isMarkerShown(std::size_t k) const { return k < markers_.size() && markers_[k]->isShown(); }
     void showMarker(std::size_t k, bool shown) {
-        if (k < markers_.size()) markers_[k]->setShown(shown);
+        if (k < markers_.size()) setMarkerShown(*markers_[k], shown);
     }
     /// True when any direct child of the overlay is shown.
     bool anyMarkerShown() const;
 
     bool isSpinRunning(const Node* part) const;
+
+    /// How many times the water, the pollution id or a pollution marker has
+    /// really changed since the tile was made: the flow's passes read back
+    /// only these, so a pass that leaves every count as it was would do
+    /// just the same again.
+    std::uint64_t changes() const { return changes_; }
 
     /// Finds the parts by their names below the tile and caches the
     /// children the setters use; templates call it once they are built.
@@ -104,8 +111,10 @@ private:
     void startSpin(Node* part, bool needsShown);
     void stopSpin(Node* part, bool needsShown);
     void showExtra(bool wet);
+    void setMarkerShown(Node& marker, bool shown);
 
     int turns_ = 0;
+    std::uint64_t changes_ = 0;
     std::vector<int> openingSides_;
     std::vector<Node*> openingBoxes_;
     std::vector<Node*> markers_;

@@ -169,13 +169,28 @@ void BoardFlow::setDirtyColor(Soil& tile) {
             if (part->sprite) part->sprite->name = picture;
 }
 
-bool BoardFlow::rebuildFlow() {
+std::uint64_t BoardFlow::changes() const {
+    std::uint64_t n = 0;
+    for (const Soil* t : soilList) n += t->changes();
+    return n;
+}
+
+bool BoardFlow::rebuildFlow(Passes passes) {
     stopFan = true;
     const int n = static_cast<int>(soilList.size());
     for (int i = 0; i < n; ++i) {
         resetWater(i);
         resetDirty(i);
     }
+    // Most boards settle in a pass or two. A pass decides what it does from
+    // the water, the pollution ids and the markers alone (the turns and which
+    // tiles and openings are shown stay put during a rebuild), so a pass that changes none of
+    // them leaves the next pass the very board it started from: that pass
+    // would repeat it call for call, writing the pictures and spins it has
+    // already written, and so would every pass after it. The fan flag needs
+    // no check of its own: it falls only as water enters a door.
+    std::uint64_t before = changes();
+    passesRun = 0;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (int j = 0; j < n; ++j) {
             checkWater(j);
@@ -185,6 +200,10 @@ bool BoardFlow::rebuildFlow() {
             checkWater(j);
             checkWaterInDoor(j);
         }
+        ++passesRun;
+        const std::uint64_t after = changes();
+        if (passes == Passes::untilSettled && after == before) break;
+        before = after;
     }
     for (Soil* t : soilList) {
         setDirtyColor(*t);

@@ -1,10 +1,12 @@
 #pragma once
 // Water, doors, pollution and fans on a built board. The whole flow is
-// rebuilt from scratch every frame by a fixed schedule of sweeps; these are
-// the operations of that rebuild, shared by the play screen, the tools and
-// the benchmarks.
+// rebuilt from scratch every frame by a fixed schedule of sweeps, cut short
+// once a pass changes nothing (the rest would change nothing either); these
+// are the operations of that rebuild, shared by the play screen, the tools
+// and the benchmarks.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "board/Board.h"
 
@@ -39,11 +41,18 @@ public:
     /// Every sprout holds water and none of it is polluted.
     bool isSolved() const { return countFreshSprout() == sproutCount && checkDirtySprout(); }
 
-    /// One frame's rebuild: raise the fan flag, reset every tile, six passes
-    /// of a forward and a backward sweep, colour the overlays and stop the
-    /// fans when no door was fed, then the win test, which sets isFinish.
+    /// How many of the six passes a rebuild runs: all of them, or only
+    /// until a whole pass changes nothing, which ends the same way.
+    enum class Passes { untilSettled, all };
+
+    /// One frame's rebuild: raise the fan flag, reset every tile, up to six
+    /// passes of a forward and a backward sweep, colour the overlays and stop
+    /// the fans when no door was fed, then the win test, which sets isFinish.
     /// Returns whether the level is solved.
-    bool rebuildFlow();
+    bool rebuildFlow(Passes passes = Passes::untilSettled);
+
+    /// The passes the last rebuild ran, the one that changed nothing included.
+    int passesRun = 0;
 
     /// Builds the board of `level` and counts its sprouts, as the play
     /// screen does when it opens. False when the level has no document.
@@ -54,6 +63,7 @@ public:
     static bool touching(const Soil& from, std::size_t a, const Soil& to, std::size_t b);
 
 private:
+    std::uint64_t changes() const;
     void transfer(Soil& from, std::size_t a, Soil& into, std::size_t b);
 };
 

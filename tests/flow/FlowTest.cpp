@@ -3,12 +3,19 @@
 // Most boards here are pipes: a spring, channel tiles turned so that each
 // opens towards the next cell of a path, and an end tile. Where the timing
 // matters, the frame's schedule of twelve sweeps is run by hand so that the
-// sweep in which a tile first holds water can be checked.
+// sweep in which a tile first holds water can be checked. Last, the rebuild
+// that stops at its first quiet pass is held to the full schedule, node for
+// node, on thousands of boards from the shipped levels and random pipes.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -692,6 +699,259 @@ TEST_F(FlowTest, FansTurnWhileWaterReachesADoorAndStopTogether) {
         EXPECT_TRUE(tile(d).isSpinRunning(tile(d).fan)) << d;
         EXPECT_EQ(tile(d).fan->spin->elapsed, 0.0f) << d;
     }
+}
+
+// ---------------------------------------------------------------- settling early
+
+// Whether two floats are the same to the bit.
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The first node where two trees built alike differ in anything a rebuild
+// can touch (shown flags, transforms, pictures, spins), as its path and what
+// differs; empty when they match throughout.
+std::string firstDifference(const Node& a, const Node& b) {
+    const auto differs = [&](const char* what) { return a.path() + ": " + what; };
+    if (a.name() != b.name() || a.children().size() != b.children().size()) return differs("shape");
+    if (a.isShown() != b.isShown()) return differs("shown");
+    if (!(a.position == b.position) || !(a.scale == b.scale) || !sameBits(a.rotation, b.rotation))
+        return differs("transform");
+    if (a.sprite.has_value() != b.sprite.has_value() ||
+        (a.sprite && (a.sprite->name != b.sprite->name || !(a.sprite->tint == b.sprite->tint))))
+        return differs("sprite");
+    if (a.spin.has_value() != b.spin.has_value() ||
+        (a.spin && (a.spin->enabled != b.spin->enabled || a.spin->elapsed != b.spin->elapsed ||
+                    !sameBits(a.spin->from, b.spin->from) || !sameBits(a.spin->to, b.spin->to) ||
+                    !sameBits(a.spin->duration, b.spin->duration))))
+        return differs("spin");
+    if (a.tweens.size() != b.tweens.size()) return differs("tweens");
+    for (std::size_t k = 0; k < a.children().size(); ++k) {
+        std::string d = firstDifference(*a.children()[k], *b.children()[k]);
+        if (!d.empty()) return d;
+    }
+    return {};
+}
+
+// What differs between two boards of one level, tile by tile and in the
+// flags of the rebuild; empty when nothing does.
+std::string boardDifference(const BoardFlow& a, const BoardFlow& b) {
+    if (a.stopFan != b.stopFan) return "fan flag";
+    if (a.isFinish != b.isFinish) return "win flag";
+    for (std::size_t i = 0; i < a.soilList.size(); ++i) {
+        const Soil& s = *a.soilList[i];
+        const Soil& t = *b.soilList[i];
+        // The change counts differ as soon as a later pass would have changed
+        // anything, even had it changed it back.
+        if (s.hasWater != t.hasWater || s.polutionID != t.polutionID || s.isEnd != t.isEnd ||
+            s.hasPolution != t.hasPolution || s.hasPurifier != t.hasPurifier || s.purifierID != t.purifierID ||
+            s.turns() != t.turns() || s.changes() != t.changes())
+            return "tile " + std::to_string(i) + ": state";
+    }
+    return firstDifference(*a.boardNode(), *b.boardNode());
+}
+
+std::string shippedText(int section, int level) {
+    std::ifstream file(std::string(TARNWELL_LEVELS) + "/lv" + std::to_string(section) + "_" + std::to_string(level),
+                       std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The level with its sprouts made into end tiles that are no sprouts: once
+// water reaches one, it keeps it from frame to frame and feeds the board.
+// The shipped documents hold one cell per line.
+std::string withKeepingEnds(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find("\"isEnd\": true");
+        if (line.find("\"soilID\": 1,") != std::string::npos && at != std::string::npos)
+            line.replace(at, 13, "\"isEnd\": false");
+        out += line + "\n";
+    }
+    return out;
+}
+
+// A board of the level in catalogue entry 0, with its own node tree.
+struct SideBoard {
+    Node root{"board"};
+    BoardFlow flow;
+    SideBoard() {
+        flow.setBoardNode(root);
+        EXPECT_TRUE(flow.buildLevel(0));
+    }
+};
+
+// What the boards played side by side have shown: how many there were, how
+// many passes the early stop saved, and how many had each kind of tile at
+// work, so that a test can tell that it has seen them all.
+struct Tally {
+    int boards = 0, passesSaved = 0;
+    std::map<std::string, int> seen;
+};
+
+// Plays the level in catalogue entry 0 on two boards side by side, one
+// rebuilt until a pass changes nothing and one by all six passes, through
+// `taps` seeded random taps with a rebuild after each, as the play screen
+// and the difficulty model do. Fails at the first board where they differ.
+void playSideBySide(std::mt19937& random, int taps, Tally& tally) {
+    SideBoard early, full;
+    std::vector<int> tappable, startColour;
+    std::vector<bool> startWet;
+    for (const Soil* t : early.flow.soilList) {
+        if ((t->isEnd || t->soilID != 0) && !t->openingSides().empty()) tappable.push_back(t->cell);
+        startColour.push_back(t->polutionID);
+        startWet.push_back(t->hasWater);
+    }
+    ASSERT_FALSE(tappable.empty());
+    for (int tap = 0; tap <= taps; ++tap) {
+        if (tap > 0) {
+            // Mostly a tile at the water, as a player taps, one turn; sometimes
+            // any tile, and sometimes a tile turned further at once.
+            std::vector<int> atWater;
+            for (int c : tappable)
+                for (int side = -1; side < 6; ++side) {
+                    const int n = side < 0 ? c : neighbourAcross(c, side);
+                    if (n >= 0 && early.flow.soilList[n]->hasWater) {
+                        atWater.push_back(c);
+                        break;
+                    }
+                }
+            const std::vector<int>& from = atWater.empty() || random() % 4 == 0 ? tappable : atWater;
+            const int cell = from[random() % from.size()];
+            const int sixths = random() % 4 == 0 ? 1 + static_cast<int>(random() % 5) : 1;
+            early.flow.soilList[cell]->turnBy(sixths);
+            full.flow.soilList[cell]->turnBy(sixths);
+        }
+        const bool earlyWon = early.flow.rebuildFlow();
+        const bool fullWon = full.flow.rebuildFlow(BoardFlow::Passes::all);
+        ASSERT_EQ(full.flow.passesRun, 6);
+        ASSERT_EQ(earlyWon, fullWon) << "after tap " << tap;
+        const std::string d = boardDifference(early.flow, full.flow);
+        ASSERT_TRUE(d.empty()) << "after tap " << tap << ", " << d;
+
+        ++tally.boards;
+        tally.passesSaved += 6 - early.flow.passesRun;
+        std::map<std::string, bool> at;
+        at["three changing passes or more"] = early.flow.passesRun >= 4;
+        at["six passes"] = early.flow.passesRun == 6;
+        at["a door fed"] = !early.flow.stopFan;
+        for (const Soil* t : early.flow.soilList) {
+            const std::size_t i = static_cast<std::size_t>(t->cell);
+            if (!t->hasWater) continue;
+            at["pumps"] = at["pumps"] || t->hasPolution;
+            at["purifiers"] = at["purifiers"] || (t->hasPurifier && t->purifierID != kWaterPurifier);
+            at["water purifiers"] = at["water purifiers"] || (t->hasPurifier && t->purifierID == kWaterPurifier);
+            at["ends that keep water"] = at["ends that keep water"] || (t->soilID == 0 && !t->isEnd && !startWet[i]);
+            at["pumps recoloured"] = at["pumps recoloured"] || (t->hasPolution && t->polutionID != startColour[i]);
+        }
+        for (const auto& [kind, here] : at) tally.seen[kind] += here ? 1 : 0;
+    }
+}
+
+void report(const Tally& tally) {
+    std::cout << tally.boards << " boards, " << tally.passesSaved << " passes saved;";
+    for (const auto& [kind, count] : tally.seen) std::cout << " " << kind << " " << count << ";";
+    std::cout << "\n";
+}
+
+TEST(FlowSettling, OnShippedLevelsTheEarlyStopEndsAsTheFullScheduleDoes) {
+    // Every shipped level, and each with its sprouts made into end tiles
+    // that keep their water, from several seeds.
+    Tally tally;
+    for (int section = 1; section <= kSectionCount; ++section)
+        for (int level = 1; level <= kLevelsPerSection; ++level) {
+            const std::string shipped = shippedText(section, level);
+            ASSERT_FALSE(shipped.empty()) << section << "-" << level;
+            const std::string keeping = withKeepingEnds(shipped);
+            for (const std::string* text : {&shipped, &keeping}) {
+                if (text == &keeping && keeping == shipped) continue;
+                resetPlayState();
+                loadLevel(*text);
+                for (int seed = 0; seed < 3; ++seed) {
+                    SCOPED_TRACE("level " + std::to_string(section) + "-" + std::to_string(level) +
+                                 (text == &keeping ? " with keeping ends" : "") + ", seed " + std::to_string(seed));
+                    std::mt19937 random(static_cast<unsigned>(section * 1000 + level * 10 + seed));
+                    playSideBySide(random, 30, tally);
+                    if (HasFatalFailure()) return;
+                }
+            }
+        }
+    report(tally);
+    // Most boards settle in a pass and stop after the quiet one that follows.
+    EXPECT_GT(tally.boards, 5000);
+    EXPECT_GT(tally.passesSaved, tally.boards * 3);
+    for (const char* kind : {"a door fed", "pumps", "purifiers", "water purifiers", "ends that keep water",
+                             "pumps recoloured"})
+        EXPECT_GT(tally.seen[kind], 100) << kind;
+}
+
+// A board of random winding pipes: each a random walk over free cells from
+// a spring or a door to a sprout, an end tile that keeps water or a door,
+// with pumps and purifiers along it, and random tiles in some of the cells
+// left over. A pipe that turns at every step takes a sweep a step, so these
+// boards need more passes than the shipped ones, some more than six.
+std::vector<CellSetup> windingPipes(std::mt19937& random) {
+    const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    std::vector<CellSetup> cells;
+    std::vector<bool> taken(kCellCount, false);
+    for (int i = 0; i < kCellCount; ++i) taken[i] = isUnusedCell(i);
+    const int pipes = 1 + static_cast<int>(random() % 3);
+    for (int p = 0; p < pipes; ++p) {
+        std::vector<int> free;
+        for (int i = 0; i < kCellCount; ++i)
+            if (!taken[i]) free.push_back(i);
+        if (free.empty()) break;
+        std::vector<int> walk = {free[random() % free.size()]};
+        taken[walk.back()] = true;
+        while (walk.size() < 24) {
+            std::vector<int> next;
+            for (int side = 0; side < 6; ++side) {
+                const int n = neighbourAcross(walk.back(), side);
+                if (n >= 0 && !taken[n]) next.push_back(n);
+            }
+            if (next.empty()) break;
+            walk.push_back(next[random() % next.size()]);
+            taken[walk.back()] = true;
+        }
+        if (walk.size() < 2) continue;
+        std::vector<CellSetup> pipeCells = pipe(walk, chance(50));
+        CellSetup& first = pipeCells.front();
+        CellSetup& last = pipeCells.back();
+        if (chance(25)) first = door(first.cell, first.rotation);
+        if (chance(25)) last = door(last.cell, last.rotation);
+        for (std::size_t k = 1; k + 1 < pipeCells.size(); ++k) {
+            CellSetup& c = pipeCells[k];
+            if (chance(15)) c.pump = true, c.polutionID = 1 + static_cast<int>(random() % 5);
+            if (chance(15)) c.purifier = true, c.purifierID = static_cast<int>(random() % 6);
+        }
+        cells.insert(cells.end(), pipeCells.begin(), pipeCells.end());
+    }
+    for (int i = 0; i < kCellCount; ++i) {
+        if (taken[i] || !chance(40)) continue;
+        CellSetup c{.cell = i, .soil = kStraight + static_cast<int>(random() % (kSpring - kStraight)),
+                    .rotation = static_cast<int>(random() % 6)};
+        if (chance(15)) c.pump = true, c.polutionID = 1 + static_cast<int>(random() % 5);
+        cells.push_back(c);
+    }
+    return cells;
+}
+
+TEST(FlowSettling, OnWindingPipesTheEarlyStopEndsAsTheFullScheduleDoes) {
+    Tally tally;
+    std::mt19937 random(20240611u);
+    for (int board = 0; board < 400; ++board) {
+        SCOPED_TRACE("random board " + std::to_string(board));
+        resetPlayState();
+        loadLevel(levelText(windingPipes(random)));
+        playSideBySide(random, 10, tally);
+        if (HasFatalFailure()) return;
+    }
+    report(tally);
+    EXPECT_GT(tally.boards, 4000);
+    for (const char* kind : {"three changing passes or more", "six passes", "a door fed", "pumps", "purifiers",
+                             "water purifiers", "ends that keep water", "pumps recoloured"})
+        EXPECT_GT(tally.seen[kind], 50) << kind;
 }
 
 }  // namespace

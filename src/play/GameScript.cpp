@@ -189,7 +189,7 @@ void GameScript::update(float /*dt*/) {
         if (!isComplete) completeGame();
         return;
     }
-    // Resets, the six passes, colouring with the fan stop, and the win test.
+    // Resets, the passes until the water settles, colouring with the fan stop, and the win test.
     rebuildFlow();
     refreshSprouts();
     if (hasRotateCount || hasTimeRequire) setCounter(counterText());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ struct Shipped {
     int tiles = 0;     // cells that hold a tile of any kind
     int channels = 0;  // tiles that carry water and are not ends or springs
     int sprouts = 0;
+    int stones = 0;
 };
 
 Shipped measureBoard(const LevelDoc& doc) {
@@ -41,6 +43,7 @@ Shipped measureBoard(const LevelDoc& doc) {
         if (c.soilID == 0) continue;
         ++s.tiles;
         if (c.soilID == 1 && c.isEnd) ++s.sprouts;
+        if (c.soilID == kStone) ++s.stones;
         if (c.soilID != 1 && c.soilID != 12 && c.soilID != kStone) ++s.channels;
     }
     return s;
@@ -116,7 +119,7 @@ TEST(ShippedLevels, TheRulesALevelCarriesMatter) {
     EXPECT_GE(purifierMatters * 10, purified * 8) << purifierMatters << " of " << purified;
     EXPECT_GE(doorsNeeded * 10, doors * 8) << doorsNeeded << " of " << doors;
     EXPECT_GE(pollutedDoors, 5);
-    EXPECT_LE(withIslands * 10, levels) << withIslands << " levels have islands";
+    EXPECT_EQ(withIslands, 0) << withIslands << " levels have islands";
 }
 
 TEST(ShippedLevels, TutorialsTeachTheirRuleOnASmallBoard) {
@@ -157,6 +160,43 @@ TEST(ShippedLevels, TutorialsTeachTheirRuleOnASmallBoard) {
         EXPECT_GE(s.channels, 1);
         EXPECT_LE(s.channels, 3);
     }
+}
+
+// The set's puzzles need insight rather than labour or trial, and each
+// section climbs by what the player must see: the model players' losses rise
+// along it, a careful player's deduction with one guess at a time solves
+// nearly every level, and the tiles that carry water mostly have one
+// winning arrangement.
+TEST(ShippedLevels, PuzzlesNeedInsightAndClimbWithinEachSection) {
+    int oneGuessAtMost = 0, search = 0, unique = 0, labour = 0, late = 0, lateLost = 0, levels = 0;
+    for (int section = 1; section <= kSectionCount; ++section) {
+        std::vector<int> loss;
+        for (int level = 1; level <= kLevelsPerSection; ++level) {
+            const Shipped& s = shipped(section, level);
+            const design::Grade& g = s.report.grade;
+            SCOPED_TRACE(s.report.name);
+            ++levels;
+            loss.push_back(g.lossPercent());
+            oneGuessAtMost += g.deduction.how != design::Deduced::Search;
+            search += g.deduction.how == design::Deduced::Search;
+            unique += g.arrangements == 1 && !g.arrangementsCapped;
+            labour += g.labour;
+            if (level > 5) {
+                ++late;
+                lateLost += g.lossPercent() >= 50;
+            }
+            EXPECT_LE(s.stones, 6) << "filler stones";
+        }
+        const double rho = rhoAlongLevels(loss);
+        EXPECT_GE(rho, 0.7) << "section " << section << ": the local-fix player's losses along the section";
+    }
+    EXPECT_GE(oneGuessAtMost, 108) << "of " << levels;
+    EXPECT_EQ(search, 0);
+    EXPECT_GE(unique, 84) << "of " << levels;
+    EXPECT_LE(labour * 10, levels) << labour << " levels are labour";
+    EXPECT_GE(lateLost * 10, late * 6) << lateLost << " of " << late;
+    // Level 1-1 is the tap itself.
+    EXPECT_EQ(shipped(1, 1).report.fewestTaps, 1);
 }
 
 TEST(ShippedLevels, DifficultyClimbsWithinEachSection) {

@@ -211,29 +211,11 @@ std::vector<double> ranks(const std::vector<int>& values) {
     return out;
 }
 
-// Spearman's rho of a figure against the levels' order: near 1 when the
-// figure rises along a section, near -1 when it falls. "-" where it is
-// not defined (fewer than two levels, or the figure never changes).
 std::string rhoAlong(const std::vector<int>& values) {
-    const std::size_t n = values.size();
-    if (n < 2) return "-";
-    std::vector<int> position(n);
-    for (std::size_t k = 0; k < n; ++k) position[k] = static_cast<int>(k);
-    const std::vector<double> a = ranks(position), b = ranks(values);
-    double ma = 0, mb = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        ma += a[k] / static_cast<double>(n);
-        mb += b[k] / static_cast<double>(n);
-    }
-    double ab = 0, aa = 0, bb = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        ab += (a[k] - ma) * (b[k] - mb);
-        aa += (a[k] - ma) * (a[k] - ma);
-        bb += (b[k] - mb) * (b[k] - mb);
-    }
-    if (aa <= 0 || bb <= 0) return "-";
+    const double rho = rhoAlongLevels(values);
+    if (std::isnan(rho)) return "-";
     std::ostringstream text;
-    text << std::fixed << std::setprecision(2) << ab / std::sqrt(aa * bb);
+    text << std::fixed << std::setprecision(2) << rho;
     return text.str();
 }
 
@@ -330,6 +312,27 @@ void writeSummary(const std::vector<LevelReport>& reports, std::ostream& out) {
 }
 
 }  // namespace
+
+double rhoAlongLevels(const std::vector<int>& values) {
+    const std::size_t n = values.size();
+    if (n < 2) return std::nan("");
+    std::vector<int> position(n);
+    for (std::size_t k = 0; k < n; ++k) position[k] = static_cast<int>(k);
+    const std::vector<double> a = ranks(position), b = ranks(values);
+    double ma = 0, mb = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        ma += a[k] / static_cast<double>(n);
+        mb += b[k] / static_cast<double>(n);
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        ab += (a[k] - ma) * (b[k] - mb);
+        aa += (a[k] - ma) * (a[k] - ma);
+        bb += (b[k] - mb) * (b[k] - mb);
+    }
+    if (aa <= 0 || bb <= 0) return std::nan("");
+    return ab / std::sqrt(aa * bb);
+}
 
 bool reportFile(const std::string& path, const ReportOptions& options, LevelReport* report, std::string* error) {
     LevelReport r;

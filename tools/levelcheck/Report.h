@@ -58,6 +58,11 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
 /// level, and a summary of the goals the figures measure.
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+/// Spearman's rho of a figure against the levels' order: near 1 when the
+/// figure rises along them, near -1 when it falls; NaN where it is not
+/// defined (fewer than two levels, or the figure never changes).
+double rhoAlongLevels(const std::vector<int>& values);
+
 /// The figures along the levels, as one SVG picture.
 std::string reportPlot(const std::vector<LevelReport>& reports);
 

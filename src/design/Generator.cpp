@@ -119,6 +119,8 @@ struct Builder {
     std::map<int, int> basin;
     std::set<int> open;  // bypass channels: left as they fit
     std::map<int, LevelCell> extra;  // pumps and purifiers on tree cells
+    std::set<int> keep;  // dead ends left on purpose: a polluted spring's water
+    std::map<int, int> feedsBypass;  // pump tiles -> the sides they open at the start, into the bypass
 
     bool isFree(int i) const {
         return i >= 0 && !isUnusedCell(i) && !voids.count(i) && !placed.count(i) && !sides.count(i);
@@ -133,6 +135,16 @@ struct Builder {
         const auto it = sides.find(i);
         return it == sides.end() ? 0 : static_cast<int>(it->second.size());
     }
+    bool isTree(int i) const { return i >= 0 && (placed.count(i) || sides.count(i)); }
+    // Whether free cell `i` touches the tree anywhere but at `from`: water
+    // there would find a second way, and wins would multiply.
+    bool touchesTreeBesides(int i, int from) const {
+        for (int s = 0; s < 6; ++s) {
+            const int n = across(i, s);
+            if (n != from && isTree(n)) return true;
+        }
+        return false;
+    }
     void link(int a, int b) {
         sides[a].insert(sideTo(a, b));
         sides[b].insert(sideTo(b, a));
@@ -142,8 +154,14 @@ struct Builder {
         std::vector<int> path;
         int cur = start;
         for (int step = 0; step < length; ++step) {
-            const std::vector<int> options = freeNeighbours(cur);
+            std::vector<int> options = freeNeighbours(cur);
             if (sideCount(cur) >= 4 || options.empty()) break;
+            // Away from the rest of the tree where the board allows: a cell
+            // beside two of its tiles is a short cut the water could take.
+            std::vector<int> apart;
+            for (int n : options)
+                if (!touchesTreeBesides(n, cur)) apart.push_back(n);
+            if (!apart.empty()) options = apart;
             const int next = pick(rng, options);
             link(cur, next);
             basin[next] = k;
@@ -151,6 +169,25 @@ struct Builder {
             cur = next;
         }
         return path;
+    }
+    // Cuts back every branch of the tree that ends in no sprout, door or
+    // source: its tile would carry nothing, and a tile that may stand any
+    // way in a win is one more arrangement.
+    void trimDeadEnds() {
+        for (bool cut = true; cut;) {
+            cut = false;
+            for (auto it = sides.begin(); it != sides.end(); ++it) {
+                const int i = it->first;
+                if (it->second.size() != 1 || placed.count(i) || extra.count(i) || keep.count(i) || open.count(i))
+                    continue;
+                const int n = across(i, *it->second.begin());
+                if (n >= 0 && sides.count(n) && !placed.count(n)) sides[n].erase(sideTo(n, i));
+                sides.erase(it);
+                basin.erase(i);
+                cut = true;
+                break;
+            }
+        }
     }
     // A spring on a free cell and the first tile of its water; -1 when the
     // board has no room.
@@ -168,11 +205,29 @@ struct Builder {
     }
     // Open channels from tree cell `start` to one of `targets` over free
     // cells, the shortest way of two to `longest` cells; empty when none.
-    std::vector<int> bypass(int start, const std::vector<int>& targets, int k, int longest = 4) {
+    // With `clear`, the way keeps clear of the rest of the tree; with
+    // `firstSide` at 0 to 5, it leaves `start` by that side.
+    std::vector<int> bypass(int start, const std::vector<int>& targets, int k, bool clear, int firstSide,
+                            int longest = 4) {
         if (sideCount(start) >= 4) return {};
         std::map<int, int> prev;
         std::deque<std::pair<int, int>> queue;
+        // The way keeps clear of the rest of the tree: a bypass cell beside
+        // the purifier or a branch would let the water round the purifier
+        // into it, one more way to win.
+        auto treeBeside = [&](int c) {
+            std::vector<int> out;
+            for (int s = 0; s < 6; ++s) {
+                const int n = across(c, s);
+                if (n != start && isTree(n)) out.push_back(n);
+            }
+            return out;
+        };
         std::vector<int> first = freeNeighbours(start);
+        if (firstSide >= 0) {
+            const int only = across(start, firstSide);
+            first.assign(isFree(only) ? 1 : 0, only);
+        }
         shuffle(rng, first);
         for (int n : first) {
             prev[n] = start;
@@ -182,8 +237,16 @@ struct Builder {
             const auto [c, d] = queue.front();
             queue.pop_front();
             std::vector<int> ends;
-            for (int t : targets)
-                if (sideTo(c, t) >= 0 && sideCount(t) < 4) ends.push_back(t);
+            if (clear) {
+                const std::vector<int> beside = treeBeside(c);
+                if (beside.size() == 1)
+                    for (int t : targets)
+                        if (t == beside.front() && sideCount(t) < 4) ends.push_back(t);
+                if (!beside.empty() && ends.empty()) continue;
+            } else {
+                for (int t : targets)
+                    if (sideTo(c, t) >= 0 && sideCount(t) < 4) ends.push_back(t);
+            }
             if (!ends.empty() && d >= 2) {
                 std::vector<int> path = {c};
                 while (prev[path.back()] != start) path.push_back(prev[path.back()]);
@@ -308,7 +371,7 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
                                        int goalTaps, int goalTiles) {
     const std::vector<int> colour = colours(rng);
     const std::vector<Basin> basins = basinsOf(spec, colour);
-    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}};
+    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}, {}, {}};
     std::set<int> polluted;
     for (int k = 0; k < static_cast<int>(basins.size()); ++k) {
         const Basin& plan = basins[static_cast<std::size_t>(k)];
@@ -391,7 +454,25 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             std::vector<int> targets;
             for (int c : attach)
                 if (c != guard.second && !b.placed.count(c)) targets.push_back(c);
-            const std::vector<int> way = b.bypass(guard.first, targets, k);
+            // The bypass leaves the pump's tile by the side its bend opens
+            // when turned back from the trunk: at the start the pump feeds
+            // the bypass, and the one turn that wins takes it off. The
+            // bypass itself stays as it is in every win, so it adds no
+            // arrangement and asks no guess.
+            // Where the board has no room for that (a small one), any way
+            // round will do, and the pump's tile opens it too.
+            const Sides& pumpSides = b.sides[guard.first];
+            const int q = sideTo(guard.first, guard.second);
+            const int p = *pumpSides.begin() == q ? *pumpSides.rbegin() : *pumpSides.begin();
+            const int mirror = ((2 * p - q) % 6 + 6) % 6;
+            std::vector<int> way;
+            if (pumpSides.size() == 2 && (q - p + 6) % 6 != 3) way = b.bypass(guard.first, targets, k, true, mirror);
+            if (!way.empty()) {
+                b.sides[guard.first].erase(mirror);
+                b.feedsBypass[guard.first] = (1 << p) | (1 << mirror);
+            } else {
+                way = b.bypass(guard.first, targets, k, false, -1);
+            }
             if (way.empty()) return std::nullopt;
             if (plan.wrongPurifier) {
                 std::vector<int> others;
@@ -407,9 +488,11 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             if (proot < 0) return std::nullopt;
             b.extra[proot].hasPolution = true;
             b.extra[proot].polutionID = plan.avoid;
-            b.walk(proot, rng.between(1, 2), k);
+            for (int c : b.walk(proot, rng.between(1, 2), k)) b.keep.insert(c);
+            b.keep.insert(proot);
         }
     }
+    b.trimDeadEnds();
 
     LevelDoc doc;
     std::map<int, int> target;  // tree cell -> the turn that wins
@@ -426,6 +509,16 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
         }
         int tile = 0, turn = 0;
         if (!fit(channels, want, rng, &tile, &turn)) return std::nullopt;
+        // Where a bypass joins, the sides the water needs without it must
+        // open in one turn only, or the tile could stand two ways in a win.
+        if (!b.open.count(i)) {
+            int need = 0;
+            for (int s : want)
+                if (!b.open.count(across(i, s))) need |= 1 << s;
+            int ways = 0;
+            for (int r = 0; r < period(tile); ++r) ways += (openMask(tile, r) & need) == need ? 1 : 0;
+            if (ways > 1) return std::nullopt;
+        }
         doc.cells[static_cast<std::size_t>(i)] = cellOf(tile, turn);
         target[i] = turn;
     }
@@ -470,23 +563,33 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             !b.voids.count(i))
             order.push_back(i);
     shuffle(rng, order);
+    // The tree cell each decoy hangs from. A decoy beside two tree cells, or
+    // joined through other decoys to a second one, could complete another
+    // way for the water; one that hangs from one cell only ever leads
+    // nowhere, however it is turned.
+    std::map<int, std::set<int>> anchor;
     for (int i : order) {
-        std::set<int> near;
+        std::set<int> near, anchors;
         for (int s = 0; s < 6; ++s) {
-            const auto it = b.basin.find(across(i, s));
+            const int n = across(i, s);
+            const auto it = b.basin.find(n);
             if (it != b.basin.end()) near.insert(it->second);
+            if (b.isTree(n)) anchors.insert(n);
+            const auto d = anchor.find(n);
+            if (d != anchor.end()) anchors.insert(d->second.begin(), d->second.end());
         }
         bool joinsPolluted = false;
         for (int k : near) joinsPolluted = joinsPolluted || polluted.count(k);
         LevelCell& c = doc.cells[static_cast<std::size_t>(i)];
         if (near.size() > 1 && joinsPolluted) {
             c = cellOf(kStoneTemplate, 0);
-        } else if (!near.empty() && rng.below(100) < decoys) {
+        } else if (anchors.size() == 1 && rng.below(100) < decoys) {
             // Two draws, one statement each: the order of a call's
             // arguments differs between compilers, and so would the level.
             const int tile = pick(rng, channels);
             c = cellOf(tile, rng.below(6));
             b.basin[i] = *near.begin();
+            anchor[i] = anchors;
         } else if (stones > 0 && rng.chance(1, 4)) {
             c = cellOf(kStoneTemplate, 0);
             --stones;
@@ -494,22 +597,35 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
     }
 
     // Turn tree tiles away from their places until the taps that bring
-    // them back add up to the goal. The bypass stays open.
+    // them back add up to the goal. The bypass stays open, and a pump's
+    // tile starts turned into it, however many taps that is.
+    std::map<int, int> taps;
+    for (const auto& [i, mask] : b.feedsBypass) {
+        const int tile = doc.cells[static_cast<std::size_t>(i)].soilID;
+        for (int r = 0; r < period(tile); ++r)
+            if (openMask(tile, r) == mask) taps[i] = ((target[i] - r) % 6 + 6) % 6;
+        if (!taps.count(i)) return std::nullopt;
+    }
     std::vector<int> movable;
     for (const auto& [i, turn] : target)
-        if (period(doc.cells[static_cast<std::size_t>(i)].soilID) > 1 && !b.open.count(i)) movable.push_back(i);
+        if (period(doc.cells[static_cast<std::size_t>(i)].soilID) > 1 && !b.open.count(i) && !taps.count(i))
+            movable.push_back(i);
     shuffle(rng, movable);
-    const int chosen = std::max(1, std::min({goalTiles, goalTaps, static_cast<int>(movable.size())}));
-    if (movable.empty()) return std::nullopt;
-    std::map<int, int> taps;
+    int goal = goalTaps;
+    for (const auto& [i, n] : taps) goal -= n;
+    const int chosen = std::max(taps.empty() ? 1 : 0,
+                                std::min({goalTiles - static_cast<int>(taps.size()), goal, static_cast<int>(movable.size())}));
+    if (movable.empty() && taps.empty()) return std::nullopt;
+    // One tap a tile, and a second for some: a tile turned four or five
+    // taps away is labour, not a puzzle.
     std::vector<int> room;
     for (int k = 0; k < chosen; ++k) {
         const int i = movable[static_cast<std::size_t>(k)];
         taps[i] = 1;
-        for (int r = 2; r < period(doc.cells[static_cast<std::size_t>(i)].soilID); ++r) room.push_back(i);
+        if (period(doc.cells[static_cast<std::size_t>(i)].soilID) > 2) room.push_back(i);
     }
     shuffle(rng, room);
-    for (int k = 0; k < static_cast<int>(room.size()) && k < goalTaps - chosen; ++k) ++taps[room[static_cast<std::size_t>(k)]];
+    for (int k = 0; k < static_cast<int>(room.size()) && k < goal - chosen; ++k) ++taps[room[static_cast<std::size_t>(k)]];
     for (const auto& [i, n] : taps) doc.cells[static_cast<std::size_t>(i)].rotation = ((target[i] - n) % 6 + 6) % 6;
     return doc;
 }
@@ -700,7 +816,9 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
         // finds a way a little shorter or longer than the taps turned away.
         const int lowest = std::max(spec.tapsLo, spec.turnLo);
         const int goalTaps = rng.between(lowest, std::min(spec.tapsHi, lowest + 3));
-        const int goalTiles = rng.between(spec.turnLo, std::min(spec.turnHi, goalTaps));
+        // Enough tiles that most take one tap or two.
+        const int fewestTiles = std::min(std::max(spec.turnLo, goalTaps / 2 + 1), std::min(spec.turnHi, goalTaps));
+        const int goalTiles = rng.between(fewestTiles, std::min(spec.turnHi, goalTaps));
         auto built = buildCandidate(spec, channels, rng, goalTaps, goalTiles);
         if (!built) continue;
         LevelDoc doc = *built;
@@ -763,12 +881,19 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
         if (!proof.solvable || proof.gaveUp || proof.minTaps != n) continue;
         if (solve::replayTaps(solve::SolveRequest{}, proof.taps) < 0) continue;
 
+        if (spec.noLabour && n >= 2 * turned) continue;
+
         GradeOptions options;
         options.budget = budget;
         options.seed = seed;
-        Grade g = grade(options);
-        if (!g.solvable || !inBand(g.insight, spec.insightLo, spec.insightHi)) continue;
-        return Generated{doc, std::move(g), tries};
+        GradeFilter filter;
+        filter.maxArrangements = spec.maxArrangements;
+        filter.noSearch = spec.noSearch;
+        filter.lossLo = spec.lossLo;
+        filter.lossHi = spec.lossHi;
+        std::optional<Grade> g = gradeWithin(options, filter);
+        if (!g || !g->solvable || !inBand(g->insight, spec.insightLo, spec.insightHi)) continue;
+        return Generated{doc, std::move(*g), tries};
     }
     return std::nullopt;
 }

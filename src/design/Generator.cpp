@@ -9,6 +9,7 @@
 #include "board/Hex.h"
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
+#include "design/Islands.h"
 #include "design/Limits.h"
 #include "design/RuleMeasures.h"
 #include "design/SeededRandom.h"
@@ -189,6 +190,51 @@ struct Builder {
             }
         }
     }
+    // From tree cell `cell`, entered from `from`, a step to a free cell a
+    // wide bend away whose mirror across the entry is free as well: room for
+    // a bypass that the tile, turned back one bend, feeds instead. (A sharp
+    // bend's mirror touches the cell the water comes from, a straight has
+    // none.) The cell stepped to; -1 when there is no room.
+    int bendStep(int cell, int from, int k) {
+        const int p = sideTo(cell, from);
+        std::vector<int> options;
+        for (int g : {2, 4}) {
+            const int n = across(cell, (p + g) % 6), m = across(cell, (p + 6 - g) % 6);
+            if (isFree(n) && isFree(m) && !touchesTreeBesides(n, cell) && !touchesTreeBesides(m, cell))
+                options.push_back(n);
+        }
+        if (options.empty()) return -1;
+        const int n = pick(rng, options);
+        link(cell, n);
+        basin[n] = k;
+        return n;
+    }
+    // `bendStep`, then a walk of `length` cells in all; a plain walk where
+    // there is no room for the bend. The walk turns back first to the cell
+    // across `start` from `from` where it can: it touches both the bend's
+    // cell and its mirror, so a bypass of one cell fits.
+    std::vector<int> bendWalk(int start, int from, int length, int k) {
+        const int first = bendStep(start, from, k);
+        if (first < 0) return walk(start, length, k);
+        std::vector<int> path = {first};
+        const int back = across(start, opposite(sideTo(start, from)));
+        int cur = first;
+        if (length >= 2 && isFree(back)) {
+            bool clearOf = true;
+            for (int s = 0; s < 6; ++s) {
+                const int n = across(back, s);
+                clearOf = clearOf && (n == start || n == first || !isTree(n));
+            }
+            if (clearOf) {
+                link(first, back);
+                basin[back] = k;
+                path.push_back(back);
+                cur = back;
+            }
+        }
+        for (int c : walk(cur, length - static_cast<int>(path.size()), k)) path.push_back(c);
+        return path;
+    }
     // A spring on a free cell and the first tile of its water; -1 when the
     // board has no room.
     int placeSource(int k) {
@@ -247,7 +293,7 @@ struct Builder {
                 for (int t : targets)
                     if (sideTo(c, t) >= 0 && sideCount(t) < 4) ends.push_back(t);
             }
-            if (!ends.empty() && d >= 2) {
+            if (!ends.empty() && d >= (clear ? 1 : 2)) {
                 std::vector<int> path = {c};
                 while (prev[path.back()] != start) path.push_back(prev[path.back()]);
                 std::reverse(path.begin(), path.end());
@@ -344,6 +390,8 @@ std::vector<Basin> basinsOf(const LevelSpec& spec, const std::vector<int>& colou
     int waterPurifiers = spec.waterPurifier ? 2 : 0;
     for (Basin& b : basins) {
         if (!b.pump) continue;
+        // The purifier's tile and one past it, where the bypass comes back.
+        b.trunk = std::max(b.trunk, 2);
         b.purify = waterPurifiers-- > 0 ? kWaterPurifier : b.pump;
         b.wrongPurifier = spec.wrongPurifiers && !b.door;
     }
@@ -382,7 +430,9 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             b.extra[root].hasPolution = true;
             b.extra[root].polutionID = plan.pump;
         }
-        const std::vector<int> trunk = b.walk(root, plan.trunk, k);
+        const int spring = across(root, *b.sides[root].begin());
+        const std::vector<int> trunk =
+            plan.pump && !plan.door ? b.bendWalk(root, spring, plan.trunk, k) : b.walk(root, plan.trunk, k);
         if (trunk.empty()) return std::nullopt;
         std::vector<int> attach = {root};
         attach.insert(attach.end(), trunk.begin(), trunk.end());
@@ -420,7 +470,8 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             b.placed[d2] = {Placed::Door, sideTo(d2, first)};
             b.sides.erase(d1);
             b.sides.erase(d2);
-            const std::vector<int> behind = b.walk(first, plan.behind + (plan.pump ? 1 : 0), k);
+            const std::vector<int> behind =
+                plan.pump ? b.bendWalk(first, d2, plan.behind + 1, k) : b.walk(first, plan.behind, k);
             attach = {first};
             attach.insert(attach.end(), behind.begin(), behind.end());
             if (plan.pump) {
@@ -432,6 +483,41 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
         if (guard.first >= 0) {
             b.extra[guard.second].hasPurifier = true;
             b.extra[guard.second].purifierID = plan.purify;
+        }
+        if (guard.first >= 0) {
+            // The tempting way round the purifier, to the water beyond it,
+            // laid before the branches so that they keep clear of it.
+            std::vector<int> targets;
+            for (int c : attach)
+                if (c != guard.second && !b.placed.count(c)) targets.push_back(c);
+            // The bypass leaves the pump's tile by the side its bend opens
+            // when turned back from the trunk: at the start the pump feeds
+            // the bypass, and the one turn that wins takes it off. The
+            // bypass itself stays as it is in every win, so it adds no
+            // arrangement and asks no guess.
+            // A small board seldom has room for that: there any way round
+            // will do, and the pump's tile opens it too.
+            const Sides& pumpSides = b.sides[guard.first];
+            const int q = sideTo(guard.first, guard.second);
+            const int p = *pumpSides.begin() == q ? *pumpSides.rbegin() : *pumpSides.begin();
+            const int mirror = ((2 * p - q) % 6 + 6) % 6;
+            std::vector<int> way;
+            if (pumpSides.size() == 2 && (q - p + 6) % 6 != 3) way = b.bypass(guard.first, targets, k, true, mirror, 6);
+            if (!way.empty()) {
+                b.sides[guard.first].erase(mirror);
+                b.feedsBypass[guard.first] = (1 << p) | (1 << mirror);
+            } else if (spec.outline == Outline::Window) {
+                way = b.bypass(guard.first, targets, k, false, -1);
+            }
+            if (way.empty()) return std::nullopt;
+            if (plan.wrongPurifier) {
+                std::vector<int> others;
+                for (int c = 1; c <= kColours; ++c)
+                    if (c != plan.pump) others.push_back(c);
+                const int at = pick(rng, way);
+                b.extra[at].hasPurifier = true;
+                b.extra[at].purifierID = pick(rng, others);
+            }
         }
         for (int s = 0; s < plan.sprouts; ++s) {
             int start = -1;
@@ -448,40 +534,6 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             b.sides.erase(tip);
             b.placed[tip] = {Placed::Sprout, sideTo(tip, before)};
             attach.insert(attach.end(), path.begin(), path.end() - 1);
-        }
-        if (guard.first >= 0) {
-            // The tempting way round the purifier, to the water beyond it.
-            std::vector<int> targets;
-            for (int c : attach)
-                if (c != guard.second && !b.placed.count(c)) targets.push_back(c);
-            // The bypass leaves the pump's tile by the side its bend opens
-            // when turned back from the trunk: at the start the pump feeds
-            // the bypass, and the one turn that wins takes it off. The
-            // bypass itself stays as it is in every win, so it adds no
-            // arrangement and asks no guess.
-            // Where the board has no room for that (a small one), any way
-            // round will do, and the pump's tile opens it too.
-            const Sides& pumpSides = b.sides[guard.first];
-            const int q = sideTo(guard.first, guard.second);
-            const int p = *pumpSides.begin() == q ? *pumpSides.rbegin() : *pumpSides.begin();
-            const int mirror = ((2 * p - q) % 6 + 6) % 6;
-            std::vector<int> way;
-            if (pumpSides.size() == 2 && (q - p + 6) % 6 != 3) way = b.bypass(guard.first, targets, k, true, mirror);
-            if (!way.empty()) {
-                b.sides[guard.first].erase(mirror);
-                b.feedsBypass[guard.first] = (1 << p) | (1 << mirror);
-            } else {
-                way = b.bypass(guard.first, targets, k, false, -1);
-            }
-            if (way.empty()) return std::nullopt;
-            if (plan.wrongPurifier) {
-                std::vector<int> others;
-                for (int c = 1; c <= kColours; ++c)
-                    if (c != plan.pump) others.push_back(c);
-                const int at = pick(rng, way);
-                b.extra[at].hasPurifier = true;
-                b.extra[at].purifierID = pick(rng, others);
-            }
         }
         if (plan.avoid) {
             const int proot = b.placeSource(k);
@@ -646,6 +698,14 @@ bool clearIslands(LevelDoc& doc) {
         changed = true;
     }
     if (changed) loadLevel(doc, kName);
+    // The over-estimate lets water through a tile by two turns at once; the
+    // exact search finds the rest (a decoy that only such water reaches).
+    const std::vector<int> dry = islands();
+    for (int c : dry) {
+        if (doc.cells[static_cast<std::size_t>(c)].isEnd) return false;
+        doc.cells[static_cast<std::size_t>(c)] = LevelCell{};
+    }
+    if (!dry.empty()) loadLevel(doc, kName);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "board/Hex.h"
 #include "board/SoilTemplates.h"
@@ -122,6 +123,7 @@ struct Builder {
     std::map<int, LevelCell> extra;  // pumps and purifiers on tree cells
     std::set<int> keep;  // dead ends left on purpose: a polluted spring's water
     std::map<int, int> feedsBypass;  // pump tiles -> the sides they open at the start, into the bypass
+    std::map<int, int> heldBypass;   // pump tiles -> the one-cell bypass laid beside them
 
     bool isFree(int i) const {
         return i >= 0 && !isUnusedCell(i) && !voids.count(i) && !placed.count(i) && !sides.count(i);
@@ -230,6 +232,26 @@ struct Builder {
                 basin[back] = k;
                 path.push_back(back);
                 cur = back;
+                // The bypass is laid at once, so that no walk takes its cell.
+                const int p = sideTo(start, from), q = sideTo(start, first);
+                const int m = across(start, ((2 * p - q) % 6 + 6) % 6);
+                sides[m] = {sideTo(m, start)};
+                link(m, back);
+                basin[m] = k;
+                open.insert(m);
+                heldBypass[start] = m;
+                // On from there not straight across: the water's two sides
+                // would then open in two turns of the tile the bypass joins.
+                std::vector<int> on;
+                for (int n : freeNeighbours(back))
+                    if (!touchesTreeBesides(n, back) && sideTo(back, n) != opposite(sideTo(back, first))) on.push_back(n);
+                if (static_cast<int>(path.size()) < length && !on.empty()) {
+                    const int n = pick(rng, on);
+                    link(back, n);
+                    basin[n] = k;
+                    path.push_back(n);
+                    cur = n;
+                }
             }
         }
         for (int c : walk(cur, length - static_cast<int>(path.size()), k)) path.push_back(c);
@@ -237,13 +259,35 @@ struct Builder {
     }
     // A spring on a free cell and the first tile of its water; -1 when the
     // board has no room.
-    int placeSource(int k) {
+    // Clear of the rest of the tree where the board allows, and with
+    // `pump`, with room for the bend and bypass a pump's tile needs: the
+    // three cells across the root from the spring free.
+    int placeSource(int k, bool pump = false) {
         std::vector<int> options;
         for (int i = 0; i < kCellCount; ++i)
             if (isFree(i) && freeNeighbours(i).size() >= 2) options.push_back(i);
         if (options.empty()) return -1;
-        const int s = pick(rng, options);
-        const int root = pick(rng, freeNeighbours(s));
+        std::vector<std::pair<int, int>> roomy;
+        for (int i : options) {
+            if (touchesTreeBesides(i, -1)) continue;
+            for (int r : freeNeighbours(i)) {
+                if (touchesTreeBesides(r, i)) continue;
+                const int p = sideTo(r, i);
+                bool room = true;
+                for (int g = 2; g <= 4 && pump; ++g) {
+                    const int n = across(r, (p + g) % 6);
+                    room = room && isFree(n) && !touchesTreeBesides(n, r);
+                }
+                if (room) roomy.push_back({i, r});
+            }
+        }
+        int s = -1, root = -1;
+        if (!roomy.empty()) {
+            std::tie(s, root) = pick(rng, roomy);
+        } else {
+            s = pick(rng, options);
+            root = pick(rng, freeNeighbours(s));
+        }
         placed[s] = {Placed::Source, sideTo(s, root)};
         basin[s] = basin[root] = k;
         sides[root] = {sideTo(root, s)};
@@ -419,11 +463,11 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
                                        int goalTaps, int goalTiles) {
     const std::vector<int> colour = colours(rng);
     const std::vector<Basin> basins = basinsOf(spec, colour);
-    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}, {}, {}};
+    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}, {}, {}, {}};
     std::set<int> polluted;
     for (int k = 0; k < static_cast<int>(basins.size()); ++k) {
         const Basin& plan = basins[static_cast<std::size_t>(k)];
-        const int root = b.placeSource(k);
+        const int root = b.placeSource(k, plan.pump && !plan.door);
         if (root < 0) return std::nullopt;
         if (plan.pump || plan.avoid) polluted.insert(k);
         if (plan.pump && !plan.door) {
@@ -502,7 +546,8 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             const int p = *pumpSides.begin() == q ? *pumpSides.rbegin() : *pumpSides.begin();
             const int mirror = ((2 * p - q) % 6 + 6) % 6;
             std::vector<int> way;
-            if (pumpSides.size() == 2 && (q - p + 6) % 6 != 3) way = b.bypass(guard.first, targets, k, true, mirror, 6);
+            if (b.heldBypass.count(guard.first)) way = {b.heldBypass[guard.first]};
+            else if (pumpSides.size() == 2 && (q - p + 6) % 6 != 3) way = b.bypass(guard.first, targets, k, true, mirror, 6);
             if (!way.empty()) {
                 b.sides[guard.first].erase(mirror);
                 b.feedsBypass[guard.first] = (1 << p) | (1 << mirror);
@@ -520,7 +565,11 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             }
         }
         for (int s = 0; s < plan.sprouts; ++s) {
+            // The first branch leaves from the end of the trunk, so that the
+            // whole trunk carries water (past a pump's bypass, too).
             int start = -1;
+            if (s == 0 && b.sideCount(attach.back()) < 4 && !b.freeNeighbours(attach.back()).empty())
+                start = attach.back();
             for (int attempt = 0; attempt < 20 && start < 0; ++attempt) {
                 const int c = pick(rng, attach);
                 if (b.sideCount(c) < 4 && !b.freeNeighbours(c).empty()) start = c;

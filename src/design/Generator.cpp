@@ -124,6 +124,7 @@ struct Builder {
     std::set<int> keep;  // dead ends left on purpose: a polluted spring's water
     std::map<int, int> feedsBypass;  // pump tiles -> the sides they open at the start, into the bypass
     std::map<int, int> heldBypass;   // pump tiles -> the one-cell bypass laid beside them
+    bool apartOnly = true;           // walks never step beside another part of the tree
 
     bool isFree(int i) const {
         return i >= 0 && !isUnusedCell(i) && !voids.count(i) && !placed.count(i) && !sides.count(i);
@@ -159,11 +160,14 @@ struct Builder {
         for (int step = 0; step < length; ++step) {
             std::vector<int> options = freeNeighbours(cur);
             if (sideCount(cur) >= 4 || options.empty()) break;
-            // Away from the rest of the tree where the board allows: a cell
-            // beside two of its tiles is a short cut the water could take.
+            // Away from the rest of the tree, or no further: a cell beside
+            // two of its tiles is a short cut the water could take. A board
+            // of three waters has too little room for that, and takes the
+            // first step anyway.
             std::vector<int> apart;
             for (int n : options)
                 if (!touchesTreeBesides(n, cur)) apart.push_back(n);
+            if (apart.empty() && (apartOnly || !path.empty())) break;
             if (!apart.empty()) options = apart;
             const int next = pick(rng, options);
             link(cur, next);
@@ -463,7 +467,7 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
                                        int goalTaps, int goalTiles) {
     const std::vector<int> colour = colours(rng);
     const std::vector<Basin> basins = basinsOf(spec, colour);
-    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}, {}, {}, {}};
+    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}, {}, {}, {}, basins.size() <= 2};
     std::set<int> polluted;
     for (int k = 0; k < static_cast<int>(basins.size()); ++k) {
         const Basin& plan = basins[static_cast<std::size_t>(k)];
@@ -556,9 +560,17 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             }
             if (way.empty()) return std::nullopt;
             if (plan.wrongPurifier) {
+                // A colour no pump of the level has: one that cleans another
+                // pump's water would open a second way to win.
                 std::vector<int> others;
-                for (int c = 1; c <= kColours; ++c)
-                    if (c != plan.pump) others.push_back(c);
+                for (int c = 1; c <= kColours; ++c) {
+                    bool used = false;
+                    for (const Basin& other : basins) used = used || other.pump == c;
+                    if (!used) others.push_back(c);
+                }
+                if (others.empty())
+                    for (int c = 1; c <= kColours; ++c)
+                        if (c != plan.pump) others.push_back(c);
                 const int at = pick(rng, way);
                 b.extra[at].hasPurifier = true;
                 b.extra[at].purifierID = pick(rng, others);

@@ -579,15 +579,20 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
         for (int s = 0; s < plan.sprouts; ++s) {
             // The first branch leaves from the end of the trunk, so that the
             // whole trunk carries water (past a pump's bypass, too).
+            // Where a walk finds no room, another cell of the water tries.
+            std::vector<int> starts = attach;
+            shuffle(rng, starts);
+            if (s == 0) starts.insert(starts.begin(), attach.back());
+            const int length = rng.between(plan.branchLo, plan.branchHi);
             int start = -1;
-            if (s == 0 && b.sideCount(attach.back()) < 4 && !b.freeNeighbours(attach.back()).empty())
-                start = attach.back();
-            for (int attempt = 0; attempt < 20 && start < 0; ++attempt) {
-                const int c = pick(rng, attach);
-                if (b.sideCount(c) < 4 && !b.freeNeighbours(c).empty()) start = c;
+            std::vector<int> path;
+            for (int c : starts) {
+                if (b.sideCount(c) >= 4 || b.freeNeighbours(c).empty()) continue;
+                path = b.walk(c, length, k);
+                if (path.empty()) continue;
+                start = c;
+                break;
             }
-            if (start < 0) return std::nullopt;
-            const std::vector<int> path = b.walk(start, rng.between(plan.branchLo, plan.branchHi), k);
             if (path.empty()) return std::nullopt;
             // The tip becomes the sprout, facing the cell before it.
             const int tip = path.back();

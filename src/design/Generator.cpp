@@ -993,14 +993,8 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
         }
         const int budget = doc.turn > 0 ? doc.turn : n + margin;
 
-        // Every rule it carries must matter.
-        if (pumps && !pollutionMatters(doc, kName)) continue;
-        if (waterPurifier && !waterPurifierMatters(doc, kName, budget)) continue;
-        if (spec.doors && !doorsNeeded(doc, kName, budget)) continue;
-        loadLevel(doc, kName);
-        if (spec.doors && spec.pollutedDoors && !pollutedWaterThroughDoors(answer.taps)) continue;
-
         // Proven within its own limit, the answer replayed through the game's flow.
+        loadLevel(doc, kName);
         solve::SolveOptions limited;
         limited.nodeBudget = kNodeBudget;
         const solve::SolveResult proof = solve::solve(solve::SolveRequest{}, limited);
@@ -1017,6 +1011,15 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
         filter.noSearch = spec.noSearch;
         filter.lossLo = spec.lossLo;
         filter.lossHi = spec.lossHi;
+        // Every rule it carries must matter. Each measure solves the level
+        // again, some several times, so it waits for the cheap figures.
+        filter.alsoNeeded = [&] {
+            if (pumps && !pollutionMatters(doc, kName)) return false;
+            if (waterPurifier && !waterPurifierMatters(doc, kName, budget)) return false;
+            if (spec.doors && !doorsNeeded(doc, kName, budget)) return false;
+            loadLevel(doc, kName);
+            return !(spec.doors && spec.pollutedDoors && !pollutedWaterThroughDoors(answer.taps));
+        };
         std::optional<Grade> g = gradeWithin(options, filter);
         if (!g || !g->solvable || !inBand(g->insight, spec.insightLo, spec.insightHi)) continue;
         return Generated{doc, std::move(*g), tries};

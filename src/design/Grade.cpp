@@ -606,6 +606,7 @@ std::optional<Grade> gradeWithin(const GradeOptions& options, const GradeFilter&
 
     g.deduction = deduce();
     if (filter.noSearch && g.deduction.how == Deduced::Search) return std::nullopt;
+    if (filter.alsoNeeded && !filter.alsoNeeded()) return std::nullopt;
     g.localFixLosses = localFixLossesWithin(g.budget, g.plays, options.seed, filter.lossLo, filter.lossHi);
     if (g.localFixLosses < 0) return std::nullopt;
     g.greedyWins = greedyWins(g.budget);

@@ -8,6 +8,7 @@
 // level grades the same on the desktop and in the web page.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,10 @@ struct GradeFilter {
     int maxArrangements = 0;       // at most this many winning arrangements; 0: any
     bool noSearch = false;         // deduction alone or one hypothesis at a time
     int lossLo = 0, lossHi = 100;  // the local-fix player's loss rate, per cent
+    /// The level maker's own dearer test, run after the arrangements and the
+    /// deduction and before the players; it leaves catalogue entry 0 loaded
+    /// with the level. Empty: none.
+    std::function<bool()> alsoNeeded;
 };
 
 /// Grades catalogue entry 0 from its start.

@@ -5,10 +5,12 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "board/Hex.h"
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
+#include "design/Islands.h"
 #include "design/Limits.h"
 #include "design/RuleMeasures.h"
 #include "design/SeededRandom.h"
@@ -119,6 +121,10 @@ struct Builder {
     std::map<int, int> basin;
     std::set<int> open;  // bypass channels: left as they fit
     std::map<int, LevelCell> extra;  // pumps and purifiers on tree cells
+    std::set<int> keep;  // dead ends left on purpose: a polluted spring's water
+    std::map<int, int> feedsBypass;  // pump tiles -> the sides they open at the start, into the bypass
+    std::map<int, int> heldBypass;   // pump tiles -> the one-cell bypass laid beside them
+    bool apartOnly = true;           // walks never step beside another part of the tree
 
     bool isFree(int i) const {
         return i >= 0 && !isUnusedCell(i) && !voids.count(i) && !placed.count(i) && !sides.count(i);
@@ -133,6 +139,16 @@ struct Builder {
         const auto it = sides.find(i);
         return it == sides.end() ? 0 : static_cast<int>(it->second.size());
     }
+    bool isTree(int i) const { return i >= 0 && (placed.count(i) || sides.count(i)); }
+    // Whether free cell `i` touches the tree anywhere but at `from`: water
+    // there would find a second way, and wins would multiply.
+    bool touchesTreeBesides(int i, int from) const {
+        for (int s = 0; s < 6; ++s) {
+            const int n = across(i, s);
+            if (n != from && isTree(n)) return true;
+        }
+        return false;
+    }
     void link(int a, int b) {
         sides[a].insert(sideTo(a, b));
         sides[b].insert(sideTo(b, a));
@@ -142,8 +158,17 @@ struct Builder {
         std::vector<int> path;
         int cur = start;
         for (int step = 0; step < length; ++step) {
-            const std::vector<int> options = freeNeighbours(cur);
+            std::vector<int> options = freeNeighbours(cur);
             if (sideCount(cur) >= 4 || options.empty()) break;
+            // Away from the rest of the tree, or no further: a cell beside
+            // two of its tiles is a short cut the water could take. A board
+            // of three waters has too little room for that, and takes the
+            // first step anyway.
+            std::vector<int> apart;
+            for (int n : options)
+                if (!touchesTreeBesides(n, cur)) apart.push_back(n);
+            if (apart.empty() && (apartOnly || !path.empty())) break;
+            if (!apart.empty()) options = apart;
             const int next = pick(rng, options);
             link(cur, next);
             basin[next] = k;
@@ -152,15 +177,121 @@ struct Builder {
         }
         return path;
     }
+    // Cuts back every branch of the tree that ends in no sprout, door or
+    // source: its tile would carry nothing, and a tile that may stand any
+    // way in a win is one more arrangement.
+    void trimDeadEnds() {
+        for (bool cut = true; cut;) {
+            cut = false;
+            for (auto it = sides.begin(); it != sides.end(); ++it) {
+                const int i = it->first;
+                if (it->second.size() != 1 || placed.count(i) || extra.count(i) || keep.count(i) || open.count(i))
+                    continue;
+                const int n = across(i, *it->second.begin());
+                if (n >= 0 && sides.count(n) && !placed.count(n)) sides[n].erase(sideTo(n, i));
+                sides.erase(it);
+                basin.erase(i);
+                cut = true;
+                break;
+            }
+        }
+    }
+    // From tree cell `cell`, entered from `from`, a step to a free cell a
+    // wide bend away whose mirror across the entry is free as well: room for
+    // a bypass that the tile, turned back one bend, feeds instead. (A sharp
+    // bend's mirror touches the cell the water comes from, a straight has
+    // none.) The cell stepped to; -1 when there is no room.
+    int bendStep(int cell, int from, int k) {
+        const int p = sideTo(cell, from);
+        std::vector<int> options;
+        for (int g : {2, 4}) {
+            const int n = across(cell, (p + g) % 6), m = across(cell, (p + 6 - g) % 6);
+            if (isFree(n) && isFree(m) && !touchesTreeBesides(n, cell) && !touchesTreeBesides(m, cell))
+                options.push_back(n);
+        }
+        if (options.empty()) return -1;
+        const int n = pick(rng, options);
+        link(cell, n);
+        basin[n] = k;
+        return n;
+    }
+    // `bendStep`, then a walk of `length` cells in all; a plain walk where
+    // there is no room for the bend. The walk turns back first to the cell
+    // across `start` from `from` where it can: it touches both the bend's
+    // cell and its mirror, so a bypass of one cell fits.
+    std::vector<int> bendWalk(int start, int from, int length, int k) {
+        const int first = bendStep(start, from, k);
+        if (first < 0) return walk(start, length, k);
+        std::vector<int> path = {first};
+        const int back = across(start, opposite(sideTo(start, from)));
+        int cur = first;
+        if (length >= 2 && isFree(back)) {
+            bool clearOf = true;
+            for (int s = 0; s < 6; ++s) {
+                const int n = across(back, s);
+                clearOf = clearOf && (n == start || n == first || !isTree(n));
+            }
+            if (clearOf) {
+                link(first, back);
+                basin[back] = k;
+                path.push_back(back);
+                cur = back;
+                // The bypass is laid at once, so that no walk takes its cell.
+                const int p = sideTo(start, from), q = sideTo(start, first);
+                const int m = across(start, ((2 * p - q) % 6 + 6) % 6);
+                sides[m] = {sideTo(m, start)};
+                link(m, back);
+                basin[m] = k;
+                open.insert(m);
+                heldBypass[start] = m;
+                // On from there not straight across: the water's two sides
+                // would then open in two turns of the tile the bypass joins.
+                std::vector<int> on;
+                for (int n : freeNeighbours(back))
+                    if (!touchesTreeBesides(n, back) && sideTo(back, n) != opposite(sideTo(back, first))) on.push_back(n);
+                if (static_cast<int>(path.size()) < length && !on.empty()) {
+                    const int n = pick(rng, on);
+                    link(back, n);
+                    basin[n] = k;
+                    path.push_back(n);
+                    cur = n;
+                }
+            }
+        }
+        for (int c : walk(cur, length - static_cast<int>(path.size()), k)) path.push_back(c);
+        return path;
+    }
     // A spring on a free cell and the first tile of its water; -1 when the
     // board has no room.
-    int placeSource(int k) {
+    // Clear of the rest of the tree where the board allows, and with
+    // `pump`, with room for the bend and bypass a pump's tile needs: the
+    // three cells across the root from the spring free.
+    int placeSource(int k, bool pump = false) {
         std::vector<int> options;
         for (int i = 0; i < kCellCount; ++i)
             if (isFree(i) && freeNeighbours(i).size() >= 2) options.push_back(i);
         if (options.empty()) return -1;
-        const int s = pick(rng, options);
-        const int root = pick(rng, freeNeighbours(s));
+        std::vector<std::pair<int, int>> roomy;
+        for (int i : options) {
+            if (touchesTreeBesides(i, -1)) continue;
+            for (int r : freeNeighbours(i)) {
+                if (touchesTreeBesides(r, i)) continue;
+                const int p = sideTo(r, i);
+                bool room = true;
+                for (int g = 2; g <= 4 && pump; ++g) {
+                    const int n = across(r, (p + g) % 6);
+                    room = room && isFree(n) && !touchesTreeBesides(n, r);
+                }
+                if (room) roomy.push_back({i, r});
+            }
+        }
+        int s = -1, root = -1;
+        if (!roomy.empty()) {
+            std::tie(s, root) = pick(rng, roomy);
+        } else {
+            s = pick(rng, options);
+            root = pick(rng, freeNeighbours(s));
+        }
         placed[s] = {Placed::Source, sideTo(s, root)};
         basin[s] = basin[root] = k;
         sides[root] = {sideTo(root, s)};
@@ -168,11 +299,29 @@ struct Builder {
     }
     // Open channels from tree cell `start` to one of `targets` over free
     // cells, the shortest way of two to `longest` cells; empty when none.
-    std::vector<int> bypass(int start, const std::vector<int>& targets, int k, int longest = 4) {
+    // With `clear`, the way keeps clear of the rest of the tree; with
+    // `firstSide` at 0 to 5, it leaves `start` by that side.
+    std::vector<int> bypass(int start, const std::vector<int>& targets, int k, bool clear, int firstSide,
+                            int longest = 4) {
         if (sideCount(start) >= 4) return {};
         std::map<int, int> prev;
         std::deque<std::pair<int, int>> queue;
+        // The way keeps clear of the rest of the tree: a bypass cell beside
+        // the purifier or a branch would let the water round the purifier
+        // into it, one more way to win.
+        auto treeBeside = [&](int c) {
+            std::vector<int> out;
+            for (int s = 0; s < 6; ++s) {
+                const int n = across(c, s);
+                if (n != start && isTree(n)) out.push_back(n);
+            }
+            return out;
+        };
         std::vector<int> first = freeNeighbours(start);
+        if (firstSide >= 0) {
+            const int only = across(start, firstSide);
+            first.assign(isFree(only) ? 1 : 0, only);
+        }
         shuffle(rng, first);
         for (int n : first) {
             prev[n] = start;
@@ -182,9 +331,17 @@ struct Builder {
             const auto [c, d] = queue.front();
             queue.pop_front();
             std::vector<int> ends;
-            for (int t : targets)
-                if (sideTo(c, t) >= 0 && sideCount(t) < 4) ends.push_back(t);
-            if (!ends.empty() && d >= 2) {
+            if (clear) {
+                const std::vector<int> beside = treeBeside(c);
+                if (beside.size() == 1)
+                    for (int t : targets)
+                        if (t == beside.front() && sideCount(t) < 4) ends.push_back(t);
+                if (!beside.empty() && ends.empty()) continue;
+            } else {
+                for (int t : targets)
+                    if (sideTo(c, t) >= 0 && sideCount(t) < 4) ends.push_back(t);
+            }
+            if (!ends.empty() && d >= (clear ? 1 : 2)) {
                 std::vector<int> path = {c};
                 while (prev[path.back()] != start) path.push_back(prev[path.back()]);
                 std::reverse(path.begin(), path.end());
@@ -281,6 +438,8 @@ std::vector<Basin> basinsOf(const LevelSpec& spec, const std::vector<int>& colou
     int waterPurifiers = spec.waterPurifier ? 2 : 0;
     for (Basin& b : basins) {
         if (!b.pump) continue;
+        // The purifier's tile and one past it, where the bypass comes back.
+        b.trunk = std::max(b.trunk, 2);
         b.purify = waterPurifiers-- > 0 ? kWaterPurifier : b.pump;
         b.wrongPurifier = spec.wrongPurifiers && !b.door;
     }
@@ -308,18 +467,20 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
                                        int goalTaps, int goalTiles) {
     const std::vector<int> colour = colours(rng);
     const std::vector<Basin> basins = basinsOf(spec, colour);
-    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}};
+    Builder b{rng, outlineVoids(rng, spec.outline), {}, {}, {}, {}, {}, {}, {}, {}, basins.size() <= 2};
     std::set<int> polluted;
     for (int k = 0; k < static_cast<int>(basins.size()); ++k) {
         const Basin& plan = basins[static_cast<std::size_t>(k)];
-        const int root = b.placeSource(k);
+        const int root = b.placeSource(k, plan.pump && !plan.door);
         if (root < 0) return std::nullopt;
         if (plan.pump || plan.avoid) polluted.insert(k);
         if (plan.pump && !plan.door) {
             b.extra[root].hasPolution = true;
             b.extra[root].polutionID = plan.pump;
         }
-        const std::vector<int> trunk = b.walk(root, plan.trunk, k);
+        const int spring = across(root, *b.sides[root].begin());
+        const std::vector<int> trunk =
+            plan.pump && !plan.door ? b.bendWalk(root, spring, plan.trunk, k) : b.walk(root, plan.trunk, k);
         if (trunk.empty()) return std::nullopt;
         std::vector<int> attach = {root};
         attach.insert(attach.end(), trunk.begin(), trunk.end());
@@ -357,7 +518,8 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             b.placed[d2] = {Placed::Door, sideTo(d2, first)};
             b.sides.erase(d1);
             b.sides.erase(d2);
-            const std::vector<int> behind = b.walk(first, plan.behind + (plan.pump ? 1 : 0), k);
+            const std::vector<int> behind =
+                plan.pump ? b.bendWalk(first, d2, plan.behind + 1, k) : b.walk(first, plan.behind, k);
             attach = {first};
             attach.insert(attach.end(), behind.begin(), behind.end());
             if (plan.pump) {
@@ -370,14 +532,67 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             b.extra[guard.second].hasPurifier = true;
             b.extra[guard.second].purifierID = plan.purify;
         }
-        for (int s = 0; s < plan.sprouts; ++s) {
-            int start = -1;
-            for (int attempt = 0; attempt < 20 && start < 0; ++attempt) {
-                const int c = pick(rng, attach);
-                if (b.sideCount(c) < 4 && !b.freeNeighbours(c).empty()) start = c;
+        if (guard.first >= 0) {
+            // The tempting way round the purifier, to the water beyond it,
+            // laid before the branches so that they keep clear of it.
+            std::vector<int> targets;
+            for (int c : attach)
+                if (c != guard.second && !b.placed.count(c)) targets.push_back(c);
+            // The bypass leaves the pump's tile by the side its bend opens
+            // when turned back from the trunk: at the start the pump feeds
+            // the bypass, and the one turn that wins takes it off. The
+            // bypass itself stays as it is in every win, so it adds no
+            // arrangement and asks no guess.
+            // A small board seldom has room for that: there any way round
+            // will do, and the pump's tile opens it too.
+            const Sides& pumpSides = b.sides[guard.first];
+            const int q = sideTo(guard.first, guard.second);
+            const int p = *pumpSides.begin() == q ? *pumpSides.rbegin() : *pumpSides.begin();
+            const int mirror = ((2 * p - q) % 6 + 6) % 6;
+            std::vector<int> way;
+            if (b.heldBypass.count(guard.first)) way = {b.heldBypass[guard.first]};
+            else if (pumpSides.size() == 2 && (q - p + 6) % 6 != 3) way = b.bypass(guard.first, targets, k, true, mirror, 6);
+            if (!way.empty()) {
+                b.sides[guard.first].erase(mirror);
+                b.feedsBypass[guard.first] = (1 << p) | (1 << mirror);
+            } else if (spec.outline == Outline::Window) {
+                way = b.bypass(guard.first, targets, k, false, -1);
             }
-            if (start < 0) return std::nullopt;
-            const std::vector<int> path = b.walk(start, rng.between(plan.branchLo, plan.branchHi), k);
+            if (way.empty()) return std::nullopt;
+            if (plan.wrongPurifier) {
+                // A colour no pump of the level has: one that cleans another
+                // pump's water would open a second way to win.
+                std::vector<int> others;
+                for (int c = 1; c <= kColours; ++c) {
+                    bool used = false;
+                    for (const Basin& other : basins) used = used || other.pump == c;
+                    if (!used) others.push_back(c);
+                }
+                if (others.empty())
+                    for (int c = 1; c <= kColours; ++c)
+                        if (c != plan.pump) others.push_back(c);
+                const int at = pick(rng, way);
+                b.extra[at].hasPurifier = true;
+                b.extra[at].purifierID = pick(rng, others);
+            }
+        }
+        for (int s = 0; s < plan.sprouts; ++s) {
+            // The first branch leaves from the end of the trunk, so that the
+            // whole trunk carries water (past a pump's bypass, too).
+            // Where a walk finds no room, another cell of the water tries.
+            std::vector<int> starts = attach;
+            shuffle(rng, starts);
+            if (s == 0) starts.insert(starts.begin(), attach.back());
+            const int length = rng.between(plan.branchLo, plan.branchHi);
+            int start = -1;
+            std::vector<int> path;
+            for (int c : starts) {
+                if (b.sideCount(c) >= 4 || b.freeNeighbours(c).empty()) continue;
+                path = b.walk(c, length, k);
+                if (path.empty()) continue;
+                start = c;
+                break;
+            }
             if (path.empty()) return std::nullopt;
             // The tip becomes the sprout, facing the cell before it.
             const int tip = path.back();
@@ -386,30 +601,16 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             b.placed[tip] = {Placed::Sprout, sideTo(tip, before)};
             attach.insert(attach.end(), path.begin(), path.end() - 1);
         }
-        if (guard.first >= 0) {
-            // The tempting way round the purifier, to the water beyond it.
-            std::vector<int> targets;
-            for (int c : attach)
-                if (c != guard.second && !b.placed.count(c)) targets.push_back(c);
-            const std::vector<int> way = b.bypass(guard.first, targets, k);
-            if (way.empty()) return std::nullopt;
-            if (plan.wrongPurifier) {
-                std::vector<int> others;
-                for (int c = 1; c <= kColours; ++c)
-                    if (c != plan.pump) others.push_back(c);
-                const int at = pick(rng, way);
-                b.extra[at].hasPurifier = true;
-                b.extra[at].purifierID = pick(rng, others);
-            }
-        }
         if (plan.avoid) {
             const int proot = b.placeSource(k);
             if (proot < 0) return std::nullopt;
             b.extra[proot].hasPolution = true;
             b.extra[proot].polutionID = plan.avoid;
-            b.walk(proot, rng.between(1, 2), k);
+            for (int c : b.walk(proot, rng.between(1, 2), k)) b.keep.insert(c);
+            b.keep.insert(proot);
         }
     }
+    b.trimDeadEnds();
 
     LevelDoc doc;
     std::map<int, int> target;  // tree cell -> the turn that wins
@@ -426,6 +627,16 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
         }
         int tile = 0, turn = 0;
         if (!fit(channels, want, rng, &tile, &turn)) return std::nullopt;
+        // Where a bypass joins, the sides the water needs without it must
+        // open in one turn only, or the tile could stand two ways in a win.
+        if (!b.open.count(i)) {
+            int need = 0;
+            for (int s : want)
+                if (!b.open.count(across(i, s))) need |= 1 << s;
+            int ways = 0;
+            for (int r = 0; r < period(tile); ++r) ways += (openMask(tile, r) & need) == need ? 1 : 0;
+            if (ways > 1) return std::nullopt;
+        }
         doc.cells[static_cast<std::size_t>(i)] = cellOf(tile, turn);
         target[i] = turn;
     }
@@ -470,23 +681,33 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
             !b.voids.count(i))
             order.push_back(i);
     shuffle(rng, order);
+    // The tree cell each decoy hangs from. A decoy beside two tree cells, or
+    // joined through other decoys to a second one, could complete another
+    // way for the water; one that hangs from one cell only ever leads
+    // nowhere, however it is turned.
+    std::map<int, std::set<int>> anchor;
     for (int i : order) {
-        std::set<int> near;
+        std::set<int> near, anchors;
         for (int s = 0; s < 6; ++s) {
-            const auto it = b.basin.find(across(i, s));
+            const int n = across(i, s);
+            const auto it = b.basin.find(n);
             if (it != b.basin.end()) near.insert(it->second);
+            if (b.isTree(n)) anchors.insert(n);
+            const auto d = anchor.find(n);
+            if (d != anchor.end()) anchors.insert(d->second.begin(), d->second.end());
         }
         bool joinsPolluted = false;
         for (int k : near) joinsPolluted = joinsPolluted || polluted.count(k);
         LevelCell& c = doc.cells[static_cast<std::size_t>(i)];
         if (near.size() > 1 && joinsPolluted) {
             c = cellOf(kStoneTemplate, 0);
-        } else if (!near.empty() && rng.below(100) < decoys) {
+        } else if (anchors.size() == 1 && rng.below(100) < decoys) {
             // Two draws, one statement each: the order of a call's
             // arguments differs between compilers, and so would the level.
             const int tile = pick(rng, channels);
             c = cellOf(tile, rng.below(6));
             b.basin[i] = *near.begin();
+            anchor[i] = anchors;
         } else if (stones > 0 && rng.chance(1, 4)) {
             c = cellOf(kStoneTemplate, 0);
             --stones;
@@ -494,22 +715,35 @@ std::optional<LevelDoc> buildCandidate(const LevelSpec& spec, const std::vector<
     }
 
     // Turn tree tiles away from their places until the taps that bring
-    // them back add up to the goal. The bypass stays open.
+    // them back add up to the goal. The bypass stays open, and a pump's
+    // tile starts turned into it, however many taps that is.
+    std::map<int, int> taps;
+    for (const auto& [i, mask] : b.feedsBypass) {
+        const int tile = doc.cells[static_cast<std::size_t>(i)].soilID;
+        for (int r = 0; r < period(tile); ++r)
+            if (openMask(tile, r) == mask) taps[i] = ((target[i] - r) % 6 + 6) % 6;
+        if (!taps.count(i)) return std::nullopt;
+    }
     std::vector<int> movable;
     for (const auto& [i, turn] : target)
-        if (period(doc.cells[static_cast<std::size_t>(i)].soilID) > 1 && !b.open.count(i)) movable.push_back(i);
+        if (period(doc.cells[static_cast<std::size_t>(i)].soilID) > 1 && !b.open.count(i) && !taps.count(i))
+            movable.push_back(i);
     shuffle(rng, movable);
-    const int chosen = std::max(1, std::min({goalTiles, goalTaps, static_cast<int>(movable.size())}));
-    if (movable.empty()) return std::nullopt;
-    std::map<int, int> taps;
+    int goal = goalTaps;
+    for (const auto& [i, n] : taps) goal -= n;
+    const int chosen = std::max(taps.empty() ? 1 : 0,
+                                std::min({goalTiles - static_cast<int>(taps.size()), goal, static_cast<int>(movable.size())}));
+    if (movable.empty() && taps.empty()) return std::nullopt;
+    // One tap a tile, and a second for some: a tile turned four or five
+    // taps away is labour, not a puzzle.
     std::vector<int> room;
     for (int k = 0; k < chosen; ++k) {
         const int i = movable[static_cast<std::size_t>(k)];
         taps[i] = 1;
-        for (int r = 2; r < period(doc.cells[static_cast<std::size_t>(i)].soilID); ++r) room.push_back(i);
+        if (period(doc.cells[static_cast<std::size_t>(i)].soilID) > 2) room.push_back(i);
     }
     shuffle(rng, room);
-    for (int k = 0; k < static_cast<int>(room.size()) && k < goalTaps - chosen; ++k) ++taps[room[static_cast<std::size_t>(k)]];
+    for (int k = 0; k < static_cast<int>(room.size()) && k < goal - chosen; ++k) ++taps[room[static_cast<std::size_t>(k)]];
     for (const auto& [i, n] : taps) doc.cells[static_cast<std::size_t>(i)].rotation = ((target[i] - n) % 6 + 6) % 6;
     return doc;
 }
@@ -530,6 +764,14 @@ bool clearIslands(LevelDoc& doc) {
         changed = true;
     }
     if (changed) loadLevel(doc, kName);
+    // The over-estimate lets water through a tile by two turns at once; the
+    // exact search finds the rest (a decoy that only such water reaches).
+    const std::vector<int> dry = islands();
+    for (int c : dry) {
+        if (doc.cells[static_cast<std::size_t>(c)].isEnd) return false;
+        doc.cells[static_cast<std::size_t>(c)] = LevelCell{};
+    }
+    if (!dry.empty()) loadLevel(doc, kName);
     return true;
 }
 
@@ -700,7 +942,9 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
         // finds a way a little shorter or longer than the taps turned away.
         const int lowest = std::max(spec.tapsLo, spec.turnLo);
         const int goalTaps = rng.between(lowest, std::min(spec.tapsHi, lowest + 3));
-        const int goalTiles = rng.between(spec.turnLo, std::min(spec.turnHi, goalTaps));
+        // Enough tiles that most take one tap or two.
+        const int fewestTiles = std::min(std::max(spec.turnLo, goalTaps / 2 + 1), std::min(spec.turnHi, goalTaps));
+        const int goalTiles = rng.between(fewestTiles, std::min(spec.turnHi, goalTaps));
         auto built = buildCandidate(spec, channels, rng, goalTaps, goalTiles);
         if (!built) continue;
         LevelDoc doc = *built;
@@ -749,26 +993,36 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
         }
         const int budget = doc.turn > 0 ? doc.turn : n + margin;
 
-        // Every rule it carries must matter.
-        if (pumps && !pollutionMatters(doc, kName)) continue;
-        if (waterPurifier && !waterPurifierMatters(doc, kName, budget)) continue;
-        if (spec.doors && !doorsNeeded(doc, kName, budget)) continue;
-        loadLevel(doc, kName);
-        if (spec.doors && spec.pollutedDoors && !pollutedWaterThroughDoors(answer.taps)) continue;
-
         // Proven within its own limit, the answer replayed through the game's flow.
+        loadLevel(doc, kName);
         solve::SolveOptions limited;
         limited.nodeBudget = kNodeBudget;
         const solve::SolveResult proof = solve::solve(solve::SolveRequest{}, limited);
         if (!proof.solvable || proof.gaveUp || proof.minTaps != n) continue;
         if (solve::replayTaps(solve::SolveRequest{}, proof.taps) < 0) continue;
 
+        if (spec.noLabour && n >= 2 * turned) continue;
+
         GradeOptions options;
         options.budget = budget;
         options.seed = seed;
-        Grade g = grade(options);
-        if (!g.solvable || !inBand(g.insight, spec.insightLo, spec.insightHi)) continue;
-        return Generated{doc, std::move(g), tries};
+        GradeFilter filter;
+        filter.maxArrangements = spec.maxArrangements;
+        filter.noSearch = spec.noSearch;
+        filter.lossLo = spec.lossLo;
+        filter.lossHi = spec.lossHi;
+        // Every rule it carries must matter. Each measure solves the level
+        // again, some several times, so it waits for the cheap figures.
+        filter.alsoNeeded = [&] {
+            if (pumps && !pollutionMatters(doc, kName)) return false;
+            if (waterPurifier && !waterPurifierMatters(doc, kName, budget)) return false;
+            if (spec.doors && !doorsNeeded(doc, kName, budget)) return false;
+            loadLevel(doc, kName);
+            return !(spec.doors && spec.pollutedDoors && !pollutedWaterThroughDoors(answer.taps));
+        };
+        std::optional<Grade> g = gradeWithin(options, filter);
+        if (!g || !g->solvable || !inBand(g->insight, spec.insightLo, spec.insightHi)) continue;
+        return Generated{doc, std::move(*g), tries};
     }
     return std::nullopt;
 }

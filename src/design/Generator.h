@@ -57,6 +57,10 @@ struct LevelSpec {
     int turnLo = 1, turnHi = 35;      // tiles the answer turns
     int insightLo = 0, insightHi = 100;
     bool startsBroken = false;  // water already reaches a sprout at the start, but the level is not won
+    int maxArrangements = 0;    // at most this many winning arrangements of the water's tiles; 0: any
+    bool noSearch = false;      // deduction settles it alone or one hypothesis at a time
+    int lossLo = 0, lossHi = 100;  // the local-fix player's loss rate, per cent of its plays
+    bool noLabour = false;      // fewest taps below twice the tiles to turn
     int maxTries = 3000;        // candidates before giving up
 };
 

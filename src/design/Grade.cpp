@@ -291,6 +291,8 @@ private:
     std::unordered_map<Key, View, KeyHash> seen_;
 };
 
+bool inBandOf(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
 // One play of the noisy local-fix player: it looks at every tile at the
 // water's edge, each turned to each of its shapes, and turns the one that
 // shows the most improvement (in the fewest taps among equals). It fixes
@@ -538,17 +540,23 @@ bool greedyWins(int budget) {
     return false;
 }
 
-int localFixLosses(int budget, int plays, std::uint64_t seed) {
+int localFixLosses(int budget, int plays, std::uint64_t seed) { return localFixLossesWithin(budget, plays, seed, 0, 100); }
+
+int localFixLossesWithin(int budget, int plays, std::uint64_t seed, int lo, int hi) {
+    // The same rounding as Grade::lossPercent: the rate rises with the losses,
+    // so the losses so far and those plus every play to come bound it.
+    auto percent = [plays](int losses) { return plays > 0 ? (100 * losses + plays / 2) / plays : 0; };
     PlayerBoard board;
-    if (!board.build()) return plays;
-    if (board.wonAtStart()) return 0;
+    if (!board.build()) return inBandOf(percent(plays), lo, hi) ? plays : -1;
+    if (board.wonAtStart()) return inBandOf(0, lo, hi) ? 0 : -1;
     SeededRandom random(seed);
     int losses = 0;
     for (int p = 0; p < plays; ++p) {
+        if (percent(losses) > hi || percent(losses + plays - p) < lo) return -1;
         if (p > 0) board.reset();
         if (!playLocalFix(board, budget, random)) ++losses;
     }
-    return losses;
+    return inBandOf(percent(losses), lo, hi) ? losses : -1;
 }
 
 int countWinningTurnSets(int budget, int cap, bool* capped) {
@@ -569,7 +577,9 @@ int countWinningTurnSets(int budget, int cap, bool* capped) {
     return count;
 }
 
-Grade grade(const GradeOptions& options) {
+Grade grade(const GradeOptions& options) { return *gradeWithin(options, GradeFilter{}); }
+
+std::optional<Grade> gradeWithin(const GradeOptions& options, const GradeFilter& filter) {
     Grade g;
     g.plays = options.plays;
     solve::SolveOptions whole;
@@ -583,14 +593,23 @@ Grade grade(const GradeOptions& options) {
     g.solvable = answer.moveLimit == 0 || n <= answer.moveLimit;
     g.budget = options.budget > 0 ? options.budget : (answer.moveLimit > 0 ? answer.moveLimit : n + maxMoveMargin(n));
 
-    g.deduction = deduce();
-    g.greedyWins = greedyWins(g.budget);
-    g.localFixLosses = localFixLosses(g.budget, g.plays, options.seed);
-    const Arrangements a = countArrangements(g.budget, std::max(1, options.arrangementCap));
+    // Cheapest first. A count that stops one past the filter's bound is the
+    // full count whenever it passes, the bound being below the cap.
+    const int cap = std::max(1, options.arrangementCap);
+    const bool bounded = filter.maxArrangements > 0 && filter.maxArrangements < cap;
+    const Arrangements a = countArrangements(g.budget, bounded ? filter.maxArrangements + 1 : cap);
+    if (bounded && a.count > filter.maxArrangements) return std::nullopt;
     g.arrangements = a.count;
     g.arrangementsCapped = a.capped;
     for (int c = 0; c < kCells; ++c)
         if (a.carrying >> c & 1) g.carrying.push_back(c);
+
+    g.deduction = deduce();
+    if (filter.noSearch && g.deduction.how == Deduced::Search) return std::nullopt;
+    if (filter.alsoNeeded && !filter.alsoNeeded()) return std::nullopt;
+    g.localFixLosses = localFixLossesWithin(g.budget, g.plays, options.seed, filter.lossLo, filter.lossHi);
+    if (g.localFixLosses < 0) return std::nullopt;
+    g.greedyWins = greedyWins(g.budget);
     g.labour = g.tilesToTurn > 0 && n >= 2 * g.tilesToTurn;
     g.forcedTaps = tapsForced(g.answer, a);
     g.insight = insightScore(g);

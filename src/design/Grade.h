@@ -8,6 +8,8 @@
 // level grades the same on the desktop and in the web page.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "design/Deduction.h"
@@ -42,8 +44,24 @@ struct Grade {
     int lossPercent() const { return plays > 0 ? (100 * localFixLosses + plays / 2) / plays : 0; }
 };
 
+/// Bands a level maker wants the figures in. Grading in them stops at the
+/// first figure that misses its band, so a candidate that fails costs little.
+struct GradeFilter {
+    int maxArrangements = 0;       // at most this many winning arrangements; 0: any
+    bool noSearch = false;         // deduction alone or one hypothesis at a time
+    int lossLo = 0, lossHi = 100;  // the local-fix player's loss rate, per cent
+    /// The level maker's own dearer test, run after the arrangements and the
+    /// deduction and before the players; it leaves catalogue entry 0 loaded
+    /// with the level. Empty: none.
+    std::function<bool()> alsoNeeded;
+};
+
 /// Grades catalogue entry 0 from its start.
 Grade grade(const GradeOptions& options = {});
+
+/// Grades catalogue entry 0 as grade() does, the cheap figures first; none as
+/// soon as one misses `filter`. A grade it gives is exactly grade()'s.
+std::optional<Grade> gradeWithin(const GradeOptions& options, const GradeFilter& filter);
 
 /// The insight score from the other figures of `g`, 0 (dull) to 100 (the
 /// level asks for one idea and rewards it).
@@ -57,6 +75,10 @@ bool greedyWins(int budget);
 /// Losses of `plays` plays of the noisy local-fix player on catalogue
 /// entry 0 within `budget` taps, its random source seeded with `seed`.
 int localFixLosses(int budget, int plays, std::uint64_t seed);
+
+/// As localFixLosses, but stops once the loss rate (lossPercent's rounding)
+/// is sure to fall outside `lo`..`hi` per cent; -1 then.
+int localFixLossesWithin(int budget, int plays, std::uint64_t seed, int lo, int hi);
 
 /// The sets of final turns of every turning tile that solve catalogue
 /// entry 0 at a cost of at most `budget` taps, counted up to `cap`. Sets

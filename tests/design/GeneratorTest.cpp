@@ -140,6 +140,46 @@ TEST(Generator, HonoursTheTargetBands) {
     }
 }
 
+// A level asked for with the level set's filters has what it was asked
+// for, by a grade of its own from scratch: one winning arrangement,
+// deduction without search, no labour, the loss rate in its band; and the
+// figures generate() reported are that grade's.
+TEST(Generator, MeetsTheInsightFilters) {
+    struct Case {
+        const char* kind;
+        int section, lossLo, lossHi;
+    };
+    const Case cases[] = {
+        {"section", 1, 40, 100}, {"section", 2, 60, 100},  {"section", 3, 40, 70},    {"section", 4, 40, 100},
+        {"combined", 4, 40, 100}, {"channels", 1, 0, 100}, {"pump-tutorial", 1, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " section " + std::to_string(c.section));
+        LevelSpec spec = *kindSpec(c.kind, c.section);
+        spec.maxArrangements = 1;
+        spec.noSearch = true;
+        spec.noLabour = true;
+        spec.lossLo = c.lossLo;
+        spec.lossHi = c.lossHi;
+        const std::uint64_t seed = 21;
+        const auto made = generate(spec, seed);
+        ASSERT_TRUE(made.has_value());
+        ASSERT_TRUE(loadLevel(made->level, "generated"));
+        GradeOptions options;
+        options.budget = made->grade.budget;
+        options.seed = seed;
+        const Grade g = grade(options);
+        EXPECT_EQ(g.arrangements, 1);
+        EXPECT_FALSE(g.arrangementsCapped);
+        EXPECT_NE(g.deduction.how, Deduced::Search);
+        EXPECT_FALSE(g.labour);
+        EXPECT_GE(g.lossPercent(), c.lossLo);
+        EXPECT_LE(g.lossPercent(), c.lossHi);
+        EXPECT_EQ(g.localFixLosses, made->grade.localFixLosses);
+        EXPECT_EQ(g.insight, made->grade.insight);
+    }
+}
+
 // The rules asked for are on the board, and a limit is the one asked for.
 TEST(Generator, CarriesTheRulesItIsAskedFor) {
     struct Case {

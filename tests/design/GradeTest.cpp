@@ -70,6 +70,47 @@ Tiles twoSprings(int bendRotation) {
     return {{5, kSpring, 2, true}, {7, kSpring, 4, true}, {6, kWide, bendRotation}, {11, kEnd, 0, false, true}};
 }
 
+// A grade held to bands is the full grade when its figures are in them and
+// none when one is not: the plays stop early only once the rate is sure to
+// miss, and the count of arrangements only once it passes the bound.
+TEST(Grade, FilteredGradeIsTheFullGradeOrNone) {
+    struct Level {
+        const char* name;
+        const Tiles& tiles;
+        int turn;
+    };
+    const Level levels[] = {{"column", kColumn, 0}, {"trap", kTrap, 5}};
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.name);
+        const Grade full = gradeOf(level.tiles, level.turn);
+        const int p = full.lossPercent();
+        struct Band {
+            int lo, hi;
+            bool in;
+        };
+        const Band bands[] = {{p, p, true}, {0, 100, true}, {p + 1, 100, false}, {0, p - 1, false}};
+        for (const Band& band : bands) {
+            if (band.lo > band.hi || band.lo < 0 || band.hi > 100) continue;
+            SCOPED_TRACE(std::to_string(band.lo) + "-" + std::to_string(band.hi));
+            GradeFilter filter;
+            filter.lossLo = band.lo;
+            filter.lossHi = band.hi;
+            const auto g = gradeWithin({}, filter);
+            ASSERT_EQ(g.has_value(), band.in);
+            if (!g) continue;
+            EXPECT_EQ(g->localFixLosses, full.localFixLosses);
+            EXPECT_EQ(g->arrangements, full.arrangements);
+            EXPECT_EQ(g->greedyWins, full.greedyWins);
+            EXPECT_EQ(g->insight, full.insight);
+        }
+        GradeFilter unique;
+        unique.maxArrangements = full.arrangements;
+        EXPECT_TRUE(gradeWithin({}, unique).has_value());
+        unique.noSearch = true;
+        EXPECT_EQ(gradeWithin({}, unique).has_value(), full.deduction.how != Deduced::Search);
+    }
+}
+
 TEST(Grade, ArrangementsCountOnlyTheWaterCarryingTiles) {
     // The star at 6 carries the spring's water to the sprout at 12 and also
     // into the bend at 10, which leads nowhere: every one of its six turns

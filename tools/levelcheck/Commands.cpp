@@ -145,7 +145,9 @@ std::string usage() {
            "                    --doors --polluted-doors --limit none|moves|time --slack N\n"
            "                    --taps LO-HI --turn LO-HI (tiles turned) --insight LO-HI\n"
            "                    --outline full|trimmed|holes|window|varied --tiles 2,3,...\n"
-           "                    --starts-broken --tries N\n"
+           "                    --starts-broken --tries N --arrangements N (at most N winning\n"
+           "                    arrangements) --deducible (no search) --loss LO-HI (local-fix\n"
+           "                    loss rate, per cent) --no-labour (taps under 2 x tiles turned)\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";

@@ -45,9 +45,9 @@ const char* deducedText(design::Deduced how) {
 
 struct Words {
     std::string section, kind, seed, count, out, name, springs, sprouts, water, stones, decoys, pumps, limit, slack, taps,
-        turn, insight, outline, tiles, tries;
+        turn, insight, outline, tiles, tries, arrangements, loss;
     bool wrongPurifiers = false, waterPurifier = false, pollutedSpring = false, doors = false, pollutedDoors = false,
-         startsBroken = false;
+         startsBroken = false, deducible = false, noLabour = false;
 };
 
 // Reads the options over the section's own specification; on a mistake,
@@ -80,8 +80,12 @@ bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ost
         !number("--slack", w.slack, 0, 120, spec.slack) || !number("--tries", w.tries, 1, 1000000, spec.maxTries) ||
         !band("--taps", w.taps, 99, spec.tapsLo, spec.tapsHi) ||
         !band("--turn", w.turn, 35, spec.turnLo, spec.turnHi) ||
-        !band("--insight", w.insight, 100, spec.insightLo, spec.insightHi))
+        !band("--insight", w.insight, 100, spec.insightLo, spec.insightHi) ||
+        !number("--arrangements", w.arrangements, 1, 49, spec.maxArrangements) ||
+        !band("--loss", w.loss, 100, spec.lossLo, spec.lossHi))
         return false;
+    if (w.deducible) spec.noSearch = true;
+    if (w.noLabour) spec.noLabour = true;
     if (w.wrongPurifiers) spec.wrongPurifiers = true;
     if (w.waterPurifier) spec.waterPurifier = true;
     if (w.pollutedSpring) spec.pollutedSpring = true;
@@ -165,6 +169,10 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     line.value("--tiles", w.tiles, "a list of templates");
     line.flag("--starts-broken", w.startsBroken);
     line.value("--tries", w.tries);
+    line.value("--arrangements", w.arrangements, "a number of winning arrangements at most");
+    line.flag("--deducible", w.deducible);
+    line.value("--loss", w.loss, "a band LO-HI of per cent");
+    line.flag("--no-labour", w.noLabour);
     if (!line.parse(args, err)) return kUsageError;
     if (line.helpAsked()) {
         out << usage();

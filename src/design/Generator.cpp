@@ -1005,7 +1005,6 @@ std::optional<Generated> generate(const LevelSpec& spec, std::uint64_t seed) {
 
         GradeOptions options;
         options.budget = budget;
-        options.seed = seed;
         GradeFilter filter;
         filter.maxArrangements = spec.maxArrangements;
         filter.noSearch = spec.noSearch;

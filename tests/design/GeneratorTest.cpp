@@ -165,9 +165,10 @@ TEST(Generator, MeetsTheInsightFilters) {
         const auto made = generate(spec, seed);
         ASSERT_TRUE(made.has_value());
         ASSERT_TRUE(loadLevel(made->level, "generated"));
+        // The grade the report gives it: a level's figures never depend on
+        // the seed it was made from.
         GradeOptions options;
         options.budget = made->grade.budget;
-        options.seed = seed;
         const Grade g = grade(options);
         EXPECT_EQ(g.arrangements, 1);
         EXPECT_FALSE(g.arrangementsCapped);

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "board/Hex.h"
 #include "data/LevelValidation.h"
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/Report.h"
@@ -32,7 +34,7 @@ struct Shipped {
     int tiles = 0;     // cells that hold a tile of any kind
     int channels = 0;  // tiles that carry water and are not ends or springs
     int sprouts = 0;
-    int stones = 0;
+    std::vector<int> stoneCells;
 };
 
 Shipped measureBoard(const LevelDoc& doc) {
@@ -43,10 +45,26 @@ Shipped measureBoard(const LevelDoc& doc) {
         if (c.soilID == 0) continue;
         ++s.tiles;
         if (c.soilID == 1 && c.isEnd) ++s.sprouts;
-        if (c.soilID == kStone) ++s.stones;
+        if (c.soilID == kStone) s.stoneCells.push_back(i);
         if (c.soilID != 1 && c.soilID != 12 && c.soilID != kStone) ++s.channels;
     }
     return s;
+}
+
+/// Stones that only fill the board: those beside fewer than two of the
+/// tiles that carry water. A stone between two of them shapes the route.
+int fillerStones(const Shipped& s) {
+    int filler = 0;
+    const std::vector<int>& carrying = s.report.grade.carrying;
+    for (int cell : s.stoneCells) {
+        int beside = 0;
+        for (int side = 0; side < 6; ++side) {
+            const int n = neighbourAcross(cell, side);
+            beside += n >= 0 && std::find(carrying.begin(), carrying.end(), n) != carrying.end();
+        }
+        filler += beside < 2;
+    }
+    return filler;
 }
 
 /// The whole set, measured once for all the tests below.
@@ -185,7 +203,7 @@ TEST(ShippedLevels, PuzzlesNeedInsightAndClimbWithinEachSection) {
                 ++late;
                 lateLost += g.lossPercent() >= 50;
             }
-            EXPECT_LE(s.stones, 6) << "filler stones";
+            EXPECT_LE(fillerStones(s), 6);
         }
         const double rho = rhoAlongLevels(loss);
         EXPECT_GE(rho, 0.7) << "section " << section << ": the local-fix player's losses along the section";

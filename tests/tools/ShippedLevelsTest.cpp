@@ -153,23 +153,29 @@ TEST(ShippedLevels, TutorialsTeachTheirRuleOnASmallBoard) {
     EXPECT_GT(time.report.timeLimit, 0);
     EXPECT_GE(time.report.slack, 15);
 
-    // A new rule starts broken and must be used to win.
+    // A new rule starts broken and must be used to win: pollution, purifiers
+    // by colour (two springs, so a little more room), doors, polluted water
+    // through the doors, the water purifier.
     struct Case {
         int section, level;
         Measure LevelReport::*figure;
+        int maxTiles;
     };
-    const Case cases[] = {{1, 19, &LevelReport::pollutionMatters},
-                          {3, 1, &LevelReport::doorsNeeded},
-                          {4, 1, &LevelReport::waterPurifierMatters}};
+    const Case cases[] = {{1, 19, &LevelReport::pollutionMatters, kSmallBoard},
+                          {2, 1, &LevelReport::pollutionMatters, kSmallBoard + 4},
+                          {3, 1, &LevelReport::doorsNeeded, kSmallBoard},
+                          {3, 6, &LevelReport::doorsNeeded, kSmallBoard},
+                          {4, 1, &LevelReport::waterPurifierMatters, kSmallBoard}};
     for (const Case& c : cases) {
         const Shipped& s = shipped(c.section, c.level);
         SCOPED_TRACE(s.report.name);
-        EXPECT_LE(s.tiles, kSmallBoard);
+        EXPECT_LE(s.tiles, c.maxTiles);
         EXPECT_GE(s.sprouts, 1);
         EXPECT_LE(s.sprouts, 2);
         EXPECT_EQ(s.report.*c.figure, Measure::yes);
         EXPECT_EQ(s.report.moveLimit + s.report.timeLimit, 0) << "a tutorial has no limit to worry about";
     }
+    EXPECT_TRUE(shipped(3, 6).report.pollutedDoors);
 
     // The first five levels: one to three tiles to turn the water with.
     for (int level = 1; level <= 5; ++level) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "board/SoilTemplates.h"
 #include "data/Conversions.h"
@@ -10,13 +11,15 @@
 
 namespace tw::design {
 
-bool loadLevelText(const std::string& text, const std::string& name, std::string* error) {
-    // A maker's file is both: shipped with the game, whose copy is read as
-    // it is, and offered on the level service, whose downloaded copy is read
-    // back from the data folder with its line breaks dropped. It must pass
-    // both ways, or some players get a level that others' games refuse at
-    // every check. A file that fails both ways is simply wrong; one that
-    // fails one way says which.
+namespace {
+
+// A maker's file is both: shipped with the game, whose copy is read as it
+// is, and offered on the level service, whose downloaded copy is read back
+// from the data folder with its line breaks dropped. It must pass both ways,
+// or some players get a level that others' games refuse at every check. A
+// file that fails both ways is simply wrong; one that fails one way says
+// which.
+std::optional<JsonDocument> checkedLevel(const std::string& text, const std::string& name, std::string* error) {
     const int templates = static_cast<int>(soilTemplates().size());
     std::string whyShipped, whyDownloaded;
     auto doc = parseLevel(text, name, templates, &whyShipped);
@@ -27,8 +30,20 @@ bool loadLevelText(const std::string& text, const std::string& name, std::string
             else if (!doc) *error = whyShipped + " (as a shipped copy; it passes as a downloaded level)";
             else *error = whyDownloaded + " (as a downloaded level; it passes as a shipped copy)";
         }
-        return false;
+        return std::nullopt;
     }
+    return doc;
+}
+
+}  // namespace
+
+bool checkLevelText(const std::string& text, const std::string& name, std::string* error) {
+    return checkedLevel(text, name, error).has_value();
+}
+
+bool loadLevelText(const std::string& text, const std::string& name, std::string* error) {
+    auto doc = checkedLevel(text, name, error);
+    if (!doc) return false;
     MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
     MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
     return true;

@@ -29,6 +29,10 @@ struct LevelDoc {
     std::array<LevelCell, kCellCount> cells{};
 };
 
+/// Checks the level document `text` as loadLevelText does, loading nothing:
+/// the one check every level passes, whichever way it reaches the game.
+bool checkLevelText(const std::string& text, const std::string& name, std::string* error);
+
 /// Makes the level document `text` catalogue entry 0, read as a file's text
 /// is read, both as a shipped copy and as a downloaded one; `name` is the
 /// level's name in messages. On failure returns false and sets `error`.

@@ -1,5 +1,6 @@
 #include "design/LevelCode.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 

@@ -239,21 +239,11 @@ int kindIndex(const std::string& kind) {
     return -1;
 }
 
-// The version character, then the kind byte, the payload and the checksum
-// as base64url.
+// The kind byte and the payload, sealed.
 std::string finishCode(std::uint8_t kind, BitWriter& payload) {
     std::vector<std::uint8_t> bytes{kind};
     bytes.insert(bytes.end(), payload.bytes().begin(), payload.bytes().end());
-    const std::uint32_t sum = fnv1a32(kVersion, bytes.data(), bytes.size());
-    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(sum >> s));
-    std::string code(1, kVersion);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-        std::uint32_t v = 0;
-        for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? bytes[i + k] : 0u);
-        for (std::size_t k = 0; k <= n; ++k) code += kAlphabet[(v >> (18 - 6 * k)) & 63u];
-    }
-    return code;
+    return sealLevelCode(bytes);
 }
 
 // The bytes of base64url text, refusing padding, stray characters and
@@ -286,6 +276,22 @@ std::optional<DecodedLevel> refuse(std::string* why, const std::string& reason) 
 }
 
 }  // namespace
+
+// The version character, then the kind byte, the payload and the checksum
+// as base64url.
+std::string sealLevelCode(const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> bytes = body;
+    const std::uint32_t sum = fnv1a32(kVersion, bytes.data(), bytes.size());
+    for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<std::uint8_t>(sum >> s));
+    std::string code(1, kVersion);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? bytes[i + k] : 0u);
+        for (std::size_t k = 0; k <= n; ++k) code += kAlphabet[(v >> (18 - 6 * k)) & 63u];
+    }
+    return code;
+}
 
 std::string encodeLevel(const LevelDoc& level) {
     BitWriter w;

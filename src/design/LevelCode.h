@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/LevelDoc.h"
 
@@ -47,6 +48,11 @@ std::string encodeLevel(const LevelDoc& level);
 /// The code of a generated level, by its request; "" when kindSpec knows
 /// no such kind or section.
 std::string encodeGenerated(const GeneratedRequest& request);
+
+/// The code of raw bytes (a kind byte, then its payload), sealed with the
+/// version and the checksum as the reader expects: for tools and fuzzing,
+/// which craft codes the writers would never give.
+std::string sealLevelCode(const std::vector<std::uint8_t>& body);
 
 /// Reads `code`: checks its length, version, alphabet, checksum and layout,
 /// makes the level (a generated one by running the generator, which leaves

@@ -1,7 +1,10 @@
 // The link code reader under arbitrary bytes: a code it takes must be the
 // one the writer gives for that level (each level has exactly one code) and
 // must build a board that takes taps and frames. Anything else must be
-// refused with a reason, not crash, and not read past the length cap.
+// refused with a reason, not crash, and not read past the length cap. The
+// input is read twice: as a code, and as a code's bytes sealed with a true
+// checksum, which a fuzzer would seldom find itself, so that the layout
+// reader behind the checksum meets arbitrary payloads too.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +13,14 @@
 #include "design/LevelCode.h"
 #include "solve/SimBoard.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string code(reinterpret_cast<const char*>(data), size);
+namespace {
+
+void readCode(const std::string& code, const std::uint8_t* data, std::size_t size) {
     std::string why;
     const auto decoded = tw::design::decodeLevel(code, &why);
     if (!decoded) {
         if (why.empty()) __builtin_trap();  // every refusal says why
-        return 0;
+        return;
     }
     const std::string again = decoded->generated ? tw::design::encodeGenerated(*decoded->generated)
                                                  : tw::design::encodeLevel(decoded->level);
@@ -30,5 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (tile) tile->rotate();
         board.flow.rebuildFlow();
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    readCode(std::string(reinterpret_cast<const char*>(data), size), data, size);
+    if (size <= tw::design::kMaxCodeLength * 3 / 4) readCode(tw::design::sealLevelCode({data, data + size}), data, size);
     return 0;
 }

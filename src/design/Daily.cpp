@@ -29,15 +29,17 @@ struct DailyDay {
 
 // Monday to Sunday. Each day brings one rule more than the day before, or
 // the same rules harder; the loss bands overlap so every day finds levels
-// quickly, and climb so the week feels like a climb.
+// quickly, and climb so the week feels like a climb. Sunday's board is the
+// dearest to make, so its limit went to Saturday: a timed combined board
+// took up to 400 ms to find, an untimed one half that.
 constexpr DailyDay kWeek[7] = {
     {"channels", 1, 1, 2, false, LimitKind::None, 5, 9, 0, 35},
     {"section", 1, 0, 0, false, LimitKind::None, 6, 10, 10, 45},
-    {"section", 2, 0, 0, false, LimitKind::None, 7, 12, 20, 55},
+    {"section", 2, 0, 0, false, LimitKind::None, 7, 12, 25, 60},
     {"section", 3, 0, 0, false, LimitKind::None, 8, 13, 30, 65},
     {"section", 3, 0, 0, true, LimitKind::Moves, 9, 14, 40, 75},
-    {"section", 4, 0, 0, false, LimitKind::None, 9, 14, 50, 85},
-    {"combined", 4, 0, 0, false, LimitKind::Time, 11, 16, 60, 100},
+    {"section", 4, 0, 0, false, LimitKind::Time, 9, 14, 50, 85},
+    {"combined", 4, 0, 0, false, LimitKind::None, 11, 16, 60, 100},
 };
 
 }  // namespace

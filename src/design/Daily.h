@@ -17,8 +17,8 @@ using Date = tw::Date;
 /// The specification of the daily level on `date`'s day of the week:
 /// Monday channels alone, Tuesday one pump, Wednesday two colours with
 /// purifiers of the wrong colour, Thursday doors, Friday doors with a
-/// polluted spring and a move limit, Saturday the water purifier, Sunday
-/// everything with a time limit. Every day asks for one winning
+/// polluted spring and a move limit, Saturday the water purifier against
+/// the clock, Sunday every rule together. Every day asks for one winning
 /// arrangement, deduction without search and no labour, and a local-fix
 /// loss band that rises through the week.
 LevelSpec dailySpec(const Date& date);

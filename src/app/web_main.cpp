@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "design/Daily.h"
 #include "design/Generator.h"
 #include "data/Constant.h"
 #include "data/LevelSet.h"
@@ -130,6 +131,19 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_generated_hash(const char* kind, int s
     if (!spec || seed < 0) return answer.c_str();
     const auto catalogue = tw::MapHandler::jsonMapList;
     const auto made = tw::design::generate(*spec, static_cast<std::uint64_t>(seed));
+    tw::MapHandler::jsonMapList = catalogue;
+    if (made) answer = tw::design::hashText(tw::design::levelHash(made->level));
+    return answer.c_str();
+}
+
+/// The hash of the daily level of year-month-day (16 hex digits; empty for
+/// a date that does not exist), for the browser test to hold against the
+/// desktop's golden list of dates. The catalogue is put back afterwards.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_daily_hash(int year, int month, int day) {
+    static std::string answer;
+    answer.clear();
+    const auto catalogue = tw::MapHandler::jsonMapList;
+    const auto made = tw::design::dailyLevel(tw::Date{year, month, day});
     tw::MapHandler::jsonMapList = catalogue;
     if (made) answer = tw::design::hashText(tw::design::levelHash(made->level));
     return answer.c_str();

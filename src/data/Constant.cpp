@@ -22,6 +22,10 @@ std::string SavedKeys::versionKey(int section, int position) {
     return Constant::LEVEL_VERSION + std::to_string(section) + "_" + std::to_string(position);
 }
 
+std::string SavedKeys::dailyKey(const Date& date, const char* field) {
+    return "daily_" + dateText(date) + "_" + field;
+}
+
 int SavedKeys::sectionID(Store& store) { return store.getInt(Constant::SECTION_ID, kDefaultSectionID); }
 
 bool SavedKeys::levelWon(Store& store, int section, int level) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "data/Date.h"
+
 namespace tw {
 
 class Store;
@@ -37,6 +39,18 @@ struct SavedKeys {
     static std::string starKey(int section, int level);
     /// "ver_level" + s + "_" + i: the version of the level at list position i (0-based).
     static std::string versionKey(int section, int position);
+
+    /// "daily_" + YYYY-MM-DD + "_" + field: the daily level of that date.
+    /// Fields: "won" (0 not won, 1 won on its own day, 2 won on a later
+    /// day), "taps" and "hint" (the best win's taps and whether it took a
+    /// hint), "fewest" (the level's fewest taps) and "star". A store
+    /// written before daily play existed has none of them: no record.
+    static std::string dailyKey(const Date& date, const char* field);
+    /// The longest run of daily levels won on their own days.
+    static inline const std::string DAILY_BEST_STREAK = "daily_best_streak";
+    /// The latest date ("YYYY-MM-DD") whose daily was won on its own day;
+    /// a clock set back behind it cannot add to a streak.
+    static inline const std::string DAILY_LATEST = "daily_latest";
 
     static int sectionID(Store& store);
     static bool levelWon(Store& store, int section, int level);

@@ -727,6 +727,23 @@ const contexts = [];
     const ms = made.map((m) => m.ms).sort((a, b) => a - b);
     console.log(`generating one level in Chromium: median ${ms[Math.floor(ms.length / 2)].toFixed(1)} ms, ` +
       `worst ${ms[ms.length - 1].toFixed(1)} ms over ${ms.length} levels`);
+    // The daily level of a date is the same level in the browser as on the
+    // desktop: the one golden list of dates again.
+    const days = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'fixtures', 'daily-golden.json'),
+      'utf8')).days;
+    const daily = await page.evaluate((list) => list.map((d) => {
+      const [y, m, day] = d.date.split('-').map(Number);
+      const start = performance.now();
+      const hash = Module.ccall('tarnwell_daily_hash', 'string', ['number', 'number', 'number'], [y, m, day]);
+      return { hash, ms: performance.now() - start };
+    }), days);
+    const dailyDiffer = days.map((d, k) => ({ d, hash: daily[k].hash })).filter((x) => x.hash !== x.d.hash)
+      .map((x) => `${x.d.date}: ${x.hash || 'none'}`);
+    check('the daily levels are the desktop\'s golden levels in the browser', dailyDiffer.length === 0,
+      dailyDiffer.join(', '));
+    const dailyMs = daily.map((m) => m.ms).sort((a, b) => a - b);
+    console.log(`making a daily level in Chromium: median ${dailyMs[Math.floor(dailyMs.length / 2)].toFixed(1)} ms, ` +
+      `worst ${dailyMs[dailyMs.length - 1].toFixed(1)} ms over ${dailyMs.length} dates`);
     const dims = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       return { w: c.width, h: c.height, cw: c.clientWidth, ch: c.clientHeight, dpr: devicePixelRatio };

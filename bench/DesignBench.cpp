@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,29 +11,12 @@
 #include "design/Deduction.h"
 #include "design/Islands.h"
 #include "design/LevelDoc.h"
+#include "ShippedLevels.h"
 
 namespace {
 
-struct Shipped {
-    std::string name;
-    std::string text;
-};
-
-const std::vector<Shipped>& shippedLevels() {
-    static const std::vector<Shipped> levels = [] {
-        std::vector<Shipped> out;
-        for (int section = 1; section <= tw::kSectionCount; ++section)
-            for (int level = 1; level <= tw::kLevelsPerSection; ++level) {
-                const std::string name = "lv" + std::to_string(section) + "_" + std::to_string(level);
-                std::ifstream in(std::string(TARNWELL_LEVELS) + "/" + name, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                out.push_back({name, text.str()});
-            }
-        return out;
-    }();
-    return levels;
-}
+using tw::bench::Shipped;
+using tw::bench::shippedLevels;
 
 // Each level is loaded with the clock stopped, so the time is the measure's alone.
 template <typename Measure>

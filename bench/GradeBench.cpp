@@ -6,37 +6,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/LevelValidation.h"
 #include "design/Grade.h"
 #include "design/LevelDoc.h"
+#include "ShippedLevels.h"
 
 namespace {
 
-struct Shipped {
-    std::string name;
-    std::string text;
-};
-
-const std::vector<Shipped>& shippedLevels() {
-    static const std::vector<Shipped> levels = [] {
-        std::vector<Shipped> out;
-        for (int section = 1; section <= tw::kSectionCount; ++section)
-            for (int level = 1; level <= tw::kLevelsPerSection; ++level) {
-                const std::string name = "lv" + std::to_string(section) + "_" + std::to_string(level);
-                std::ifstream file(std::string(TARNWELL_LEVELS) + "/" + name, std::ios::binary);
-                std::stringstream text;
-                text << file.rdbuf();
-                out.push_back({name, text.str()});
-            }
-        return out;
-    }();
-    return levels;
-}
+using tw::bench::Shipped;
+using tw::bench::shippedLevels;
 
 // Every shipped level graded once a repetition, each timed on its own: the
 // median and the worst level's time in milliseconds, and which level that was.

@@ -1,0 +1,50 @@
+#pragma once
+// What the play screen opens: a level of the current section (the default),
+// or a puzzle from outside the sections: the day's level, an endless
+// puzzle or one from a link. The menus and the link readers set it, the
+// play screen reads it when it starts; a puzzle outside the sections is
+// played from catalogue entry 0, as the generator leaves it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "data/Date.h"
+#include "design/LevelDoc.h"
+
+namespace tw {
+
+enum class PuzzleKind { Section, Daily, Endless, Link };
+
+struct PlayRequest {
+    PuzzleKind kind = PuzzleKind::Section;
+    design::LevelDoc level;  // every kind but Section
+    std::string code;        // the level's link code; "" for Section (the mode writes its own)
+    Date date{};             // Daily: the date whose level it is
+    Date today{};            // Daily: the player's date when it was opened
+    int difficulty = 0;      // Endless: 0 easy, 1 medium, 2 hard, 3 expert
+    std::uint64_t seed = 0;  // Endless: the seed the puzzle was made from
+    /// Show a shortest answer played out, one turn at a time, instead of
+    /// letting the player play: counts for nothing, stores nothing.
+    bool showFewest = false;
+
+    /// The request the play screen opens next. Every screen that sends the
+    /// player to a section's level resets it with playSection().
+    static PlayRequest current;
+    static void playSection(bool showFewest = false) {
+        current = PlayRequest{};
+        current.showFewest = showFewest;
+    }
+};
+
+/// The request for the daily level of `date`, opened on `today`; none for a
+/// date that does not exist or has no level. Takes as long as making the
+/// level does.
+std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today);
+
+/// The request for a level read from a link code; none for a bad code,
+/// with the reason (for the log) in `why`. A code of a daily or endless
+/// puzzle opens as a link: the record of its own mode is not the sharer's.
+std::optional<PlayRequest> linkRequest(const std::string& code, std::string* why = nullptr);
+
+}  // namespace tw

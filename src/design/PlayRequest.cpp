@@ -6,6 +6,12 @@
 namespace tw {
 
 PlayRequest PlayRequest::current;
+std::string PuzzleLinks::pageAddress;
+
+std::string puzzleLink(const std::string& code) {
+    if (PuzzleLinks::pageAddress.empty()) return "tarnwell --play " + code;
+    return PuzzleLinks::pageAddress + "#play=" + code;
+}
 
 std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today) {
     auto made = design::dailyLevel(date);

@@ -37,6 +37,17 @@ struct PlayRequest {
     }
 };
 
+/// Where the game's web page lives ("https://…/tarnwell/"), so a shared
+/// puzzle's link opens it; empty where the build has no page (the desktop
+/// game unless given one), and the link is then the command that plays it.
+struct PuzzleLinks {
+    static std::string pageAddress;
+};
+
+/// The link that opens the level of `code`: the page's address with
+/// "#play=CODE", or "tarnwell --play CODE" without a page.
+std::string puzzleLink(const std::string& code);
+
 /// The request for the daily level of `date`, opened on `today`; none for a
 /// date that does not exist or has no level. Takes as long as making the
 /// level does.

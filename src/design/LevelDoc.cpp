@@ -53,24 +53,26 @@ bool loadLevel(const LevelDoc& level, const std::string& name, std::string* erro
     return loadLevelText(levelText(level), name, error);
 }
 
-LevelDoc loadedLevel() {
+LevelDoc loadedLevelAt(int index) {
     LevelDoc level;
-    level.turn = std::max(0, LevelAccess::getTurn(0));
-    level.time = std::max(0, LevelAccess::getTime(0));
+    level.turn = std::max(0, LevelAccess::getTurn(index));
+    level.time = std::max(0, LevelAccess::getTime(index));
     for (int i = 0; i < kCellCount; ++i) {
         if (isUnusedCell(i)) continue;
         LevelCell& c = level.cells[static_cast<std::size_t>(i)];
-        c.soilID = LevelAccess::getSoilID(0, i);
-        c.rotation = LevelAccess::getSoilRotation(0, i);
-        c.hasWater = LevelAccess::soilHasWater(0, i);
-        c.isEnd = LevelAccess::isEndSoil(0, i);
-        c.hasPurifier = LevelAccess::soilHasPurifier(0, i);
-        c.purifierID = LevelAccess::getPurifierID(0, i);
-        c.hasPolution = LevelAccess::soilHasPolution(0, i);
-        c.polutionID = LevelAccess::getPolutionID(0, i);
+        c.soilID = LevelAccess::getSoilID(index, i);
+        c.rotation = LevelAccess::getSoilRotation(index, i);
+        c.hasWater = LevelAccess::soilHasWater(index, i);
+        c.isEnd = LevelAccess::isEndSoil(index, i);
+        c.hasPurifier = LevelAccess::soilHasPurifier(index, i);
+        c.purifierID = LevelAccess::getPurifierID(index, i);
+        c.hasPolution = LevelAccess::soilHasPolution(index, i);
+        c.polutionID = LevelAccess::getPolutionID(index, i);
     }
     return level;
 }
+
+LevelDoc loadedLevel() { return loadedLevelAt(0); }
 
 std::string levelText(const LevelDoc& level) {
     auto b = [](bool v) { return v ? "true" : "false"; };

@@ -43,6 +43,8 @@ bool loadLevel(const LevelDoc& level, const std::string& name, std::string* erro
 
 /// Catalogue entry 0 as the board reads it.
 LevelDoc loadedLevel();
+/// Catalogue entry `index` (0..29) as the board reads it.
+LevelDoc loadedLevelAt(int index);
 
 /// The document text of `level`, one cell a line as the shipped levels are
 /// written; cells 31 and 33 are {}.

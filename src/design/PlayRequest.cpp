@@ -1,6 +1,7 @@
 #include "design/PlayRequest.h"
 
 #include "design/Daily.h"
+#include "design/Endless.h"
 #include "design/LevelCode.h"
 
 namespace tw {
@@ -24,6 +25,21 @@ std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today) {
     r.code = design::encodeLevel(made->level);
     r.date = date;
     r.today = today;
+    r.section = design::dailySpec(date).section;
+    return r;
+}
+
+std::optional<PlayRequest> endlessRequest(int difficulty, std::uint64_t seed) {
+    std::uint64_t used = seed;
+    auto made = design::endlessLevel(difficulty, seed, &used);
+    if (!made) return std::nullopt;
+    PlayRequest r;
+    r.kind = PuzzleKind::Endless;
+    r.level = made->level;
+    r.code = design::encodeGenerated({design::endlessKind(difficulty), difficulty + 1, used});
+    r.difficulty = difficulty;
+    r.seed = used;
+    r.section = difficulty + 1;
     return r;
 }
 
@@ -34,6 +50,7 @@ std::optional<PlayRequest> linkRequest(const std::string& code, std::string* why
     r.kind = PuzzleKind::Link;
     r.level = decoded->level;
     r.code = code;
+    if (decoded->generated) r.section = decoded->generated->section;
     return r;
 }
 

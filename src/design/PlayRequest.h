@@ -24,6 +24,7 @@ struct PlayRequest {
     Date today{};            // Daily: the player's date when it was opened
     int difficulty = 0;      // Endless: 0 easy, 1 medium, 2 hard, 3 expert
     std::uint64_t seed = 0;  // Endless: the seed the puzzle was made from
+    int section = 1;         // the section whose look the screen takes
     /// Show a shortest answer played out, one turn at a time, instead of
     /// letting the player play: counts for nothing, stores nothing.
     bool showFewest = false;
@@ -52,6 +53,10 @@ std::string puzzleLink(const std::string& code);
 /// date that does not exist or has no level. Takes as long as making the
 /// level does.
 std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today);
+
+/// The request for an endless puzzle of `difficulty` (0..3) made from
+/// `seed` or the first seed after it that gives one; none when none does.
+std::optional<PlayRequest> endlessRequest(int difficulty, std::uint64_t seed);
 
 /// The request for a level read from a link code; none for a bad code,
 /// with the reason (for the log) in `why`. A code of a daily or endless

@@ -9,10 +9,11 @@
 #include "board/Hex.h"
 #include "board/SoilTemplates.h"
 #include "data/Constant.h"
-#include "data/MapHandler.h"
-#include "data/SectionState.h"
+#include "data/PlayRecord.h"
 #include "platform/App.h"
 #include "platform/Transform.h"
+#include "play/FewestReplay.h"
+#include "play/PlayMode.h"
 #include "solve/Solver.h"
 #include "ui/SoundSwitch.h"
 #include "ui/UIScaleAnimation.h"
@@ -25,10 +26,6 @@ namespace {
 
 // How long a tile's picture takes to follow its turn.
 constexpr float kTurnSeconds = 0.12f;
-
-// Level numbers shown to the player and used in keys count from 1.
-std::string levelNumber() { return std::to_string(PlayState::selectedLevel + 1); }
-std::string sectionNumber() { return std::to_string(SectionState::sectionID); }
 
 void setLabel(Node* node, const std::string& text) {
     if (!node) return;
@@ -90,22 +87,6 @@ void closePopup(Node* popup) {
     else popup->setShown(false);
 }
 
-// The notices that introduce a new rule, by section and level index; at
-// most one applies to a level.
-struct Notice {
-    int section;
-    int level;
-    const char* tutorial;  // a tutorial panel, or null for a notice text
-    const char* text;
-};
-constexpr Notice kNotices[] = {
-    {1, 18, "Level1-19Tutorial", nullptr},
-    {3, 0, "Level3-1Tutorial", nullptr},
-    {4, 0, "Level4-1Tutorial", nullptr},
-    {1, 11, nullptr, GameScript::kMovesNoticeText},
-    {1, 16, nullptr, GameScript::kSecondsNoticeText},
-};
-
 }  // namespace
 
 GameScript::GameScript() = default;
@@ -114,21 +95,18 @@ GameScript::~GameScript() = default;
 App& GameScript::app() const { return scene().app(); }
 Scheduler& GameScript::timers() const { return scene().scheduler(); }
 
-bool GameScript::countdownWaitsForNotice() { return SectionState::sectionID == 1 && selectedLevel == 16; }
-
 void GameScript::start() {
     checkSoundState();
+    mode_ = node().getComponent<PlayMode>();
+    if (!mode_) mode_ = &addPlayMode(node(), PlayRequest{});
+    replay_ = node().getComponent<FewestReplay>();
 
-    // The screen may be opened straight from the main menu, before any level
-    // select chose a section in this run: play the section saved last.
-    SectionState::currentSection(app().store());
-    // Load this section's catalogue ourselves, so the board never reads the
-    // levels another screen loaded for some other section.
-    MapHandler(static_cast<int>(soilTemplates().size())).load(SectionState::sectionID, app().files(), app().log());
-    if (background && background->texture) background->texture->name = std::string(playBackdrop(SectionState::sectionID));
+    const int level = mode_->loadLevel(app());
+    if (level >= 0) selectedLevel = level;
+    if (background && background->texture) background->texture->name = std::string(playBackdrop(mode_->look()));
 
     setBoardNode(node());
-    boardBuilt_ = buildLevel(selectedLevel);
+    boardBuilt_ = level >= 0 && buildLevel(selectedLevel);
     if (!boardBuilt_) {
         showLoadProblem();
     } else {
@@ -136,19 +114,14 @@ void GameScript::start() {
         startFewestTaps();
         // The pointer follows once the fewest answer is known, in a frame
         // or two on a level this small.
-        teachTap_ = teachesTap();
+        teachTap_ = !replay_ && teachesTap();
         if (teachTap_) showTapLesson();
-        for (const Notice& n : kNotices) {
-            if (n.section != SectionState::sectionID || n.level != selectedLevel) continue;
-            if (n.tutorial) openTutorial(n.tutorial);
-            else showNotice(n.text);
-            break;
-        }
+        if (!replay_) mode_->opened(*this);
     }
-    setLabel(currentLevelText, "Level " + sectionNumber() + " - " + levelNumber());
+    setLabel(currentLevelText, replay_ ? std::string(FewestReplay::kCaption) : mode_->caption());
 
     // Starts only while no more than five checks were answered in this run.
-    startLevelUpdateCheck();
+    if (mode_->checksForUpdates()) startLevelUpdateCheck();
 }
 
 void GameScript::startLevelUpdateCheck() {
@@ -157,7 +130,7 @@ void GameScript::startLevelUpdateCheck() {
 
 void GameScript::showLoadProblem() {
     const std::string why = levelProblem(selectedLevel);
-    app().log().line("level " + sectionNumber() + " - " + levelNumber() + " could not be loaded: " +
+    app().log().line(mode_->caption() + " could not be loaded: " +
                      (why.empty() ? std::string("no level catalogue") : why));
     // Nothing to play, so no limits run and no counter shows.
     hasRotateCount = false;
@@ -170,10 +143,12 @@ void GameScript::showLoadProblem() {
 void GameScript::setUpLimits(int level) {
     isFinish = false;
     Board::setUpLimits(level);
+    // The fewest way shown is no attempt: nothing runs out.
+    if (replay_) hasRotateCount = hasTimeRequire = false;
     if (lblRotateCount) lblRotateCount->setShown(hasRotateCount);
     if (hasTimeRequire) {
         if (lblRotateCount) lblRotateCount->setShown(true);
-        if (!countdownWaitsForNotice()) startCountdown();
+        if (!mode_->countdownWaitsForNotice()) startCountdown();
     }
 }
 
@@ -262,7 +237,7 @@ void GameScript::showNotice(const std::string& text) {
 
 void GameScript::closeDialogFunctionAndCountTime() {
     if (dialogNewFunction) dialogNewFunction->setShown(false);
-    if (countdownWaitsForNotice() && hasTimeRequire) startCountdown();
+    if (mode_->countdownWaitsForNotice() && hasTimeRequire) startCountdown();
 }
 
 void GameScript::startCountdown() {
@@ -331,29 +306,44 @@ bool GameScript::saveProgress() {
 void GameScript::completeGame() {
     isComplete = true;
     playWinSound();
-    // Progress is flushed at once: a win must survive the app being killed.
-    // The star goes with it when the fewest taps are known by now.
     won_ = true;
     hideTapGuide();
     if (tapLesson) tapLesson->setShown(false);
-    Store& store = app().store();
-    store.setInt(SavedKeys::levelKey(SectionState::sectionID, selectedLevel + 1), 1);
-    // Level 1-15 opens section 2. The level select writes it too when it
-    // next shows section 1, but the section list may come first.
-    if (SectionState::sectionID == 1 && selectedLevel == 14) store.setInt(Constant::BUY_SECTION_2, 1);
+    bloomSprouts();
+    isFinish = false;
+    cancelCountdown();
+    if (replay_) {
+        // The fewest way played out keeps nothing: it was never the player's.
+        replay_->finished();
+        if (dialogShown)
+            setLabel(dialogShown->find("text"), std::to_string(tapsUsed()) + (tapsUsed() == 1 ? " tap" : " taps") +
+                                                    " \u2014 the fewest there is");
+        timers().schedule("openShown", kBloomSeconds, [this] { openPopup(dialogShown); });
+        return;
+    }
+    // Progress is flushed at once: a win must survive the app being killed.
+    // The star goes with it when the fewest taps are known by now.
+    countWin(app().store(), hintUsed_);
+    const bool saved = keepWin();
+    if (dialogComplete) {
+        setLabel(dialogComplete->find("title"), mode_->winTitle());
+        setLabel(dialogComplete->find("level"), mode_->name());
+        timers().schedule("openComplete", kBloomSeconds, [this] { openPopup(dialogComplete); });
+    }
+    if (lblNotSaved) lblNotSaved->setShown(!saved);
+}
+
+WinTally GameScript::tally() const {
+    return WinTally{tapsUsed(), fewestDone_ ? fewestTaps_ : -1, hintUsed_};
+}
+
+bool GameScript::keepWin() {
+    mode_->keepWin(app().store(), tally());
     showTapsOnCompletion();
     // A refused flush (disk full) keeps the win pending for the next one;
     // the player is told rather than shown a win that may not last. One
     // that waits for another copy of the game saves it by itself.
-    const bool saved = saveProgress();
-    bloomSprouts();
-    if (dialogComplete) {
-        setLabel(dialogComplete->find("level"), sectionNumber() + " - " + levelNumber());
-        timers().schedule("openComplete", kBloomSeconds, [this] { openPopup(dialogComplete); });
-    }
-    if (lblNotSaved) lblNotSaved->setShown(!saved);
-    isFinish = false;
-    cancelCountdown();
+    return saveProgress();
 }
 
 void GameScript::bloomSprouts() {
@@ -369,12 +359,11 @@ void GameScript::bloomSprouts() {
     }
 }
 
-void GameScript::nextLevel() {
-    if (selectedLevel > 28) {
-        app().loadScene("LevelScene");
-        return;
-    }
-    ++selectedLevel;
+void GameScript::nextLevel() { mode_->next(app()); }
+
+void GameScript::showFewest() {
+    // The same level from its start, its shortest answer played out.
+    PlayRequest::current.showFewest = true;
     app().loadScene("PlayScene");
 }
 
@@ -405,12 +394,15 @@ void GameScript::onBack() {
     else if (up(dialogNewFunction)) closeDialogFunctionAndCountTime();
     else if (up(dialogTutorial)) closeTutorial();
     else if (up(dialgoPause)) resumeGame();
-    else if (up(dialogComplete)) toLevelScreen();
+    else if (up(dialogComplete) || up(dialogShown)) toLevelScreen();
     else pauseGame();
 }
 
-void GameScript::replay() { app().loadScene("PlayScene"); }
-void GameScript::toLevelScreen() { app().loadScene("LevelScene"); }
+void GameScript::replay() {
+    PlayRequest::current.showFewest = false;
+    app().loadScene("PlayScene");
+}
+void GameScript::toLevelScreen() { mode_->leave(app()); }
 void GameScript::toHome() { app().loadScene("MenuScene"); }
 void GameScript::closeTutorial() { closePopup(dialogTutorial); }
 
@@ -425,9 +417,15 @@ std::string GameScript::shareText() {
 
 void GameScript::shareScreenShot() {
     App& a = app();
+    // After a win the share tells how it went and links the level.
+    const std::string text = won_ && !replay_ ? mode_->shareText(a.store(), tally()) : shareText();
+    if (won_ && !replay_ && !mode_->sharesPicture()) {
+        a.share().send(ShareRequest{"", "text/plain", "Tarnwell", text});
+        return;
+    }
     const std::string path = a.files().dataDir() + "/" + kShareFile;
     a.log().debug("image path " + path);
-    ShareRequest request{path, "image/png", "Tarnwell", shareText()};
+    ShareRequest request{path, "image/png", "Tarnwell", text};
     // The receiver reads the file in its own time, so the request waits until
     // the capture is complete. It needs nothing of this screen, which may be
     // gone by then.
@@ -450,6 +448,12 @@ void GameScript::hookTiles() {
         tilePaths_.push_back(tile.path());
         if (!tile.button) continue;
         const int cell = static_cast<int>(c);
+        // While the fewest way is shown the tiles are its to turn.
+        if (replay_) {
+            tile.button->onClick = [] {};
+            tile.button->onSecondaryClick = [] {};
+            continue;
+        }
         tile.button->onClick = [this, cell] { tapCell(cell); };
         tile.button->onSecondaryClick = [this, cell] { toggleLock(cell); };
         if (lockPins && turnable(cell)) {
@@ -500,7 +504,7 @@ void GameScript::tapCell(int cell) {
 }
 
 bool GameScript::undo() {
-    if (!boardBuilt_ || history_.empty() || isGameOver || isComplete || isFinish) return false;
+    if (!boardBuilt_ || history_.empty() || isGameOver || isComplete || isFinish || replay_) return false;
     const Turn turn = std::move(history_.back());
     history_.pop_back();
     // The tiles' turns, the water end tiles keep and the pumps' colours as
@@ -554,7 +558,7 @@ void GameScript::watchLongPress() {
 }
 
 void GameScript::askHint() {
-    if (!boardBuilt_ || isComplete || isFinish) return;
+    if (!boardBuilt_ || isComplete || isFinish || replay_) return;
     hintUsed_ = true;
     hideHint();
     if (isGameOver) {
@@ -604,11 +608,8 @@ void GameScript::stepSolvers() {
         fewestDone_ = true;
         fewest_.reset();
         if (teachTap_ && !tileTapped_ && !won_ && !fewestAnswer_.empty()) showTapGuide(fewestAnswer_.front());
-        if (won_) {
-            showTapsOnCompletion();
-            // The star is saved as the win was; a refused write is told the same way.
-            if (!saveProgress() && lblNotSaved) lblNotSaved->setShown(true);
-        }
+        // The star is saved as the win was; a refused write is told the same way.
+        if (won_ && !replay_ && !keepWin() && lblNotSaved) lblNotSaved->setShown(true);
     }
 }
 
@@ -645,6 +646,12 @@ void GameScript::showHintOn(int cell) {
     timers().schedule("hideHint", kHintSeconds, [this] { hideHint(); });
 }
 
+void GameScript::markCell(int cell) {
+    if (!hintMark) return;
+    if (cell >= 0) hintMark->position = soilList[static_cast<std::size_t>(cell)]->node().position;
+    hintMark->setShown(cell >= 0);
+}
+
 void GameScript::hideHint() {
     hintCell_ = -1;
     if (hintMark) hintMark->setShown(false);
@@ -664,9 +671,7 @@ void GameScript::sayNoHint(const char* text) {
 // ---------------------------------------------------------------------------
 // Level 1-1 teaches the tap.
 
-bool GameScript::teachesTap() const {
-    return SectionState::sectionID == 1 && selectedLevel == 0 && !SavedKeys::levelWon(app().store(), 1, 1);
-}
+bool GameScript::teachesTap() const { return mode_ && mode_->teachesTap(app().store()); }
 
 void GameScript::showTapLesson() {
     if (!tapLesson) return;
@@ -708,24 +713,16 @@ void GameScript::hideTapGuide() {
     if (Node* hand = tapGuide->find("hand")) hand->position = {kTapHandX, kTapHandY, 0};
 }
 
-std::string GameScript::tapsText(int taps, int fewest, bool hinted) {
-    std::string said = std::to_string(taps) + (taps == 1 ? " tap" : " taps");
-    if (fewest < 0) return said;
-    if (hinted) return said + " with a hint \u2014 the fewest is " + std::to_string(fewest);
-    if (taps <= fewest) return said + " \u2014 the fewest possible";
-    return said + " \u2014 can you do it in " + std::to_string(fewest) + "?";
-}
-
-// The taps line and the star of the completion dialog; the star is saved
-// once the fewest taps are known, the caller flushes.
+// The taps line, the star and the mode's line of the completion dialog.
 void GameScript::showTapsOnCompletion() {
-    const int taps = tapsUsed();
-    const bool star = fewestDone_ && fewestTaps_ >= 0 && !hintUsed_ && taps <= fewestTaps_;
-    if (star) app().store().setInt(SavedKeys::starKey(SectionState::sectionID, selectedLevel + 1), 1);
-    if (completeTaps) {
-        setLabel(completeTaps, fewestDone_ ? tapsText(taps, fewestTaps_, hintUsed_) : tapsText(taps, -1, false));
+    const WinTally t = tally();
+    setLabel(completeTaps, tapsText(t.taps, t.fewest, t.fewestKnown() && t.hinted));
+    if (completeStar) completeStar->setShown(t.star());
+    if (completeLine) {
+        const std::string line = mode_->winLine(app().store());
+        setLabel(completeLine, line);
+        completeLine->setShown(!line.empty());
     }
-    if (completeStar) completeStar->setShown(star);
 }
 
 }  // namespace tw

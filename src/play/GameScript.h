@@ -13,11 +13,14 @@
 #include "data/LevelValidation.h"
 #include "flow/BoardFlow.h"
 #include "platform/Node.h"
+#include "play/WinTally.h"
 #include "updates/ServerLevel.h"
 
 namespace tw {
 
 class App;
+class PlayMode;
+class FewestReplay;
 class Scheduler;
 namespace solve {
 class Solver;
@@ -66,6 +69,10 @@ public:
     Node* lockPins = nullptr;      // the pins are made here, one per locked tile
     Node* completeTaps = nullptr;  // the completion dialog's taps label
     Node* completeStar = nullptr;  // the completion dialog's star
+    Node* completeLine = nullptr;  // the completion dialog's line under the taps (the daily's streak)
+    /// Shown instead of the completion dialog once the fewest way has been
+    /// played out.
+    Node* dialogShown = nullptr;
     // Level 1-1's lesson: a pointer on the first tile of the fewest answer
     // and the words that say what a tap does.
     Node* tapGuide = nullptr;   // ring and hand over the tile to tap
@@ -131,8 +138,13 @@ public:
 
     /// Pops the tutorial dialog in, showing its panel `name`.
     void openTutorial(const std::string& name);
+    /// Shows the notice of a new rule with `text`.
+    void showNotice(const std::string& text);
     /// Closes the notice; in section 1 level 17 the seconds start running now.
     void closeDialogFunctionAndCountTime();
+    /// Asks the level service for newer levels of this section; files
+    /// that arrive are used from the next catalogue load.
+    void startLevelUpdateCheck();
 
     /// One tick of the countdown.
     void decreaseTime();
@@ -143,8 +155,14 @@ public:
     /// Saves the solved level, stops the clock, lets the sprouts bloom and
     /// then shows the completion dialog.
     void completeGame();
-    /// Opens the next level, or the level select after the section's last.
+    /// The completion dialog's way on: the next level (the level select
+    /// after the section's last), the day's calendar, another endless puzzle.
     void nextLevel();
+    /// Plays a shortest answer out on the board from the level's start.
+    void showFewest();
+    /// True while the screen shows the fewest way rather than letting the
+    /// player play.
+    bool showingFewest() const { return replay_ != nullptr; }
     void playWinSound();
     void playGameOverSound();
     /// The out-of-moves panel's way back: closes it, takes the last turn
@@ -155,8 +173,10 @@ public:
     void pauseGame();
     /// Closes the pause dialog; the countdown goes on a full second later.
     void resumeGame();
-    /// Opens the same level afresh.
+    /// Opens the same level afresh, to play.
     void replay();
+    /// Back to where the level was chosen: the level select, the daily's
+    /// calendar, the endless difficulties, or the menu for a shared puzzle.
     void toLevelScreen();
     void toHome();
     void closeTutorial();
@@ -174,8 +194,10 @@ public:
     /// Captures the screen and, once the picture is written, shares it.
     void shareScreenShot();
 
-    /// The share text around the store link.
+    /// The share text around the store link, before a win.
     static std::string shareText();
+    /// The win as the player made it.
+    WinTally tally() const;
 
     // The helping hands.
     /// A tap on the tile of cell `cell`: turns it as the tile would, unless
@@ -194,6 +216,8 @@ public:
     int hintedCell() const { return hintCell_; }
     bool hintPending() const { return hint_ != nullptr; }
     void hideHint();
+    /// Puts the hint's glow on the tile of `cell` until moved; -1 takes it away.
+    void markCell(int cell);
     /// Turns made and not undone.
     int tapsUsed() const { return static_cast<int>(history_.size()); }
     bool hintUsed() const { return hintUsed_; }
@@ -209,15 +233,12 @@ public:
     /// True on the level that teaches the tap, section 1 level 1, until it
     /// is won once.
     bool teachesTap() const;
-    /// The text of the completion dialog's taps line.
-    static std::string tapsText(int taps, int fewest, bool hinted);
+    /// The taps of the fewest answer from the level's start, once known.
+    const std::vector<int>& fewestAnswer() const { return fewestAnswer_; }
 
 protected:
     /// Adds the counter label and the countdown to the limits.
     void setUpLimits(int level) override;
-    /// Asks the level service for newer levels of this section; files
-    /// that arrive are used from the next catalogue load.
-    void startLevelUpdateCheck();
 
 private:
     /// Flushes the store; false only when the win may not last (the disk
@@ -238,10 +259,9 @@ private:
     void endGame(const char* title, bool byMoves);
     void refreshSprouts();
     void bloomSprouts();
-    void showNotice(const std::string& text);
     void showLoadProblem();
-    /// Section 1 level 17 starts its seconds only when its notice closes.
-    static bool countdownWaitsForNotice();
+    /// Keeps the win as the mode keeps it and flushes; false when the disk refused.
+    bool keepWin();
 
     // The helping hands.
     struct Turn {
@@ -283,6 +303,8 @@ private:
     double pressAt_ = 0;
 
     bool boardBuilt_ = false;
+    PlayMode* mode_ = nullptr;        // the component beside this one that knows where the level came from
+    FewestReplay* replay_ = nullptr;  // the component playing the fewest way out, while it does
 };
 
 }  // namespace tw

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "platform/App.h"
+#include "design/PlayRequest.h"
+#include "play/FewestReplay.h"
 #include "play/GameScript.h"
+#include "play/PlayMode.h"
 #include "ui/ToastMessage.h"
 #include "ui/Widgets.h"
 #include "ui/UIScaleAnimation.h"
@@ -189,6 +192,10 @@ void buildPlayScene(Scene& scene) {
     Node& board = root.addChild("board");
     GameScript& game = board.addComponent<GameScript>();
     game.background = &background;
+    // Beside it, where the level comes from and, when asked, its fewest way
+    // played out.
+    addPlayMode(board, PlayRequest::current);
+    if (PlayRequest::current.showFewest) board.addComponent<FewestReplay>().game = &game;
 
     // Over the board: the pins of locked tiles and the hint's glow and
     // arrow, laid out in the board's own frame.
@@ -244,26 +251,45 @@ void buildPlayScene(Scene& scene) {
 
     Node& dialogs = root.addChild("dialogs");
 
-    Node& complete = addDialog(dialogs, "complete", true);
-    addLabel(complete, "title", "Level complete!", {0, 130, 0}, 56).label->color = kPanelTitle;
-    addLabel(complete, "level", "", {0, 74, 0}, 36).label->color = kPanelText;
+    Node& complete = addDialog(dialogs, "complete", true, art::kTallPanel);
+    addLabel(complete, "title", "Level complete!", {0, 215, 0}, 56).label->color = kPanelTitle;
+    addLabel(complete, "level", "", {0, 158, 0}, 36).label->color = kPanelText;
     // The taps it took, and the star for the fewest, on the panel's crest.
     // One line across the parchment; three-figure counts wrap to a second.
-    game.completeTaps = &addLabel(complete, "taps", "", {0, 18, 0}, 26, kPanelText);
+    game.completeTaps = &addLabel(complete, "taps", "", {0, 100, 0}, 26, kPanelText);
     game.completeTaps->label->wrapWidth = kCompleteTapsWidth;
-    game.completeStar = &addSprite(complete, "star", art::kStar, {0, 205, 0});
+    // The daily's streak, under the taps.
+    game.completeLine = &addLabel(complete, "line", "", {0, 56, 0}, 30, kPanelTitle);
+    game.completeLine->setShown(false);
+    game.completeStar = &addSprite(complete, "star", art::kStar, {0, 295, 0});
     game.completeStar->scale = {1.8f, 1.8f, 1};
     game.completeStar->setShown(false);
     // The way on is the big button in the middle, the others at its sides.
-    addButton(complete, "next", art::kNext, {0, -100, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
-    addButton(complete, "replay", art::kReplay, {-170, -100, 0}, clicked(game, &GameScript::replay));
-    addButton(complete, "levels", art::kLevels, {170, -100, 0}, clicked(game, &GameScript::toLevelScreen));
+    addButton(complete, "next", art::kNext, {0, -40, 0}, clicked(game, &GameScript::nextLevel), 140, 140).scale = {1.25f, 1.25f, 1};
+    addButton(complete, "replay", art::kReplay, {-170, -40, 0}, clicked(game, &GameScript::replay));
+    addButton(complete, "levels", art::kLevels, {170, -40, 0}, clicked(game, &GameScript::toLevelScreen));
+    // Below them the two ways to look back at the win: the shortest answer
+    // played out, and the share of how it went with the level's link.
+    Node& fewest = addButton(complete, "fewest", art::kHint, {-120, -200, 0}, clicked(game, &GameScript::showFewest));
+    addLabel(fewest, "caption", "Show the fewest", {0, -72, 0}, 24, kPanelText);
+    Node& shareWin = addButton(complete, "share", art::kShare, {120, -200, 0}, clicked(game, &GameScript::shareScreenShot));
+    addLabel(shareWin, "caption", "Share", {0, -72, 0}, 24, kPanelText);
     game.dialogComplete = &complete;
     // The bloom has already held the dialog back; it grows at once.
     complete.getComponent<UIScaleAnimation>()->startDelay = 0;
     // Under the panel, on a tag of its own: the panel has no room left.
     game.lblNotSaved =
-        &addTag(complete, "notSaved", {0, -285, 0}, {1.3f, 1.35f, 1}, GameScript::kNotSavedText, 27, 520, {0, 3, 0});
+        &addTag(complete, "notSaved", {0, -400, 0}, {1.3f, 1.35f, 1}, GameScript::kNotSavedText, 27, 520, {0, 3, 0});
+
+    // After the fewest way has been played out: how many taps it took, and
+    // the ways on: play it yourself, or back to where the level was chosen.
+    Node& shown = addDialog(dialogs, "shown", true);
+    addLabel(shown, "title", FewestReplay::kCaption, {0, 115, 0}, 52).label->color = kPanelTitle;
+    addLabel(shown, "text", "", {0, 50, 0}, 30, kPanelText);
+    addButton(shown, "replay", art::kResume, {-90, -85, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
+    addButton(shown, "levels", art::kLevels, {110, -85, 0}, clicked(game, &GameScript::toLevelScreen));
+    game.dialogShown = &shown;
+    shown.getComponent<UIScaleAnimation>()->startDelay = 0;
 
     Node& pause = addDialog(dialogs, "pause", true);
     addLabel(pause, "title", "Paused", {0, 105, 0}, 60).label->color = kPanelTitle;

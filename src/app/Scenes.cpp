@@ -48,7 +48,9 @@ void goBack(App& app) {
     if (name == "PlayScene") {
         backOnPlay(*scene);
     } else if (name == "LevelScene") {
-        if (auto* levels = findComponent<LevelScript>(scene->root())) levels->backToSection();
+        // A won level's panel closes first.
+        if (auto* levels = findComponent<LevelScript>(scene->root()); levels && !levels->closeLevelPanel())
+            levels->backToSection();
     } else if (name == "SectionScene") {
         if (auto* sections = findComponent<SectionScript>(scene->root())) sections->goToHome();
     } else if (name == "IntroScene") {

@@ -77,12 +77,17 @@ int streak(Store& store, const Date& today) {
 
 int bestStreak(Store& store) { return std::max(0, store.getInt(SavedKeys::DAILY_BEST_STREAK, 0)); }
 
+std::string resultLine(const std::string& what, int taps, int fewest, bool hinted, bool star) {
+    std::string text = "Tarnwell " + what + " ";
+    if (star) text += "\u2605 ";
+    text += std::to_string(taps) + (taps == 1 ? " tap" : " taps");
+    if (fewest >= 0) text += " (fewest " + std::to_string(fewest) + ")";
+    text += hinted ? " \u00b7 hint used" : " \u00b7 no hint";
+    return text;
+}
+
 std::string shareText(const Date& date, const DailyRecord& record, int streakDays) {
-    std::string text = "Tarnwell daily " + dateText(date) + " ";
-    if (record.star) text += "\u2605 ";
-    text += std::to_string(record.taps) + (record.taps == 1 ? " tap" : " taps");
-    text += " (fewest " + std::to_string(record.fewest) + ")";
-    text += record.hinted ? " \u00b7 hint used" : " \u00b7 no hint";
+    std::string text = resultLine("daily " + dateText(date), record.taps, record.fewest, record.hinted, record.star);
     if (streakDays > 0) text += " \u00b7 " + std::to_string(streakDays) + "-day streak";
     return text;
 }

@@ -53,6 +53,11 @@ int streak(Store& store, const Date& today);
 /// broken streak).
 int bestStreak(Store& store);
 
+/// How a win went, in the words every share uses: "Tarnwell `what` ★ 14
+/// taps (fewest 14) · no hint"; no "★ " without a star, no fewest when
+/// `fewest` is below 0, "hint used" when hinted. It never tells the answer.
+std::string resultLine(const std::string& what, int taps, int fewest, bool hinted, bool star);
+
 /// The line the player shares of a daily won:
 /// "Tarnwell daily 2026-12-31 ★ 14 taps (fewest 14) · no hint · 5-day streak";
 /// no "★ " without a star, "hint used" when hinted, no streak part when

@@ -318,7 +318,9 @@ void GameScript::completeGame() {
         if (dialogShown)
             setLabel(dialogShown->find("text"), std::to_string(tapsUsed()) + (tapsUsed() == 1 ? " tap" : " taps") +
                                                     " \u2014 the fewest there is");
-        timers().schedule("openShown", kBloomSeconds, [this] { openPopup(dialogShown); });
+        // A longer look at the board than after a win: the way is what was asked for.
+        timers().schedule("openShown", kBloomSeconds + FewestReplay::kStepSeconds * 2,
+                          [this] { openPopup(dialogShown); });
         return;
     }
     // Progress is flushed at once: a win must survive the app being killed.

@@ -19,14 +19,8 @@ namespace tw {
 
 namespace {
 
-// "Tarnwell level 2-7 ★ 12 taps (fewest 10) · no hint": the line a share
-// of a won level starts with, in the daily's words. It tells how the level
-// went without how it was solved.
 std::string resultText(const std::string& what, const WinTally& tally) {
-    std::string s = "Tarnwell " + what + (tally.star() ? " \u2605 " : " ") + std::to_string(tally.taps) +
-                    (tally.taps == 1 ? " tap" : " taps");
-    if (tally.fewestKnown()) s += " (fewest " + std::to_string(tally.fewest) + ")";
-    return s + (tally.hinted ? " \u00b7 hint used" : " \u00b7 no hint");
+    return resultLine(what, tally.taps, tally.fewest, tally.hinted, tally.star());
 }
 
 // The modes outside the sections play catalogue entry 0, as the generator

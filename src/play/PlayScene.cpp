@@ -240,6 +240,11 @@ void buildPlayScene(Scene& scene) {
     addButton(hud, "home", art::kHome, {kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::toHome));
     addButton(hud, "share", art::kShare, {3 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::shareScreenShot));
     addButton(hud, "hint", art::kHint, {5 * kBottomStep, kBottomRow, 0}, clicked(game, &GameScript::askHint));
+    // The fewest way shown is watched, not played: no undo, no hint.
+    if (PlayRequest::current.showFewest) {
+        hud.find("undo")->setShown(false);
+        hud.find("hint")->setShown(false);
+    }
     // Level 1-1's words, placed clear of the board when it starts.
     Node& lesson = addLabel(hud, "tapLesson", GameScript::kTapLessonText, {}, kTapLessonSize, kHudText);
     lesson.label->outline.shadow = 3;
@@ -270,7 +275,7 @@ void buildPlayScene(Scene& scene) {
     addButton(complete, "levels", art::kLevels, {170, -40, 0}, clicked(game, &GameScript::toLevelScreen));
     // Below them the two ways to look back at the win: the shortest answer
     // played out, and the share of how it went with the level's link.
-    Node& fewest = addButton(complete, "fewest", art::kHint, {-120, -200, 0}, clicked(game, &GameScript::showFewest));
+    Node& fewest = addButton(complete, "fewest", art::kResume, {-120, -200, 0}, clicked(game, &GameScript::showFewest));
     addLabel(fewest, "caption", "Show the fewest", {0, -72, 0}, 24, kPanelText);
     Node& shareWin = addButton(complete, "share", art::kShare, {120, -200, 0}, clicked(game, &GameScript::shareScreenShot));
     addLabel(shareWin, "caption", "Share", {0, -72, 0}, 24, kPanelText);
@@ -286,8 +291,9 @@ void buildPlayScene(Scene& scene) {
     Node& shown = addDialog(dialogs, "shown", true);
     addLabel(shown, "title", FewestReplay::kCaption, {0, 115, 0}, 52).label->color = kPanelTitle;
     addLabel(shown, "text", "", {0, 50, 0}, 30, kPanelText);
-    addButton(shown, "replay", art::kResume, {-90, -85, 0}, clicked(game, &GameScript::replay), 140, 140).scale = {1.25f, 1.25f, 1};
-    addButton(shown, "levels", art::kLevels, {110, -85, 0}, clicked(game, &GameScript::toLevelScreen));
+    Node& playIt = addButton(shown, "replay", art::kReplay, {-90, -75, 0}, clicked(game, &GameScript::replay));
+    addLabel(playIt, "caption", "Play it", {0, -72, 0}, 24, kPanelText);
+    addButton(shown, "levels", art::kLevels, {110, -75, 0}, clicked(game, &GameScript::toLevelScreen));
     game.dialogShown = &shown;
     shown.getComponent<UIScaleAnimation>()->startDelay = 0;
 

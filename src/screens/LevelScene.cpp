@@ -140,6 +140,22 @@ void buildLevelScene(Scene& scene) {
     script.nextButton =
         &addButton(root, "next", "button-next", {0, kBottomRow, 0}, clicked(script, &LevelScript::nextSection), 140, 140);
 
+    // A won level's panel: its best win beside its star, and the ways on.
+    Node& panel = root.addChild("levelPanel");
+    addShade(panel);
+    addSprite(panel, "panel", "panel", {});
+    addLabel(panel, "title", "", {0, 120, 0}, 52, kPanelTitle);
+    addSprite(panel, "star", "star-badge", {-150, 52, 0}).scale = {0.9f, 0.9f, 1};
+    addLabel(panel, "best", "", {20, 52, 0}, 32, kPanelText);
+    Node& play = addButton(panel, "play", "button-next", {-100, -75, 0}, clicked(script, &LevelScript::playChosen));
+    addLabel(play, "caption", "Play", {0, -72, 0}, 24, kPanelText);
+    Node& fewest =
+        addButton(panel, "fewest", "button-play", {100, -75, 0}, clicked(script, &LevelScript::showFewestOfChosen));
+    addLabel(fewest, "caption", "Show the fewest", {0, -72, 0}, 24, kPanelText);
+    addButton(panel, "close", "button-close", {240, 170, 0}, [&script] { script.closeLevelPanel(); });
+    panel.setShown(false);
+    script.levelPanel = &panel;
+
     // Slides in from the right over the screen; the new section opens under it.
     Node& change = root.addChild("changeScene");
     change.texture = Texture{"panel", {}};

@@ -1,5 +1,8 @@
 #include "screens/LevelScript.h"
 
+#include "data/PlayRecord.h"
+#include "design/PlayRequest.h"
+
 #include "updates/LevelUpdate.h"
 
 #include "board/PlayState.h"
@@ -78,8 +81,49 @@ Node* LevelScript::levelButton(int level) const {
 
 void LevelScript::playLevel(int level) {
     playClickSound();
+    if (SavedKeys::levelWon(app().store(), sectionID, level + 1)) openLevelPanel(level);
+    else open(level, false);
+}
+
+void LevelScript::open(int level, bool showFewest) {
     PlayState::selectedLevel = level;
+    PlayRequest::playSection(showFewest);
     app().loadScene("PlayScene");
+}
+
+void LevelScript::openLevelPanel(int level) {
+    if (!levelPanel) {
+        open(level, false);
+        return;
+    }
+    chosen_ = level;
+    Store& store = app().store();
+    const int n = level + 1;
+    if (Node* title = levelPanel->find("title"))
+        title->label->text = "Level " + std::to_string(sectionID) + " - " + std::to_string(n);
+    const std::string best = bestLine(levelBest(store, sectionID, n));
+    if (Node* line = levelPanel->find("best")) line->label->text = best.empty() ? "Won" : best;
+    if (Node* star = levelPanel->find("star")) star->setShown(SavedKeys::levelStarred(store, sectionID, n));
+    levelPanel->setShown(true);
+}
+
+bool LevelScript::closeLevelPanel() {
+    if (!levelPanel || !levelPanel->isShown()) return false;
+    levelPanel->setShown(false);
+    chosen_ = -1;
+    return true;
+}
+
+void LevelScript::playChosen() {
+    if (chosen_ < 0) return;
+    playClickSound();
+    open(chosen_, false);
+}
+
+void LevelScript::showFewestOfChosen() {
+    if (chosen_ < 0) return;
+    playClickSound();
+    open(chosen_, true);
 }
 
 void LevelScript::playClickSound() { app().audio().play(kClickSound); }

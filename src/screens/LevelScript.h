@@ -35,6 +35,9 @@ public:
     Node* changeScene = nullptr;        // carries a Transition ending in changeSection()
     Node* showScene = nullptr;          // carries a Transition ending in disableShowScene()
     Node* nextButton = nullptr;         // hidden where no section follows
+    /// A won level's panel: child labels "title" and "best", the star, and
+    /// the buttons "play" and "fewest".
+    Node* levelPanel = nullptr;
 
     /// Levels the level update check found newer on the service.
     std::vector<ServerLevel> needUpdateLevel;
@@ -45,8 +48,14 @@ public:
     /// Builds the 30 buttons of `section`, each in a look drawn at random,
     /// locked unless the level before it is won.
     void initLevelButtons(int section);
-    /// Plays level index `level` (0..29) of the current section.
+    /// Plays level index `level` (0..29) of the current section; a won
+    /// level first shows its panel: the best win, play, show the fewest.
     void playLevel(int level);
+    /// The panel's ways on, for the level it shows.
+    void playChosen();
+    void showFewestOfChosen();
+    /// Closes the panel; true when it was open (the back key's answer).
+    bool closeLevelPanel();
     void playClickSound();
     void backToSection();
     void goToHome();
@@ -64,6 +73,9 @@ public:
 
 private:
     App& app() const;
+    void openLevelPanel(int level);
+    void open(int level, bool showFewest);
+    int chosen_ = -1;
     /// The section the next-section button leads to; 0 after the last.
     int followingSection() const;
     /// Starts the level select's level update check.

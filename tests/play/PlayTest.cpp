@@ -17,7 +17,11 @@
 #include "board/Hex.h"
 #include "data/Constant.h"
 #include "data/LevelAccess.h"
+#include "data/DailyRecord.h"
+#include "data/PlayRecord.h"
 #include "data/SectionState.h"
+#include "design/LevelDoc.h"
+#include "design/PlayRequest.h"
 #include "platform/App.h"
 #include "platform/JsonWriter.h"
 #include "platform/Transform.h"
@@ -409,6 +413,101 @@ TEST_F(PlayTest, ShareGoesOutOnlyOnceTheCaptureIsWritten) {
     ASSERT_EQ(share->requests.size(), 2u);
     EXPECT_EQ(share->requests[1].text, "Save the tree, save the world! https://example.invalid/tarnwell  #tarnwell");
     EXPECT_TRUE(share->fileReadyAtSend[1]);
+}
+
+// A puzzle from outside the sections plays on the same screen: named by
+// its mode, its win kept under its own keys and never as a section's level,
+// and its share a line of how it went with its link (the daily's without
+// the picture, which would give the day's answer away).
+TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
+    ASSERT_TRUE(design::loadLevelText(levelJson(2), "fixture", nullptr));
+    const design::LevelDoc level = design::loadedLevel();
+    const Date day{2026, 12, 31};
+    struct Case {
+        const char* what;
+        PuzzleKind kind;
+        const char* caption;
+        const char* title;
+        const char* line;   // the completion dialog's line, "" hidden
+        const char* share;  // the share's text
+        bool picture;
+        std::function<void(Store&)> kept;
+    };
+    const Case cases[] = {
+        {"daily", PuzzleKind::Daily, "Daily 2026-12-31", "Daily solved!", "1-day streak",
+         "Tarnwell daily 2026-12-31 \u2605 1 tap (fewest 1) \u00b7 no hint \u00b7 1-day streak", false,
+         [&](Store& s) {
+             EXPECT_TRUE(dailyRecord(s, day).star);
+             EXPECT_EQ(streak(s, day), 1);
+         }},
+        {"endless", PuzzleKind::Endless, "Hard puzzle", "Puzzle solved!", "",
+         "Tarnwell hard puzzle \u2605 1 tap (fewest 1) \u00b7 no hint tarnwell --play CODE", true,
+         [](Store& s) { EXPECT_EQ(statistics(s, Date{2026, 12, 31}).endlessStars[2], 1); }},
+        {"link", PuzzleKind::Link, "Shared puzzle", "Puzzle solved!", "",
+         "Tarnwell puzzle \u2605 1 tap (fewest 1) \u00b7 no hint tarnwell --play CODE", true, [](Store&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeApp(nullptr);
+        PlayRequest r;
+        r.kind = c.kind;
+        r.level = level;
+        r.code = "CODE";
+        r.date = r.today = day;
+        r.difficulty = 2;
+        PlayRequest::current = r;
+        app->openScene("PlayScene");
+        frames(3);
+        EXPECT_EQ(text("hud/caption"), c.caption);
+        tapStraight();
+        app->advance(1.5);
+        ASSERT_TRUE(at("dialogs/complete").isDrawn());
+        EXPECT_EQ(text("dialogs/complete/title"), c.title);
+        EXPECT_EQ(at("dialogs/complete/line").isShown(), *c.line != 0);
+        if (*c.line) EXPECT_EQ(text("dialogs/complete/line"), c.line);
+        c.kept(*store);
+        EXPECT_EQ(store->getInt(SavedKeys::levelKey(1, 1), 0), 0);
+        EXPECT_EQ(statistics(*store, day).wins, 1);
+        ASSERT_TRUE(app->tapPath("dialogs/complete/share"));
+        frames(1);
+        ASSERT_EQ(share->requests.size(), 1u);
+        EXPECT_EQ(share->requests[0].text, c.share);
+        EXPECT_EQ(!share->requests[0].path.empty(), c.picture);
+    }
+    PlayRequest::playSection();
+}
+
+// "Show the fewest" plays a shortest answer out from the level's start, a
+// turn at a time, with the player's taps ignored, and keeps nothing.
+TEST_F(PlayTest, TheFewestWayPlaysItselfOutAndKeepsNothing) {
+    writeLevel(1, 1, levelJson(1));  // two taps
+    open(1, 0);
+    tapStraight();
+    tapStraight();
+    app->advance(1.5);
+    ASSERT_TRUE(at("dialogs/complete").isDrawn());
+    ASSERT_TRUE(app->tapPath("dialogs/complete/fewest"));
+    frames(2);
+    ASSERT_TRUE(game().showingFewest());
+    EXPECT_EQ(text("hud/caption"), "The fewest way");
+    EXPECT_FALSE(at("hud/undo").isShown());
+    store->setInt(SavedKeys::levelKey(1, 1), 0);
+    store->setInt(SavedKeys::starKey(1, 1), 0);
+    tapStraight();  // the player's tap turns nothing
+    EXPECT_EQ(game().tapsUsed(), 0);
+    app->advance(6);
+    EXPECT_EQ(game().tapsUsed(), 2);
+    ASSERT_TRUE(at("dialogs/shown").isDrawn());
+    EXPECT_EQ(text("dialogs/shown/text"), "2 taps \u2014 the fewest there is");
+    EXPECT_FALSE(at("dialogs/complete").isDrawn());
+    EXPECT_EQ(store->getInt(SavedKeys::levelKey(1, 1), 0), 0);
+    EXPECT_EQ(store->getInt(SavedKeys::starKey(1, 1), 0), 0);
+    // Play it: the same level, the player's own again.
+    ASSERT_TRUE(app->tapPath("dialogs/shown/replay"));
+    frames(2);
+    EXPECT_FALSE(game().showingFewest());
+    EXPECT_EQ(text("hud/caption"), "Level 1 - 1");
+    PlayRequest::playSection();
 }
 
 TEST_F(PlayTest, LevelWithoutAUsableDocumentSaysSoAndLeadsBack) {

@@ -15,7 +15,7 @@ namespace tw {
 
 /// What the platform's share facility is asked to send.
 struct ShareRequest {
-    std::string path;      // the file to send, a full path in the private data directory
+    std::string path;      // the file to send, a full path in the private data directory; "" for words only
     std::string mimeType;  // what the file is, e.g. "image/png"
     std::string subject;
     std::string text;

@@ -196,6 +196,14 @@ std::string homeRelative(const std::string& path, const char* home) {
 }
 
 void SdlShare::send(const ShareRequest& request) {
+    if (request.path.empty()) {
+        // Words only: they go to the clipboard, ready to paste.
+        const bool clipped = SDL_SetClipboardText(request.text.c_str()) == 0;
+        log_.line(clipped ? "share: text copied to the clipboard"
+                          : std::string("share: no clipboard: ") + SDL_GetError());
+        if (onNotice) onNotice(clipped ? "Copied to the clipboard" : "The clipboard could not be reached");
+        return;
+    }
     namespace fs = std::filesystem;
     const char* home = SDL_getenv("HOME");
     const std::string dir = picturesDir.empty() ? picturesFolder(SDL_getenv("XDG_PICTURES_DIR"), home, dataDir)

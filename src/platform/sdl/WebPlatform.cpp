@@ -124,9 +124,32 @@ WebShare::~WebShare() = default;
 void WebShare::capture(const std::string& path, Written written) { capturer_->capture(path, std::move(written)); }
 
 void WebShare::send(const ShareRequest& request) {
+    if (request.path.empty()) {
+        // Words only: the share sheet where there is one, the clipboard
+        // elsewhere (a promise: its outcome is only logged).
+        const int sheet = EM_ASM_INT(
+            {
+                var subject = UTF8ToString($0);
+                var text = UTF8ToString($1);
+                if (navigator.share) {
+                    navigator.share({title : subject, text : text}).catch(function(e) { console.log("share: " + e); });
+                    return 1;
+                }
+                if (navigator.clipboard && navigator.clipboard.writeText) {
+                    navigator.clipboard.writeText(text).catch(function(e) { console.log("share: " + e); });
+                    return 2;
+                }
+                return 0;
+            },
+            request.subject.c_str(), request.text.c_str());
+        log_.line(sheet == 1 ? "share: text handed to the share sheet"
+                             : sheet == 2 ? "share: text copied to the clipboard" : "share: no way to share text");
+        if (onNotice && sheet != 1) onNotice(sheet == 2 ? "Copied to the clipboard" : "This browser cannot share text");
+        return;
+    }
     // The share sheet takes files only in some browsers (phones mostly);
-    // elsewhere the picture is saved as a download and the text is lost,
-    // which is still what the player asked for: the picture.
+    // elsewhere the picture is saved as a download and the text (with the
+    // level's link) goes to the clipboard.
     int how = EM_ASM_INT(
         {
             var path = UTF8ToString($0);
@@ -159,6 +182,8 @@ void WebShare::send(const ShareRequest& request) {
             a.click();
             a.remove();
             setTimeout(function() { URL.revokeObjectURL(url); }, 30000);
+            if (navigator.clipboard && navigator.clipboard.writeText)
+                navigator.clipboard.writeText(text).catch(function(e) { console.log("share: " + e); });
             return 2;
         },
         request.path.c_str(), request.mimeType.c_str(), request.subject.c_str(), request.text.c_str());

@@ -26,6 +26,14 @@ std::string SavedKeys::dailyKey(const Date& date, const char* field) {
     return "daily_" + dateText(date) + "_" + field;
 }
 
+std::string SavedKeys::bestKey(int section, int level, const char* field) {
+    return "best" + std::to_string(section) + "_" + std::to_string(level) + "_" + field;
+}
+
+std::string SavedKeys::endlessKey(int difficulty, const char* field) {
+    return "endless" + std::to_string(difficulty) + "_" + field;
+}
+
 int SavedKeys::sectionID(Store& store) { return store.getInt(Constant::SECTION_ID, kDefaultSectionID); }
 
 bool SavedKeys::levelWon(Store& store, int section, int level) {

@@ -51,6 +51,24 @@ struct SavedKeys {
     /// The latest date ("YYYY-MM-DD") whose daily was won on its own day;
     /// a clock set back behind it cannot add to a streak.
     static inline const std::string DAILY_LATEST = "daily_latest";
+    /// Dailies played and won, each date counted once: the statistics'
+    /// counts. A date's fields "played" and "counted" (1 once its opening
+    /// and its win are counted) keep a replay from counting again.
+    static inline const std::string DAILY_PLAYED = "daily_played_count";
+    static inline const std::string DAILY_WON = "daily_won_count";
+
+    /// "best" + s + "_" + n + "_" + field: the best win of level n (1..30)
+    /// of section s. Fields: "taps" (the fewest taps it was won with; 0 or
+    /// absent: no win recorded), "fewest" (the level's fewest taps as known
+    /// then; 0 unknown) and "at" (when, seconds since 1970 as decimal text:
+    /// the store's integers end in 2038).
+    static std::string bestKey(int section, int level, const char* field);
+    /// "endless" + d + "_" + field: endless wins at difficulty d (0 easy,
+    /// 1 medium, 2 hard, 3 expert). Fields: "wins" and "stars".
+    static std::string endlessKey(int difficulty, const char* field);
+    /// Every win of any mode, and those that took no hint.
+    static inline const std::string WINS = "wins";
+    static inline const std::string WINS_NO_HINT = "wins_no_hint";
 
     static int sectionID(Store& store);
     static bool levelWon(Store& store, int section, int level);

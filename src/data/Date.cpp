@@ -1,5 +1,7 @@
 #include "data/Date.h"
 
+#include "platform/Services.h"
+
 namespace tw {
 
 namespace {
@@ -87,6 +89,11 @@ Date previousDay(const Date& date) { return dateOfDay(dayNumber(date) - 1); }
 
 Date localDate(std::int64_t unixSeconds, int utcOffsetMinutes) {
     return dateOfDay(floorDiv(unixSeconds + static_cast<std::int64_t>(utcOffsetMinutes) * 60, 86400));
+}
+
+Date localToday(WallClock& clock) {
+    const std::int64_t now = clock.unixSeconds();
+    return localDate(now, clock.utcOffsetMinutes(now));
 }
 
 }  // namespace tw

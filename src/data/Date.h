@@ -9,6 +9,8 @@
 
 namespace tw {
 
+class WallClock;
+
 struct Date {
     int year = 1970;
     int month = 1;  // 1 to 12
@@ -52,5 +54,8 @@ Date previousDay(const Date& date);
 /// 1970-01-01 00:00 UTC) where clocks run `utcOffsetMinutes` ahead of UTC.
 /// The daily level changes at the player's own midnight.
 Date localDate(std::int64_t unixSeconds, int utcOffsetMinutes);
+
+/// The date on the player's calendar now, by `clock`.
+Date localToday(WallClock& clock);
 
 }  // namespace tw

@@ -30,7 +30,8 @@ LevelBest levelBest(Store& store, int section, int level);
 /// Keeps a win of level n of section s in `taps` taps at `unixSeconds`:
 /// replaces the best when it took fewer taps (the first win always),
 /// and keeps `fewest` (the level's fewest taps, 0 when not yet known) with
-/// it, filling it in when it becomes known later for the same best.
+/// it. A best kept without the fewest has it filled in by a later win
+/// that knows it, and a known one is never replaced by 0.
 void recordLevelWin(Store& store, int section, int level, int taps, int fewest, std::int64_t unixSeconds);
 
 /// The level select's line for a level: "best 12 · fewest 10", "best 12"

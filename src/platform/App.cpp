@@ -16,6 +16,9 @@ App::App(Services services) : services_(std::move(services)), scenes_(*this) {
     if (!services_.screen) services_.screen = std::make_unique<FixedScreen>();
     if (!services_.http) services_.http = std::make_unique<OfflineHttp>();
     if (!services_.share) services_.share = std::make_unique<RecordingShare>();
+    // The real clock even headless: the daily level is the player's own
+    // day's. Tests that look at dates set a fixed one.
+    if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
     // Requests move on and finish here, before anything of the frame looks at them.
     addPoller([this] { services_.http->poll(); });
     // A store that met its file held by another program tries again, a

@@ -30,6 +30,7 @@ struct Services {
     std::unique_ptr<Screen> screen;
     std::unique_ptr<Http> http;
     std::unique_ptr<Share> share;
+    std::unique_ptr<WallClock> clock;
 };
 
 /// The primary pointer (mouse button or first finger) as the front-end
@@ -64,6 +65,7 @@ public:
     Screen& screen() { return *services_.screen; }
     Http& http() { return *services_.http; }
     Share& share() { return *services_.share; }
+    WallClock& clock() { return *services_.clock; }
 
     SceneManager& scenes() { return scenes_; }
     Scene* scene() { return scenes_.current(); }

@@ -62,6 +62,36 @@ private:
     std::mt19937 engine_;
 };
 
+/// The wall clock: the time now and how far the player's clocks run
+/// ahead of UTC, which together name the day on the player's calendar.
+class WallClock {
+public:
+    virtual ~WallClock() = default;
+    /// Seconds since 1970-01-01 00:00 UTC.
+    virtual std::int64_t unixSeconds() = 0;
+    /// Minutes the player's clocks run ahead of UTC at `unixSeconds`,
+    /// summer time included.
+    virtual int utcOffsetMinutes(std::int64_t unixSeconds) = 0;
+};
+
+/// The machine's clock and time zone: the C library's on the desktop, the
+/// browser's Date on the web page.
+class SystemClock final : public WallClock {
+public:
+    std::int64_t unixSeconds() override;
+    int utcOffsetMinutes(std::int64_t unixSeconds) override;
+};
+
+/// A clock that stands still where a test sets it.
+class FixedClock final : public WallClock {
+public:
+    explicit FixedClock(std::int64_t at = 0, int offset = 0) : seconds(at), offsetMinutes(offset) {}
+    std::int64_t unixSeconds() override { return seconds; }
+    int utcOffsetMinutes(std::int64_t) override { return offsetMinutes; }
+    std::int64_t seconds;
+    int offsetMinutes;
+};
+
 /// Sound clips by name and the master volume of all output.
 class Audio {
 public:

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <time.h>
+
 #include <cstdint>
+#include <string>
+
+#include "platform/Services.h"
 
 namespace tw {
 namespace {
@@ -92,6 +98,40 @@ TEST(Date, TurnsAtLocalMidnight) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dateText(localDate(c.seconds, c.offsetMinutes)), c.date);
     }
+}
+
+// The player's day as the machine's clock and zone name it: the zone's
+// offset at that instant, summer time included, turns the date.
+TEST(Date, TodayFollowsTheMachinesZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved ? saved : "";
+    struct Case {
+        const char* zone;  // POSIX rules, so no zone files are needed
+        const char* instant;
+        int offsetMinutes;
+    };
+    const Case cases[] = {
+        {"UTC0", "2027-01-15", 0},
+        {"IST-5:30", "2027-01-15", 330},
+        {"EST5EDT,M3.2.0,M11.1.0", "2027-01-15", -300},
+        {"EST5EDT,M3.2.0,M11.1.0", "2027-07-15", -240},
+    };
+    SystemClock clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.instant);
+        setenv("TZ", c.zone, 1);
+        tzset();
+        const std::int64_t noon = dayNumber(at(c.instant)) * 86400 + 12 * 3600;
+        EXPECT_EQ(clock.utcOffsetMinutes(noon), c.offsetMinutes);
+    }
+    // A quarter to midnight UTC is already tomorrow in India.
+    FixedClock late(dayNumber(at("2027-01-15")) * 86400 + 23 * 3600 + 45 * 60, 330);
+    EXPECT_EQ(dateText(localToday(late)), "2027-01-16");
+    late.offsetMinutes = 0;
+    EXPECT_EQ(dateText(localToday(late)), "2027-01-15");
+    if (saved) setenv("TZ", before.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 }  // namespace

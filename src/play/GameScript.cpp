@@ -325,6 +325,7 @@ void GameScript::completeGame() {
     }
     // Progress is flushed at once: a win must survive the app being killed.
     // The star goes with it when the fewest taps are known by now.
+    wonAt_ = app().clock().unixSeconds();
     countWin(app().store(), hintUsed_);
     const bool saved = keepWin();
     if (dialogComplete) {
@@ -336,7 +337,7 @@ void GameScript::completeGame() {
 }
 
 WinTally GameScript::tally() const {
-    return WinTally{tapsUsed(), fewestDone_ ? fewestTaps_ : -1, hintUsed_};
+    return WinTally{tapsUsed(), fewestDone_ ? fewestTaps_ : -1, hintUsed_, wonAt_};
 }
 
 bool GameScript::keepWin() {

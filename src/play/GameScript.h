@@ -296,6 +296,7 @@ private:
     std::vector<int> fewestAnswer_;  // the taps of the fewest, from the level's start
     bool fewestDone_ = false;
     bool won_ = false;
+    std::int64_t wonAt_ = 0;  // when, by the wall clock
     bool teachTap_ = false;   // this opening of the level teaches the tap
     bool tileTapped_ = false; // the player has tapped a tile: the pointer is done
     int tapGuideCell_ = -1;

@@ -1,7 +1,5 @@
 #include "play/PlayMode.h"
 
-#include <ctime>
-
 #include "board/PlayState.h"
 #include "board/SoilTemplates.h"
 #include "data/Constant.h"
@@ -79,7 +77,7 @@ public:
         // next shows section 1, but the section list may come first.
         if (s == 1 && n == 15) store.setInt(Constant::BUY_SECTION_2, 1);
         if (tally.star()) store.setInt(SavedKeys::starKey(s, n), 1);
-        recordLevelWin(store, s, n, tally.taps, tally.fewestKnown() ? tally.fewest : 0, std::time(nullptr));
+        recordLevelWin(store, s, n, tally.taps, tally.fewestKnown() ? tally.fewest : 0, tally.at);
     }
     std::string shareText(Store& /*store*/, const WinTally& tally) const override {
         return resultText("level " + name(), tally) + " " + puzzleLink(code());

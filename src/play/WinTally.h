@@ -2,6 +2,7 @@
 // A win as the player made it, and the words the completion dialog says of
 // it: the parts every way of playing shares, whatever keeps the win.
 
+#include <cstdint>
 #include <string>
 
 namespace tw {
@@ -10,6 +11,7 @@ struct WinTally {
     int taps = 0;
     int fewest = -1;  // the level's fewest taps; -1 while unknown, or when the solver found none
     bool hinted = false;
+    std::int64_t at = 0;  // when it was won, seconds since 1970 (UTC)
 
     bool fewestKnown() const { return fewest >= 0; }
     /// Won in the fewest taps without a hint.

@@ -13,6 +13,7 @@
 #include "platform/App.h"
 #include "platform/Transform.h"
 #include "play/FewestReplay.h"
+#include "play/LevelLimits.h"
 #include "play/PlayMode.h"
 #include "solve/Solver.h"
 #include "ui/SoundSwitch.h"
@@ -100,6 +101,10 @@ void GameScript::start() {
     mode_ = node().getComponent<PlayMode>();
     if (!mode_) mode_ = &addPlayMode(node(), PlayRequest{});
     replay_ = node().getComponent<FewestReplay>();
+    limits_ = node().getComponent<LevelLimits>();
+    if (!limits_) limits_ = &node().addComponent<LevelLimits>();
+    limits_->won = [this] { return isWon(); };
+    limits_->ranOut = [this](const char* title, bool byMoves) { endGame(title, byMoves); };
 
     const int level = mode_->loadLevel(app());
     if (level >= 0) selectedLevel = level;
@@ -135,7 +140,7 @@ void GameScript::showLoadProblem() {
     // Nothing to play, so no limits run and no counter shows.
     hasRotateCount = false;
     hasTimeRequire = false;
-    if (lblRotateCount) lblRotateCount->setShown(false);
+    if (limits_->counter) limits_->counter->setShown(false);
     if (lblSprouts) lblSprouts->setShown(false);
     if (loadProblem) loadProblem->setShown(true);
 }
@@ -145,11 +150,7 @@ void GameScript::setUpLimits(int level) {
     Board::setUpLimits(level);
     // The fewest way shown is no attempt: nothing runs out.
     if (replay_) hasRotateCount = hasTimeRequire = false;
-    if (lblRotateCount) lblRotateCount->setShown(hasRotateCount);
-    if (hasTimeRequire) {
-        if (lblRotateCount) lblRotateCount->setShown(true);
-        if (!mode_->countdownWaitsForNotice()) startCountdown();
-    }
+    limits_->setUp(mode_->countdownWaitsForNotice());
 }
 
 void GameScript::update(float /*dt*/) {
@@ -167,19 +168,7 @@ void GameScript::update(float /*dt*/) {
     // Resets, the passes until the water settles, colouring with the fan stop, and the win test.
     rebuildFlow();
     refreshSprouts();
-    if (hasRotateCount || hasTimeRequire) setCounter(counterText());
-    if (hasRotateCount && rotateCount <= 0)
-        timers().schedule("checkGameOverRotate", 0.1, [this] { checkGameOverRotate(); });
-    if (hasTimeRequire && timeRequire <= 0)
-        timers().schedule("checkGameOverTime", 0.1, [this] { checkGameOverTime(); });
-}
-
-std::string GameScript::counterText() const {
-    const std::string moves = "Moves: " + std::to_string(rotateCount);
-    const std::string time = "Time: " + std::to_string(timeRequire) + "s";
-    // A level with both limits shows both: either one ends the game.
-    if (hasRotateCount && hasTimeRequire) return moves + "  " + time;
-    return hasTimeRequire ? time : moves;
+    limits_->watch();
 }
 
 void GameScript::refreshSprouts() {
@@ -237,43 +226,14 @@ void GameScript::showNotice(const std::string& text) {
 
 void GameScript::closeDialogFunctionAndCountTime() {
     if (dialogNewFunction) dialogNewFunction->setShown(false);
-    if (mode_->countdownWaitsForNotice() && hasTimeRequire) startCountdown();
-}
-
-void GameScript::startCountdown() {
-    // Never two clocks at once, whoever starts it again.
-    cancelCountdown();
-    timers().scheduleRepeating("decreaseTime", 1.0, 1.0, [this] { decreaseTime(); });
-}
-
-void GameScript::cancelCountdown() { timers().cancel("decreaseTime"); }
-
-void GameScript::setCounter(const std::string& text) { setLabel(lblRotateCount, text); }
-
-void GameScript::decreaseTime() {
-    --timeRequire;
-    setCounter(counterText());
-    if (timeRequire == 0) cancelCountdown();
-}
-
-// A level solved with its last move or second is not lost, nor is one whose
-// win is being shown: completion clears isFinish for a frame, and a check
-// scheduled before the win may run in it.
-void GameScript::checkGameOverRotate() {
-    if (isGameOver || rotateCount != 0 || isWon()) return;
-    endGame("Out of moves", true);
-}
-
-void GameScript::checkGameOverTime() {
-    if (isGameOver || timeRequire != 0 || isWon()) return;
-    endGame("Out of time", false);
+    if (mode_->countdownWaitsForNotice() && hasTimeRequire) limits_->startCountdown();
 }
 
 void GameScript::endGame(const char* title, bool byMoves) {
-    setCounter(counterText());
+    limits_->showCounter();
     isGameOver = true;
     // The other limit would go on counting behind the panel.
-    cancelCountdown();
+    limits_->cancelCountdown();
     playGameOverSound();
     // The panel ends the level whatever was open: one dialog, one shade.
     closePopup(dialgoPause);
@@ -295,7 +255,7 @@ void GameScript::undoLastMove() {
     isGameOver = false;
     undo();
     // Seconds left on a level with both limits run on from here.
-    if (hasTimeRequire && timeRequire > 0) startCountdown();
+    if (hasTimeRequire && timeRequire > 0) limits_->startCountdown();
 }
 
 bool GameScript::saveProgress() {
@@ -311,7 +271,7 @@ void GameScript::completeGame() {
     if (tapLesson) tapLesson->setShown(false);
     bloomSprouts();
     isFinish = false;
-    cancelCountdown();
+    limits_->cancelCountdown();
     if (replay_) {
         // The fewest way played out keeps nothing: it was never the player's.
         replay_->finished();
@@ -380,14 +340,14 @@ void GameScript::pauseGame() {
     // lay two shades.
     if (isWon() || isGameOver) return;
     openPopup(dialgoPause);
-    if (hasTimeRequire) cancelCountdown();
+    if (hasTimeRequire) limits_->cancelCountdown();
 }
 
 void GameScript::resumeGame() {
     closePopup(dialgoPause);
     // A clock started behind the completion dialog, or after the moves ran
     // out, would tick on for nothing.
-    if (hasTimeRequire && timeRequire > 0 && !isWon() && !isGameOver) startCountdown();
+    if (hasTimeRequire && timeRequire > 0 && !isWon() && !isGameOver) limits_->startCountdown();
 }
 
 void GameScript::onBack() {

@@ -21,6 +21,7 @@ namespace tw {
 class App;
 class PlayMode;
 class FewestReplay;
+class LevelLimits;
 class Scheduler;
 namespace solve {
 class Solver;
@@ -56,7 +57,6 @@ public:
     Node* buttonSound = nullptr;            // the sound switch: sprite and button
     Node* dialogNewFunction = nullptr;      // notice of a new rule
     Node* textDialogNewFunction = nullptr;  // carries the notice's label
-    Node* lblRotateCount = nullptr;         // carries the label with the moves or seconds left
     /// The game-over panel; child label "title" says which limit ran out.
     Node* dialogGameOver = nullptr;
     /// Carries the label "Sprouts 2/5": sprouts with clean water over all.
@@ -146,12 +146,6 @@ public:
     /// that arrive are used from the next catalogue load.
     void startLevelUpdateCheck();
 
-    /// One tick of the countdown.
-    void decreaseTime();
-    /// Ends the game when the last move is used and the level is not solved.
-    void checkGameOverRotate();
-    /// Ends the game when the seconds are gone and the level is not solved.
-    void checkGameOverTime();
     /// Saves the solved level, stops the clock, lets the sprouts bloom and
     /// then shows the completion dialog.
     void completeGame();
@@ -237,7 +231,7 @@ public:
     const std::vector<int>& fewestAnswer() const { return fewestAnswer_; }
 
 protected:
-    /// Adds the counter label and the countdown to the limits.
+    /// Adds the counter and the countdown to the limits.
     void setUpLimits(int level) override;
 
 private:
@@ -247,11 +241,6 @@ private:
     bool saveProgress();
     App& app() const;
     Scheduler& timers() const;
-    void startCountdown();
-    void cancelCountdown();
-    void setCounter(const std::string& text);
-    /// The counter's text for the limits this level has.
-    std::string counterText() const;
     /// The level is won: from here on the clock and the game-over checks
     /// stay still.
     bool isWon() const { return isFinish || isComplete; }
@@ -305,6 +294,7 @@ private:
 
     bool boardBuilt_ = false;
     PlayMode* mode_ = nullptr;        // the component beside this one that knows where the level came from
+    LevelLimits* limits_ = nullptr;   // the moves, the seconds and the counter
     FewestReplay* replay_ = nullptr;  // the component playing the fewest way out, while it does
 };
 

@@ -9,6 +9,7 @@
 #include "design/PlayRequest.h"
 #include "play/FewestReplay.h"
 #include "play/GameScript.h"
+#include "play/LevelLimits.h"
 #include "play/PlayMode.h"
 #include "ui/ToastMessage.h"
 #include "ui/Widgets.h"
@@ -220,9 +221,9 @@ void buildPlayScene(Scene& scene) {
     game.currentLevelText->label->color = kHudText;
     game.lblSprouts = &addLabel(hud, "sprouts", "", {0, kSproutsRow, 0}, 30);
     game.lblSprouts->label->color = kHudText;
-    game.lblRotateCount = &addLabel(hud, "counter", "", {0, kCounterRow, 0}, 40);
-    game.lblRotateCount->label->color = kHudText;
-    game.lblRotateCount->setShown(false);
+    Node& counter = addLabel(hud, "counter", "", {0, kCounterRow, 0}, 40, kHudText);
+    counter.setShown(false);
+    board.addComponent<LevelLimits>().counter = &counter;
     addButton(hud, "pause", art::kPause, {-290, kTopRow, 0}, clicked(game, &GameScript::pauseGame));
     game.buttonSound = &addButton(hud, "sound", art::kSoundOn, {290, kTopRow, 0}, [&game] {
         game.playClickSound();

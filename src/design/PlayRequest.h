@@ -28,6 +28,9 @@ struct PlayRequest {
     /// Show a shortest answer played out, one turn at a time, instead of
     /// letting the player play: counts for nothing, stores nothing.
     bool showFewest = false;
+    /// The player has watched the fewest way of this level: playing it
+    /// again counts as played with a hint, so it earns no star.
+    bool sawFewest = false;
 
     /// The request the play screen opens next. Every screen that sends the
     /// player to a section's level resets it with playSection().

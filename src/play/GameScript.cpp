@@ -101,6 +101,8 @@ void GameScript::start() {
     mode_ = node().getComponent<PlayMode>();
     if (!mode_) mode_ = &addPlayMode(node(), PlayRequest{});
     replay_ = node().getComponent<FewestReplay>();
+    // An answer watched is an answer told.
+    hintUsed_ = PlayRequest::current.sawFewest;
     limits_ = node().getComponent<LevelLimits>();
     if (!limits_) limits_ = &node().addComponent<LevelLimits>();
     limits_->won = [this] { return isWon(); };
@@ -327,6 +329,7 @@ void GameScript::nextLevel() { mode_->next(app()); }
 void GameScript::showFewest() {
     // The same level from its start, its shortest answer played out.
     PlayRequest::current.showFewest = true;
+    PlayRequest::current.sawFewest = true;
     app().loadScene("PlayScene");
 }
 

@@ -90,6 +90,7 @@ public:
             return;
         }
         ++PlayState::selectedLevel;
+        PlayRequest::playSection();
         app.loadScene("PlayScene");
     }
     void leave(App& app) override { app.loadScene("LevelScene"); }

@@ -502,11 +502,18 @@ TEST_F(PlayTest, TheFewestWayPlaysItselfOutAndKeepsNothing) {
     EXPECT_FALSE(at("dialogs/complete").isDrawn());
     EXPECT_EQ(store->getInt(SavedKeys::levelKey(1, 1), 0), 0);
     EXPECT_EQ(store->getInt(SavedKeys::starKey(1, 1), 0), 0);
-    // Play it: the same level, the player's own again.
+    // Play it: the same level, the player's own again, but the answer was
+    // told: its win is a win with a hint, without the star.
     ASSERT_TRUE(app->tapPath("dialogs/shown/replay"));
     frames(2);
     EXPECT_FALSE(game().showingFewest());
     EXPECT_EQ(text("hud/caption"), "Level 1 - 1");
+    tapStraight();
+    tapStraight();
+    app->advance(1.5);
+    EXPECT_EQ(store->getInt(SavedKeys::levelKey(1, 1), 0), 1);
+    EXPECT_EQ(store->getInt(SavedKeys::starKey(1, 1), 0), 0);
+    EXPECT_EQ(text("dialogs/complete/taps"), "2 taps with a hint \u2014 the fewest is 2");
     PlayRequest::playSection();
 }
 

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "board/PlayState.h"
 #include "data/Constant.h"
+#include "data/PlayRecord.h"
+#include "design/PlayRequest.h"
 #include "platform/Store.h"
 #include "platform/Transform.h"
 #include "screens/LevelScript.h"
@@ -306,6 +309,45 @@ TEST_F(MenusTest, QuitOnlyWhereTheGameCanEnd) {
 
 // While the level select slides to the next section, a press on a level
 // button (open in this section, locked in the next) reaches nothing.
+// A won level opens its panel first: the best win beside its star, and the
+// ways on (play it, or watch its fewest way); it closes again (the back
+// key's way). A level not yet won plays at once.
+TEST_F(MenusTest, AWonLevelShowsItsBestWinAndTheFewestWay) {
+    store->setInt("sectionID", 1);
+    store->setInt(SavedKeys::levelKey(1, 1), 1);
+    store->setInt(SavedKeys::starKey(1, 1), 1);
+    recordLevelWin(*store, 1, 1, 3, 2, 0);
+    store->setInt(SavedKeys::levelKey(1, 2), 1);
+    for (const char* way : {"levelPanel/play", "levelPanel/fewest"}) {
+        SCOPED_TRACE(way);
+        open("LevelScene");
+        settle();
+        tap("grid/level1");
+        EXPECT_EQ(current(), "LevelScene");
+        ASSERT_TRUE(at("levelPanel").isShown());
+        EXPECT_EQ(at("levelPanel/title").label->text, "Level 1 - 1");
+        EXPECT_EQ(at("levelPanel/best").label->text, "best 3 \u00b7 fewest 2");
+        EXPECT_TRUE(at("levelPanel/star").isShown());
+        EXPECT_TRUE(findComponent<LevelScript>(app->scene()->root())->closeLevelPanel());
+        EXPECT_FALSE(at("levelPanel").isShown());
+        EXPECT_EQ(current(), "LevelScene");
+        // A level won before the record began has no best to show.
+        tap("grid/level2");
+        EXPECT_EQ(at("levelPanel/best").label->text, "Won");
+        EXPECT_FALSE(at("levelPanel/star").isShown());
+        tap(way);
+        EXPECT_EQ(current(), "PlayScene");
+        EXPECT_EQ(PlayState::selectedLevel, 1);
+        EXPECT_EQ(PlayRequest::current.showFewest, std::string(way) == "levelPanel/fewest");
+    }
+    PlayRequest::playSection();
+    open("LevelScene");
+    settle();
+    tap("grid/level3");
+    EXPECT_EQ(current(), "PlayScene");
+    EXPECT_FALSE(PlayRequest::current.showFewest);
+}
+
 TEST_F(MenusTest, NoPressDuringTheSectionChange) {
     store->setInt("level1_1", 1);
     open("LevelScene");

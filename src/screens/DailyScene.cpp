@@ -67,7 +67,14 @@ void buildCalendar(Node& root, DailyScript& script) {
             kCell / kCellScale, kCell / kCellScale);
         cell.scale = {kCellScale, kCellScale, 1};
         if (back == 0) addSprite(cell, "ring", "day-ring", {});
-        addLabel(cell, "number", std::to_string(date.day), {0, 1, 0}, 32, kPanelText);
+        // The oldest day and each month's first carry the month's name, so
+        // the 12th of one month is not taken for the 12th of the next.
+        if (date.day == 1 || back == DailyScript::kCalendarDays - 1) {
+            addLabel(cell, "month", std::string(kMonths[date.month - 1]).substr(0, 3), {0, 19, 0}, 20, kPanelText);
+            addLabel(cell, "number", std::to_string(date.day), {0, -9, 0}, 28, kPanelText);
+        } else {
+            addLabel(cell, "number", std::to_string(date.day), {0, 1, 0}, 32, kPanelText);
+        }
         Node& star = addSprite(cell, "star", "star-badge", {27, 27, 0});
         star.scale = {0.55f, 0.55f, 1};
         star.setShown(false);

@@ -27,7 +27,8 @@ void DailyScript::start() {
         if (!r.won) continue;
         cell->sprite->name = "day-cell-won";
         cell->button->normalSprite = "day-cell-won";
-        if (Node* number = cell->find("number")) number->label->color = kWonNumber;
+        for (const char* writing : {"number", "month"})
+            if (Node* n = cell->find(writing)) n->label->color = kWonNumber;
         if (Node* star = cell->find("star")) star->setShown(r.star);
     }
     const DailyRecord now = dailyRecord(store, today);

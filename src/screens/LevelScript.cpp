@@ -4,6 +4,7 @@
 
 #include "board/PlayState.h"
 #include "data/Constant.h"
+#include "design/PlayRequest.h"
 #include "platform/App.h"
 #include "ui/Widgets.h"
 
@@ -79,6 +80,8 @@ Node* LevelScript::levelButton(int level) const {
 void LevelScript::playLevel(int level) {
     playClickSound();
     PlayState::selectedLevel = level;
+    // A daily or endless puzzle opened before gives way to the level.
+    PlayRequest::playSection();
     app().loadScene("PlayScene");
 }
 

@@ -3,6 +3,7 @@
 #include "board/PlayState.h"
 #include "data/Constant.h"
 #include "data/SectionState.h"
+#include "design/PlayRequest.h"
 #include "platform/App.h"
 #include "platform/Store.h"
 #include "ui/SoundSwitch.h"
@@ -47,6 +48,7 @@ void MenuScript::playDemo() {
     // open level not yet won.
     SectionState::sectionID = SectionState::getSectionID(app().store());
     PlayState::selectedLevel = SavedKeys::levelToPlay(app().store(), SectionState::sectionID);
+    PlayRequest::playSection();
     app().loadScene("PlayScene");
 }
 

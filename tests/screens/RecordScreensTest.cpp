@@ -88,6 +88,11 @@ TEST_F(RecordScreensTest, DailyScreenShowsTodayAndTheLastDays) {
         EXPECT_EQ(cell.find("star")->isShown(), d.star);
         EXPECT_EQ(cell.find("ring") != nullptr, d.back == 0);
     }
+    // The oldest day and each month's first name their month.
+    EXPECT_EQ(at("calendar/day30/month").label->text, "Feb");
+    EXPECT_EQ(at("calendar/day13/month").label->text, "Mar");
+    EXPECT_EQ(at("calendar/day13/number").label->text, "1");
+    EXPECT_EQ(node("calendar/day12/month"), nullptr);
     // A week to a row: the same weekday, one row apart.
     EXPECT_FLOAT_EQ(at("calendar/day0").position.x, at("calendar/day7").position.x);
     EXPECT_GT(at("calendar/day7").position.y, at("calendar/day0").position.y);
@@ -121,6 +126,22 @@ TEST_F(RecordScreensTest, ADayOpensItsOwnPuzzle) {
         EXPECT_EQ(r.code, expected->code);
         EXPECT_EQ(statistics(*store, kToday).dailiesPlayed, t.playedAfter);
         EXPECT_GT(memory->flushes, flushes);
+    }
+}
+
+// After a daily or endless puzzle, the ways into a section's level send
+// the section's level again.
+TEST_F(RecordScreensTest, SectionLevelsReplaceAnEarlierRequest) {
+    for (const char* path : {"menu/demo", "grid/level1"}) {
+        SCOPED_TRACE(path);
+        open("DailyScene");
+        tap("calendar/day1");
+        ASSERT_EQ(PlayRequest::current.kind, PuzzleKind::Daily);
+        open(path[0] == 'm' ? "MenuScene" : "LevelScene");
+        app->advance(0.5);  // the level select's cover slides away
+        tap(path);
+        EXPECT_EQ(current(), "PlayScene");
+        EXPECT_EQ(PlayRequest::current.kind, PuzzleKind::Section);
     }
 }
 

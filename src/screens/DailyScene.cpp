@@ -12,7 +12,7 @@ namespace tw {
 
 namespace {
 
-// The big button is drawn larger than its art; its hit box keeps to the art.
+// The big button is drawn larger than its art, its hit box with it.
 constexpr float kTodayScale = 1.1f;
 // The calendar: its panel's centre, and a week to a row from Monday, each
 // day's hit box a thumb wide on a phone and touching the next, its art a

@@ -4,13 +4,19 @@
 #include "platform/App.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
+#include "screens/DailyScene.h"
+#include "screens/DailyScript.h"
 #include "screens/IntroControl.h"
 #include "screens/IntroScene.h"
 #include "screens/LevelScene.h"
 #include "screens/LevelScript.h"
 #include "screens/MenuScene.h"
+#include "screens/MoreScene.h"
+#include "screens/MoreScript.h"
 #include "screens/SectionScene.h"
 #include "screens/SectionScript.h"
+#include "screens/StatsScene.h"
+#include "screens/StatsScript.h"
 #include "ui/ToastMessage.h"
 
 namespace tw {
@@ -21,6 +27,9 @@ void registerGameScenes(App& app) {
     registerSectionScene(app);
     registerLevelScene(app);
     registerPlayScene(app);
+    registerDailyScene(app);
+    registerMoreScene(app);
+    registerStatsScene(app);
 }
 
 std::string startScene(App& app) {
@@ -53,6 +62,12 @@ void goBack(App& app) {
             levels->backToSection();
     } else if (name == "SectionScene") {
         if (auto* sections = findComponent<SectionScript>(scene->root())) sections->goToHome();
+    } else if (name == "DailyScene") {
+        if (auto* daily = findComponent<DailyScript>(scene->root())) daily->goToHome();
+    } else if (name == "MoreScene") {
+        if (auto* more = findComponent<MoreScript>(scene->root())) more->goToHome();
+    } else if (name == "StatsScene") {
+        if (auto* stats = findComponent<StatsScript>(scene->root())) stats->goToHome();
     } else if (name == "IntroScene") {
         // The player wants out of the story: it ends as if it had played.
         if (auto* intro = findComponent<IntroControl>(scene->root())) intro->skip();

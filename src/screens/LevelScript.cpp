@@ -1,12 +1,11 @@
 #include "screens/LevelScript.h"
 
-#include "data/PlayRecord.h"
-#include "design/PlayRequest.h"
-
 #include "updates/LevelUpdate.h"
 
 #include "board/PlayState.h"
 #include "data/Constant.h"
+#include "data/PlayRecord.h"
+#include "design/PlayRequest.h"
 #include "platform/App.h"
 #include "ui/Widgets.h"
 

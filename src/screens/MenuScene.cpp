@@ -29,10 +29,11 @@ std::function<void()> clicked(MenuScript& menu, void (MenuScript::*op)()) {
 // The button's art is drawn at `look` times its size; the hit box (w x h)
 // and the caption keep their size on screen.
 Node& addCaptioned(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
-                   std::function<void()> onClick, float w, float h, const std::string& caption, float look = 1) {
+                   std::function<void()> onClick, float w, float h, const std::string& caption, float look = 1,
+                   float captionSize = 40) {
     Node& b = addButton(parent, name, sprite, at, std::move(onClick), w / look, h / look);
     b.scale = {look, look, 1};
-    addLabel(b, "caption", caption, {0, (-h / 2 - 30) / look, 0}, 40 / look);
+    addLabel(b, "caption", caption, {0, (-h / 2 - 30) / look, 0}, captionSize / look);
     return b;
 }
 
@@ -95,10 +96,26 @@ void buildMenuScene(Scene& scene) {
 
     addCaptioned(menuNode, "play", "button-play", {0, 60, 0}, clicked(menu, &MenuScript::playLastLevel), 260, 260,
                  "Play", 1.9f);
-    addCaptioned(menuNode, "sections", "button-next", {-150, -300, 0}, clicked(menu, &MenuScript::openSectionScene),
-                 130, 130, "Sections", 1.15f);
-    addCaptioned(menuNode, "demo", "button-play", {150, -300, 0}, clicked(menu, &MenuScript::playDemo), 130, 130,
-                 "Quick play", 1.15f);
+    // Two rows under Play: the ways into puzzles, then the puzzles made on
+    // the spot and the player's figures. Spaced, and captioned a little
+    // smaller than Play, so the widest captions ("Quick play", "More
+    // puzzles") keep clear of each other and of the screen's edges.
+    struct Way {
+        const char* name;
+        const char* sprite;
+        Vec3 at;
+        void (MenuScript::*op)();
+        const char* caption;
+    };
+    const Way ways[] = {
+        {"sections", "button-next", {-220, -235, 0}, &MenuScript::openSectionScene, "Sections"},
+        {"daily", "button-daily", {0, -235, 0}, &MenuScript::openDaily, "Daily"},
+        {"demo", "button-play", {220, -235, 0}, &MenuScript::playDemo, "Quick play"},
+        {"more", "button-more", {-150, -450, 0}, &MenuScript::openMore, "More puzzles"},
+        {"stats", "button-stats", {150, -450, 0}, &MenuScript::openStats, "Statistics"},
+    };
+    for (const Way& w : ways)
+        addCaptioned(menuNode, w.name, w.sprite, w.at, clicked(menu, w.op), 130, 130, w.caption, 1.15f, 36);
 
     // Only where the game can end itself: a web page cannot close.
     if (scene.app().canQuit()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The main menu's layout, built in code. Paths the front-end and tests use:
-// "menu/play", "menu/sections", "menu/demo", "menu/header/title",
+// "menu/play", "menu/sections", "menu/demo", "menu/daily", "menu/more",
+// "menu/stats", "menu/header/title",
 // "terms/accept", "terms/scroll/content/text" (its child "link" carries the
 // terms page's address).
 

@@ -52,6 +52,12 @@ void MenuScript::playDemo() {
     app().loadScene("PlayScene");
 }
 
+void MenuScript::openDaily() { app().loadScene("DailyScene"); }
+
+void MenuScript::openMore() { app().loadScene("MoreScene"); }
+
+void MenuScript::openStats() { app().loadScene("StatsScene"); }
+
 void MenuScript::quitGame() { app().quit(); }
 
 void MenuScript::playClickSound() { app().audio().play(kClickSound); }

@@ -38,6 +38,11 @@ public:
     /// Straight into the play screen on the stored section, at its first
     /// open level not yet won (the last one when all are won).
     void playDemo();
+    /// The day's puzzle and the calendar of the days before.
+    void openDaily();
+    /// New puzzles made on the spot, at a chosen difficulty.
+    void openMore();
+    void openStats();
     void playClickSound();
     /// Ends the game, where the platform lets it.
     void quitGame();

@@ -3,8 +3,9 @@
 # own: the first wins level 1-1, the second and third check what it saved
 # and how the menus show it; the next taps the edges of hexagons on level
 # 1-1 and checks which tile turned; the menu scripts after them each start
-# from a fresh install, the last on a wide window; then the hint, the
-# locks and the star on the play screen, and level 1-1's lesson.
+# from a fresh install, the last on a wide window; then the daily, endless
+# and statistics screens on fixed dates; then the hint, the locks and the
+# star on the play screen, and level 1-1's lesson.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -26,6 +27,12 @@ for script in section-list intro-skip intro-back level-select; do
 done
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 1920x1080 "$scripts/letterbox.drive"
+# The daily, endless and statistics screens on a narrow phone, on fixed
+# dates: a fresh install, then the same store 18 days on.
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --size 390x844 --date 2027-03-02 "$scripts/record-screens.drive"
+"$drive" --data-dir "$data/store" --size 390x844 --date 2027-03-20 "$scripts/record-after.drive"
+for picture in menu-record daily more stats calendar; do test -s "$data/$picture.png"; done
 # The helping hands on the play screen: the hint and the locks on level
 # 2-12, and the star for the fewest taps from a fresh install.
 for script in hint lock; do

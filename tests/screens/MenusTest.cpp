@@ -79,6 +79,12 @@ TEST_F(MenusTest, NavigationTable) {
         {"section 3", none, "SectionScene", "list/content/section3", 0, "LevelScene", sectionIs(3)},
         {"section 4", none, "SectionScene", "list/content/section4", 0, "LevelScene", sectionIs(4)},
         {"section select home", none, "SectionScene", "home", 0, "MenuScene", {}},
+        {"daily", none, "MenuScene", "menu/daily", 0, "DailyScene", {}},
+        {"more puzzles", none, "MenuScene", "menu/more", 0, "MoreScene", {}},
+        {"statistics", none, "MenuScene", "menu/stats", 0, "StatsScene", {}},
+        {"daily back", none, "DailyScene", "back", 0, "MenuScene", {}},
+        {"more puzzles back", none, "MoreScene", "back", 0, "MenuScene", {}},
+        {"statistics back", none, "StatsScene", "back", 0, "MenuScene", {}},
         {"play a level",
          [](Store& s) {
              s.setInt("sectionID", 2);

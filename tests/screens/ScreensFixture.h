@@ -2,8 +2,10 @@
 // A headless app for the menu screens: memory store and log, recording
 // audio and browser, a fixed screen, a seeded random source and a disk
 // files service over temporary directories holding the first level of each
-// section. Screens of other parts of the game are empty stand-ins, so
-// navigation is checked by the name of the screen that opened.
+// section, and a clock held on an evening west of UTC, where the player's
+// date (kToday) is a day behind UTC's. Screens of other parts of the game
+// are empty stand-ins, so navigation is checked by the name of the screen
+// that opened.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,13 +15,18 @@
 #include <string>
 
 #include "board/PlayState.h"
+#include "data/Date.h"
 #include "data/MapHandler.h"
 #include "data/SectionState.h"
+#include "design/PlayRequest.h"
 #include "platform/App.h"
+#include "screens/DailyScene.h"
 #include "screens/LevelScene.h"
 #include "screens/MenuScene.h"
 #include "screens/MenuScript.h"
+#include "screens/MoreScene.h"
 #include "screens/SectionScene.h"
+#include "screens/StatsScene.h"
 #include "support/NodeAt.h"
 #include "support/TempDir.h"
 
@@ -27,6 +34,10 @@ namespace tw::testing {
 
 namespace fs = std::filesystem;
 inline constexpr float kFrame = 1.0f / 60.0f;
+/// The player's date on the fixture's clock: 21:00 in New York, 02:00 of
+/// the next day in UTC.
+inline constexpr Date kToday{2027, 3, 14};
+inline constexpr int kClockOffsetMinutes = -300;
 
 class ScreensFixture : public ::testing::Test {
 public:
@@ -53,6 +64,7 @@ public:
         MenuScript::toldSetAside = false;
         MapHandler::jsonMapList.clear();
         MapHandler::loadedSection = 0;
+        PlayRequest::playSection();
 
         Services sv;
         sv.files = std::make_unique<DiskFiles>((root / "data").string(), (root / "assets").string());
@@ -77,10 +89,14 @@ public:
         sv.browser = std::move(br);
         sv.screen = std::move(sc);
         sv.random = rnd ? std::move(rnd) : std::make_unique<MersenneRandom>(7u);
+        sv.clock = std::make_unique<FixedClock>((dayNumber(kToday) + 1) * 86400 + 2 * 3600, kClockOffsetMinutes);
         app = std::make_unique<App>(std::move(sv));
         registerMenuScene(*app);
         registerSectionScene(*app);
         registerLevelScene(*app);
+        registerDailyScene(*app);
+        registerMoreScene(*app);
+        registerStatsScene(*app);
         app->scenes().registerScene("PlayScene", [](Scene&) {});
         app->scenes().registerScene("IntroScene", [](Scene&) {});
     }

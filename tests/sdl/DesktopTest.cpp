@@ -30,6 +30,7 @@
 #include "platform/sdl/SdlServices.h"
 #include "platform/Transform.h"
 #include "play/GameScript.h"
+#include "screens/DailyScript.h"
 #include "screens/MenuScene.h"
 #include "ui/UIScaleAnimation.h"
 #include "ui/Widgets.h"
@@ -645,6 +646,9 @@ TEST(DesktopLayout, EveryButtonIsAThumbWideOnAPhone) {
         {"levels", [&] { app.openScene("LevelScene"); }},
         {"intro", [&] { app.openScene("IntroScene"); }},
         {"play", [&] { game.openLevel(1, 12); }},
+        {"daily", [&] { app.openScene("DailyScene"); }},
+        {"more puzzles", [&] { app.openScene("MoreScene"); }},
+        {"statistics", [&] { app.openScene("StatsScene"); }},
     };
     int measured = 0;
     for (const Screen& sc : screens) {
@@ -752,12 +756,44 @@ TEST(DesktopLayout, EveryDialogTextFitsItsFrame) {
             }
         }
     };
+    // The record's screens at their widest figures, the outer columns of
+    // the statistics and the calendar's lines.
+    const std::vector<Fit> daily{
+        {"statusTag", "status", {DailyScript::statusText({true, true, 999, 999, false, false}), "Not won yet"}},
+        {"calendar/panel", "calendar/streak", {"Streak 999 \u00b7 best 999"}},
+        {"calendar/panel", "calendar/months", {"December 2026 \u2013 January 2027", "September \u2013 October 2027"}},
+        {"calendar/panel", "calendar/hint", {}},
+    };
+    const std::vector<Fit> stats{
+        {"panel/art", "panel/sections/section1/value", {"30/30"}},
+        {"panel/art", "panel/sections/section1/stars", {"999"}},
+        {"panel/art", "panel/sections/section1/caption", {}},
+        {"panel/art", "panel/sections/section4/value", {"30/30"}},
+        {"panel/art", "panel/sections/section4/stars", {"999"}},
+        {"panel/art", "panel/sections/section4/caption", {}},
+        {"panel/art", "panel/daily/played/value", {"9999"}},
+        {"panel/art", "panel/daily/best/value", {"9999"}},
+        {"panel/art", "panel/daily/best/caption", {}},
+        {"panel/art", "panel/endless/easy/value", {"9999"}},
+        {"panel/art", "panel/endless/easy/stars", {"9999"}},
+        {"panel/art", "panel/endless/expert/value", {"9999"}},
+        {"panel/art", "panel/endless/expert/stars", {"9999"}},
+        {"panel/art", "panel/noHintHeading", {}},
+        {"panel/art", "panel/noHint/value", {"100%"}},
+        {"panel/art", "panel/noHint/caption", {"of 99999 wins"}},
+    };
     game.openLevel(1, 1);
     app.frame(1.0f / 60.0f);
     check(play);
     app.openScene("MenuScene");
     app.frame(1.0f / 60.0f);
     check(menu);
+    app.openScene("DailyScene");
+    app.frame(1.0f / 60.0f);
+    check(daily);
+    app.openScene("StatsScene");
+    app.frame(1.0f / 60.0f);
+    check(stats);
 
     // The hint's tag against every cell a tile may stand on.
     game.openLevel(1, 1);

@@ -22,6 +22,7 @@
 
 #include "app/Scenes.h"
 #include "board/PlayState.h"
+#include "data/Date.h"
 #include "data/LevelSet.h"
 #include "data/SectionState.h"
 #include "drive/DriveScript.h"
@@ -51,6 +52,7 @@ const char* kUsage =
     "  --size WxH       the window's pixels (default 720x1280)\n"
     "  --scene NAME     open this screen instead of the start screen\n"
     "  --seed N         seed the game's random choices (default: a fresh seed each run)\n"
+    "  --date YYYY-MM-DD  the player's date, held at its noon (default: the machine's clock)\n"
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
     "  -h, --help       show this text\n"
     "       drive --compare BEFORE_DIR AFTER_DIR [--tolerance N]\n"
@@ -67,12 +69,13 @@ struct Options {
     int width = 720, height = 1280;
     int section = 0, level = 0;  // 0: as the screens set them
     std::optional<std::uint32_t> seed;
+    std::optional<tw::Date> date;
 };
 
 // Fills `o` from the command line; false (with a one-line message naming
 // the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string size, section, level, seed;
+    std::string size, section, level, seed, date;
     std::vector<std::string> scripts;
     tw::CommandLine line("drive");
     line.value("--data-dir", o.dataDir);
@@ -83,6 +86,7 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     line.value("--level", level);
     line.value("--size", size);
     line.value("--seed", seed);
+    line.value("--date", date);
     line.rest(scripts);
     if (!line.parse(argc, argv, std::cerr)) return false;
     help = line.helpAsked();
@@ -109,6 +113,10 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
         const auto n = tw::intIn(seed, 0, std::numeric_limits<int>::max());
         if (!n) return bad("--seed", seed);
         o.seed = static_cast<std::uint32_t>(*n);
+    }
+    if (line.given("--date")) {
+        o.date = tw::parseDate(date);
+        if (!o.date) return bad("--date", date);
     }
     if (scripts.size() != 1) {
         std::cerr << (scripts.empty() ? std::string("drive: which script?\n")
@@ -314,6 +322,8 @@ int main(int argc, char* argv[]) {
     // Shared pictures stay with the run, never in the user's own folder.
     so.picturesDir = dataDir;
     tw::AssembledServices assembled = tw::assembleServices(frontend, so);
+    // A date of its own makes a script's daily screens the same every day.
+    if (o.date) assembled.services.clock = std::make_unique<tw::FixedClock>(tw::dayNumber(*o.date) * 86400 + 12 * 3600);
     auto* shareNotice = assembled.shareNotice;
 
     tw::App app(std::move(assembled.services));

@@ -1,7 +1,8 @@
 #pragma once
-// Which screens the game has, which one it opens with, and what the back
-// key means on each. Shared by the desktop game and the headless driver, so
-// both run exactly the same screens.
+// Which screens the game has, which one it opens with (a puzzle link's
+// included), and what the back key means on each. Shared by the desktop
+// game, the web page and the headless driver, so all run exactly the same
+// screens and start alike.
 
 #include <optional>
 #include <string>
@@ -16,9 +17,8 @@ void registerGameScenes(App& app);
 
 /// The screen the game starts on: the one takeLink chooses for `playCode`
 /// when the game was opened by a puzzle link (even one with an empty code,
-/// which is a damaged link); else the main menu when there
-/// is one; without it the play screen of the saved section (which this sets
-/// as current).
+/// which is a damaged link); else the main menu when there is one; without
+/// it the play screen of the saved section (which this sets as current).
 std::string startScene(App& app, const std::optional<std::string>& playCode = std::nullopt);
 
 /// Takes the code of a puzzle link and returns the screen it leads to. A

@@ -223,11 +223,11 @@ int main() {
     if (!gFrontend->ok()) return 1;
 
     const std::string service = serviceFromPage();
+    if (!service.empty() && !tw::LevelService::setBaseAddress(service))
+        gFrontend->log().line("ignoring the level service address " + service);
     // Shares link back to this page, wherever it is served from.
     tw::PuzzleLinks::pageAddress = tw::pageText("tarnwellPageAddress");
     gAddressCode = playCodeIn(tw::pageText("tarnwellHash"));
-    if (!service.empty() && !tw::LevelService::setBaseAddress(service))
-        gFrontend->log().line("ignoring the level service address " + service);
 
     tw::ServiceOptions so;
     so.assets = assets;

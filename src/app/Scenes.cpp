@@ -1,6 +1,9 @@
 #include "app/Scenes.h"
 
+#include "data/Constant.h"
 #include "data/SectionState.h"
+#include "design/LevelCode.h"
+#include "design/PlayRequest.h"
 #include "platform/App.h"
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
@@ -11,6 +14,7 @@
 #include "screens/LevelScene.h"
 #include "screens/LevelScript.h"
 #include "screens/MenuScene.h"
+#include "screens/MenuScript.h"
 #include "screens/MoreScene.h"
 #include "screens/MoreScript.h"
 #include "screens/SectionScene.h"
@@ -21,6 +25,8 @@
 
 namespace tw {
 
+bool LinkStart::waitsForTerms = false;
+
 void registerGameScenes(App& app) {
     registerMenuScene(app);
     registerIntroScene(app);
@@ -30,15 +36,46 @@ void registerGameScenes(App& app) {
     registerDailyScene(app);
     registerMoreScene(app);
     registerStatsScene(app);
+    // The frame after the player accepts the terms, a waiting link's play
+    // screen opens, unless a tap in the same frame has already taken the
+    // player off the menu.
+    app.addPoller([&app] {
+        if (!LinkStart::waitsForTerms || SavedKeys::termsAccepted(app.store()) != 1) return;
+        LinkStart::waitsForTerms = false;
+        Scene* scene = app.scene();
+        if (scene && scene->name() == "MenuScene" && app.scenes().pending().empty()) app.loadScene("PlayScene");
+    });
 }
 
-std::string startScene(App& app) {
+std::string startScene(App& app, const std::optional<std::string>& playCode) {
+    if (playCode) return takeLink(app, *playCode);
     if (app.scenes().has("MenuScene")) return "MenuScene";
     // No menu: go straight to a level of the section played last, as the
     // level select would have set it up.
     SectionState::currentSection(app.store());
     return "PlayScene";
 }
+
+std::string takeLink(App& app, const std::string& code) {
+    // The newest link is the one the player wants: an earlier one still
+    // waiting for the terms is dropped, good or bad.
+    LinkStart::waitsForTerms = false;
+    std::string why;
+    auto request = linkRequest(code, &why);
+    if (!request) {
+        app.log().line("the puzzle link was not opened: " + why);
+        MenuScript::startMessage = design::kBadCodeText;
+        return "MenuScene";
+    }
+    PlayRequest::current = std::move(*request);
+    if (SavedKeys::termsAccepted(app.store()) == 1) return "PlayScene";
+    // A first start from a link is still a first start: the terms come
+    // before any puzzle.
+    LinkStart::waitsForTerms = true;
+    return "MenuScene";
+}
+
+void openLink(App& app, const std::string& code) { app.loadScene(takeLink(app, code)); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The desktop game. Without arguments it opens the window on the start
-// screen; the options are for the team, to open a given screen or to save
-// one as a picture without a display.
+// screen; --play opens a shared puzzle, the command a share gives where
+// there is no web page. The other options are for the team, to open a
+// given screen or to save one as a picture without a display.
 
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@ namespace {
 
 struct Options {
     std::string scene;
+    std::optional<std::string> play;  // a puzzle link's code
     int section = 0;  // 0: the saved one
     int level = 0;    // 1 to 30; 0: leave the selection alone
     std::string screenshot;
@@ -52,11 +55,13 @@ struct Options {
 };
 
 const char* kUsage =
-    "Usage: tarnwell [--data-dir DIR] [--scene NAME] [--section S] [--level N]\n"
+    "Usage: tarnwell [--data-dir DIR] [--play CODE | --scene NAME] [--section S] [--level N]\n"
     "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
     "                [--service URL] [--store-link URL] [--debug]\n"
     "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
     "                      (default: ~/.local/share/tarnwell/tarnwell)\n"
+    "  --play CODE         play the puzzle of a shared link's code (after the terms, on a\n"
+    "                      first start)\n"
     "  --scene NAME        open this screen instead of the start screen\n"
     "  --section S         current section, 1 to 4 (default: the saved one)\n"
     "  --level N           level number to play, 1 to 30\n"
@@ -76,8 +81,9 @@ const char* kUsage =
 // Fills `o` from the command line; false (with a one-line message naming
 // the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string section, level, frames, size;
+    std::string section, level, frames, size, play;
     tw::CommandLine line("tarnwell");
+    line.value("--play", play, "a puzzle's code");
     line.value("--scene", o.scene);
     line.value("--section", section);
     line.value("--level", level);
@@ -115,6 +121,13 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     }
     if (line.given("--service") && !tw::LevelService::setBaseAddress(o.service)) return bad("--service", o.service);
     if (line.given("--data-dir") && o.dataDir.empty()) return bad("--data-dir", o.dataDir);
+    if (line.given("--play")) {
+        if (line.given("--scene")) {
+            std::cerr << "tarnwell: --play opens its own screen; leave out --scene\n";
+            return false;
+        }
+        o.play = play;
+    }
     return true;
 }
 
@@ -210,7 +223,7 @@ int main(int argc, char* argv[]) {
     if (!headless) app.allowQuit();
     tw::registerGameScenes(app);
 
-    std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;
+    std::string scene = o.scene.empty() ? tw::startScene(app, o.play) : o.scene;
     if (o.section) tw::SectionState::sectionID = o.section;
     else tw::SectionState::currentSection(app.store());
     if (o.level) tw::PlayState::selectedLevel = o.level - 1;

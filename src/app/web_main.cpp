@@ -2,6 +2,9 @@
 // browser has the same, the browser's own where it differs (fetch, the
 // IndexedDB-backed data directory, the share sheet). The page's script
 // (pre.js) has already mounted and loaded the data directory when main runs.
+// A puzzle's link is the page's address with #play=CODE: the game opens it
+// as the desktop opens `tarnwell --play CODE`, at the start and whenever
+// the address changes to another link while it runs.
 //
 // A few functions are exported for the page and its tests: they see the
 // game as the player does, by node paths and screen positions.
@@ -10,13 +13,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Scenes.h"
 #include "design/Daily.h"
 #include "design/Generator.h"
+#include "design/PlayRequest.h"
 #include "data/Constant.h"
 #include "data/LevelSet.h"
 #include "data/MapHandler.h"
@@ -47,17 +51,29 @@ bool gSoundsIn = false;
 // page; only a development build's page (--dev) takes it from its own
 // address (?service=URL), since on a shipped page any link could otherwise
 // swap in another server's levels for good.
-std::string serviceFromPage() {
-    char* text = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT({
-        var s = Module.tarnwellService || "";
-        var n = lengthBytesUTF8(s) + 1;
-        var p = _malloc(n);
-        stringToUTF8(s, p, n);
-        return p;
-    })));
-    std::string service = text ? text : "";
-    std::free(text);
-    return service;
+std::string serviceFromPage() { return tw::pageText("tarnwellService"); }
+
+// The code in an address's hash ("#play=CODE"); none for any other hash.
+std::optional<std::string> playCodeIn(const std::string& hash) {
+    static const std::string kPlay = tw::PuzzleLinks::kHashPrefix;
+    if (hash.compare(0, kPlay.size(), kPlay) != 0) return std::nullopt;
+    return hash.substr(kPlay.size());
+}
+
+// The link's code while the page's address holds one. The address keeps it
+// while its puzzle is the one asked for, so a reload opens that puzzle
+// again, as a reload shows what the page showed, and the address bar still
+// names what can be shared. Once the player has gone on to another puzzle,
+// or the link would not open, the address drops it (without a new history
+// entry), and a reload starts the game as it would without the link.
+std::optional<std::string> gAddressCode;
+
+void followAddress() {
+    if (!gAddressCode) return;
+    const tw::PlayRequest& asked = tw::PlayRequest::current;
+    if (asked.kind == tw::PuzzleKind::Link && asked.code == *gAddressCode) return;
+    gAddressCode.reset();
+    EM_ASM({ history.replaceState(history.state, "", location.pathname + location.search); });
 }
 
 }  // namespace
@@ -67,6 +83,35 @@ extern "C" {
 /// Queues a tap on the node at `path` below the screen's root, as
 /// App::tapPath does; 1 when the node exists.
 EMSCRIPTEN_KEEPALIVE int tarnwell_tap_path(const char* path) { return gApp && gApp->tapPath(path) ? 1 : 0; }
+
+/// The page's address changed to `hash` while the game runs: a puzzle
+/// link's hash opens its puzzle, as one does at the start; any other does
+/// nothing.
+EMSCRIPTEN_KEEPALIVE void tarnwell_address_changed(const char* hash) {
+    const std::optional<std::string> code = playCodeIn(hash);
+    if (!gApp || !code) return;
+    gAddressCode = code;
+    tw::openLink(*gApp, *code);
+}
+
+/// The link a share of the puzzle asked for gives, "" while that is a
+/// section's level: what the browser test holds against the page's address.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_puzzle_link() {
+    static std::string answer;
+    const tw::PlayRequest& asked = tw::PlayRequest::current;
+    answer = asked.kind == tw::PuzzleKind::Section ? "" : tw::puzzleLink(asked.code);
+    return answer.c_str();
+}
+
+/// The text of the label at `path` below the screen's root; "" when there
+/// is no such node or it has no label.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_text(const char* path) {
+    static std::string answer;
+    answer.clear();
+    tw::Node* node = gApp && gApp->scene() ? gApp->scene()->root().findPath(path) : nullptr;
+    if (node && node->label) answer = node->label->text;
+    return answer.c_str();
+}
 
 /// The name of the screen shown, "" before the first one.
 EMSCRIPTEN_KEEPALIVE const char* tarnwell_scene() {
@@ -180,6 +225,9 @@ int main() {
     const std::string service = serviceFromPage();
     if (!service.empty() && !tw::LevelService::setBaseAddress(service))
         gFrontend->log().line("ignoring the level service address " + service);
+    // Shares link back to this page, wherever it is served from.
+    tw::PuzzleLinks::pageAddress = tw::pageText("tarnwellPageAddress");
+    gAddressCode = playCodeIn(tw::pageText("tarnwellHash"));
 
     tw::ServiceOptions so;
     so.assets = assets;
@@ -208,7 +256,7 @@ int main() {
     // the page's file and a fresh journal together.
     tw::LevelSet::migrate(gApp->store());
     tw::registerGameScenes(*gApp);
-    std::string scene = tw::startScene(*gApp);
+    std::string scene = tw::startScene(*gApp, gAddressCode);
     tw::SectionState::currentSection(gApp->store());
     gApp->openScene(scene);
     // Escape means what it means on the desktop; the browser's own back
@@ -220,6 +268,7 @@ int main() {
     tw::runInBrowser(*gFrontend, *gApp, [webStore, audio] {
         webStore->flushWritten();
         if (audio && gSoundsIn) audio->open();
+        followAddress();
     });
     return 0;
 }

@@ -11,7 +11,7 @@ std::string PuzzleLinks::pageAddress;
 
 std::string puzzleLink(const std::string& code) {
     if (PuzzleLinks::pageAddress.empty()) return "tarnwell --play " + code;
-    return PuzzleLinks::pageAddress + "#play=" + code;
+    return PuzzleLinks::pageAddress + PuzzleLinks::kHashPrefix + code;
 }
 
 std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today) {

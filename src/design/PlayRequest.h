@@ -46,6 +46,8 @@ struct PlayRequest {
 /// game unless given one), and the link is then the command that plays it.
 struct PuzzleLinks {
     static std::string pageAddress;
+    /// What the page's address carries before a puzzle's code.
+    static constexpr const char* kHashPrefix = "#play=";
 };
 
 /// The link that opens the level of `code`: the page's address with

@@ -15,9 +15,19 @@ App& MenuScript::app() const { return scene().app(); }
 
 bool MenuScript::toldNotSaving = false;
 bool MenuScript::toldSetAside = false;
+std::string MenuScript::startMessage;
 
 void MenuScript::start() {
     checkSoundState();
+    // The answer to what the player has just done comes first; the store's
+    // news keeps for the next time the menu opens.
+    if (!startMessage.empty()) {
+        const std::string message = std::move(startMessage);
+        startMessage.clear();
+        app().log().line(message);
+        if (toast) toast->show(message);
+        return;
+    }
     // Each once per run: the store has logged why, and the player can still
     // play. A store that saves nothing makes "a new one was started" moot.
     Store& store = app().store();

@@ -2,6 +2,8 @@
 // The main menu's controller: applies the stored sound setting and opens
 // the ways into the game.
 
+#include <string>
+
 #include "platform/Node.h"
 
 namespace tw {
@@ -25,9 +27,13 @@ public:
     /// Whether this run has told the player that the saved progress was
     /// damaged and set aside.
     static bool toldSetAside;
+    /// A message for the menu to show when it next starts (a puzzle link
+    /// that could not be opened), then forget.
+    static std::string startMessage;
 
-    /// Applies the sound setting and, the first time in a run, says so when
-    /// the store cannot keep anything, or else when it had to start afresh.
+    /// Applies the sound setting and shows the start message if there is
+    /// one; else, the first time in a run, says so when the store cannot
+    /// keep anything, or else when it had to start afresh.
     void start() override;
 
     /// Reads "soundOn" and sets the master volume from it; anything but 0 is on.

@@ -14,9 +14,11 @@
 #include <sstream>
 
 #include "data/Conversions.h"
+#include "design/LevelCode.h"
 #include "platform/Json.h"
 #include "support/TempDir.h"
 #include "tools/levelcheck/Commands.h"
+#include "tools/levelcheck/LevelFile.h"
 
 namespace tw::levelcheck {
 namespace {
@@ -148,6 +150,26 @@ TEST(LevelcheckValidate, EachFileIsCheckedAsShippedAndAsDownloaded) {
     }
 }
 
+// One code a line for the files that load, each the file's own level when
+// the game reads it back; a bad file is named and leaves no line.
+TEST(LevelcheckCode, PrintsACodeThatOpensEachFilesLevel) {
+    const Outcome r = run({"code", kSmall, kBad, kDoors});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("level_bad_rotation.json: cell 12"), std::string::npos) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> codes{std::istream_iterator<std::string>(lines), {}};
+    ASSERT_EQ(codes.size(), 2u) << r.out;
+    const std::string files[] = {kSmall, kDoors};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const auto decoded = design::decodeLevel(codes[i]);
+        ASSERT_TRUE(decoded);
+        std::string why;
+        ASSERT_TRUE(loadLevelFile(files[i], &why)) << why;
+        EXPECT_EQ(levelText(decoded->level), levelText(loadedLevel()));
+    }
+}
+
 TEST(LevelcheckSimulate, TapsThroughTheTilesWithinTheMoveLimit) {
     struct Case {
         std::string file;
@@ -258,6 +280,7 @@ TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
         {{"simulate", kSmall, "--frames"}, "--frames needs"},
         {{"simulate", kSmall, "--frame", "2"}, "unknown option --frame"},
         {{"validate"}, "which level files"},
+        {{"code"}, "which level files"},
         {{"validate", kSmall, "--strict"}, "unknown option --strict"},
         {{"templates", "extra"}, "takes no arguments"},
         {{"simulat", kSmall}, "unknown command simulat"},
@@ -308,7 +331,7 @@ TEST(LevelcheckUsage, ListsEveryCommand) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N",
+        for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N", "code FILE...",
                                     "solve FILE...", "lint FILE...", "report FILE...", "generate --section S"})
             EXPECT_NE(r.out.find(command), std::string::npos) << command;
     }

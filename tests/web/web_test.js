@@ -21,6 +21,8 @@
 //   every button a thumb's size, a dialog's shade to the window's edges;
 // - wins kept through a renderer killed or a reload 0, 50 and 100 ms after
 //   the frame in which the game counted the win;
+// - puzzle links: a first visit by one (the terms, then its puzzle), its
+//   reload, a damaged one and another good one pasted while the game runs;
 // - a build with no level service: a quiet console, online and offline;
 // - no console error and no uncaught exception on any page;
 // - cold first visits at DevTools' "Fast 4G": brotli for the big files on
@@ -33,7 +35,7 @@
 // other button over it, no pop-in running), and is made once: a tap that
 // does nothing fails its check at once.
 //
-// Usage: node web_test.js URL LEVELS SHOT_DIR SERVED_DIR NEXT_DIR ACCESS_LOG QUIET_URL
+// Usage: node web_test.js URL LEVELS SHOT_DIR SERVED_DIR NEXT_DIR ACCESS_LOG QUIET_URL CODES
 //   URL         the page, served from 127.0.0.1
 //   LEVELS      the cells to tap for levels 1, 2, ... of section 1, levels
 //               apart by ";", e.g. "23;4,17"
@@ -42,6 +44,7 @@
 //   NEXT_DIR    a newer build, copied over SERVED_DIR for the update check
 //   ACCESS_LOG  nginx's access log: "PORT URI STATUS BYTES_SENT "ENCODING"" a line
 //   QUIET_URL   the same game built with no level service
+//   CODES       the link codes of two levels, apart by ","
 // Environment: CHROMIUM (the browser to drive; default: chromium on PATH).
 'use strict';
 
@@ -52,13 +55,14 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
 
-const [url, levelsArg, shotDir, servedDir, nextDir, accessLog, quietUrl] = process.argv.slice(2);
-if (!quietUrl) {
-  console.error('usage: node web_test.js URL LEVELS SHOT_DIR SERVED_DIR NEXT_DIR ACCESS_LOG QUIET_URL');
+const [url, levelsArg, shotDir, servedDir, nextDir, accessLog, quietUrl, codesArg] = process.argv.slice(2);
+if (!codesArg) {
+  console.error('usage: node web_test.js URL LEVELS SHOT_DIR SERVED_DIR NEXT_DIR ACCESS_LOG QUIET_URL CODES');
   process.exit(2);
 }
 const levels = levelsArg.split(';').map((l) => l.split(',').map(Number));
 const [cells, cells2] = levels;
+const codes = codesArg.split(',');
 
 let passed = 0, failed = 0;
 function check(name, ok, detail) {
@@ -635,6 +639,50 @@ async function winsThroughKills(count) {
   return { tried, lost, cases };
 }
 
+// Puzzle links, in a browser of its own. A first visit by a link shows the
+// terms, then the play screen with the link's puzzle asked for, and shares
+// link back to this page; a reload opens it again; while the game runs, a
+// damaged link pasted into the address brings the menu with its message and
+// leaves the address, and another link opens its puzzle.
+async function links() {
+  const ctx = await freshBrowser({ viewport: { width: 450, height: 800 } });
+  contexts.push(ctx);
+  const page = watch(await ctx.newPage());
+  const asked = () => page.evaluate(() => Module.ccall('tarnwell_puzzle_link', 'string', [], [])).catch(() => '');
+  const [first, second] = codes;
+  await page.goto(url + '#play=' + first);
+  let s = await waitFor(() => scene(page), 30000);
+  const terms = s === 'MenuScene' && await shown(page, 'terms/accept');
+  const askedFirst = await asked();
+  const opened = terms && await tap(page, 'terms/accept', inScene(page, 'PlayScene'));
+  check('a first visit by a puzzle link shows the terms, then the play screen, asking for the link\'s puzzle',
+    opened && askedFirst === url + '#play=' + first,
+    `screen "${s}", terms ${terms}, asked for "${askedFirst}"${opened ? '' : '; ' + tapFault}`);
+  s = await reload(page);
+  const askedAgain = await asked();
+  check('a reload of the link opens its puzzle again', s === 'PlayScene' && askedAgain === url + '#play=' + first,
+    `screen "${s}", asked for "${askedAgain}"`);
+  await page.evaluate(() => { location.hash = '#play=damaged'; });
+  const menu = await waitFor(inScene(page, 'MenuScene'), 10000);
+  // The toast has popped in.
+  const toast = await waitFor(async () => {
+    const at = await locate(page, 'toast');
+    return at && at.drawn && at.scale === 1;
+  }, 3000);
+  const said = await page.evaluate(() => Module.ccall('tarnwell_text', 'string', ['string'], ['toast/msg']));
+  const hash = await waitFor(() => page.evaluate(() => location.hash === ''), 2000);
+  await page.screenshot({ path: path.join(shotDir, 'link-damaged.png') });
+  check('a damaged link pasted while the game runs opens the menu with its message and leaves the address',
+    menu && toast && said === 'This puzzle link is damaged or from a newer version' && hash,
+    `screen "${await scene(page)}", said "${said}", address ${await page.evaluate(() => location.href)}`);
+  await page.evaluate((c) => { location.hash = '#play=' + c; }, second);
+  const played = await waitFor(inScene(page, 'PlayScene'), 10000);
+  const askedSecond = await asked();
+  check('another link pasted while the game runs opens its puzzle', played && askedSecond === url + '#play=' + second,
+    `screen "${await scene(page)}", asked for "${askedSecond}"`);
+  await ctx.close();
+}
+
 // A build with no level service asks none and says nothing: not a line in
 // the console, not a failed request, online and then offline from its
 // service worker.
@@ -962,6 +1010,7 @@ const contexts = [];
 
     await storageRefused();
     await phone();
+    await links();
     const wins = await winsThroughKills(20);
     check(`every win is kept through a kill or a reload 0, 50 or 100 ms after it (${wins.tried} wins)`,
       wins.tried === 20 && wins.lost.length === 0, (wins.tried === 20 ? '' : tapFault + '; ') +

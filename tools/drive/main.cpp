@@ -45,12 +45,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kUsage =
-    "Usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME] SCRIPT\n"
+    "Usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME | --play CODE] SCRIPT\n"
     "  --data-dir DIR   keep the saved store in DIR/store.db (default: in memory)\n"
     "  --assets DIR     the game's assets (default: beside the program, else the source tree)\n"
     "  --service URL    ask this level service for level updates (default: offline)\n"
     "  --size WxH       the window's pixels (default 720x1280)\n"
     "  --scene NAME     open this screen instead of the start screen\n"
+    "  --play CODE      start as a puzzle link of this code starts the game\n"
     "  --seed N         seed the game's random choices (default: a fresh seed each run)\n"
     "  --date YYYY-MM-DD  the player's date, held at its noon (default: the machine's clock)\n"
     "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
@@ -66,6 +67,7 @@ const char* kUsage =
 
 struct Options {
     std::string dataDir, assets, service, scene, script;
+    std::optional<std::string> play;
     int width = 720, height = 1280;
     int section = 0, level = 0;  // 0: as the screens set them
     std::optional<std::uint32_t> seed;
@@ -75,13 +77,14 @@ struct Options {
 // Fills `o` from the command line; false (with a one-line message naming
 // the word at fault) on a bad one.
 bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string size, section, level, seed, date;
+    std::string size, section, level, seed, date, play;
     std::vector<std::string> scripts;
     tw::CommandLine line("drive");
     line.value("--data-dir", o.dataDir);
     line.value("--assets", o.assets);
     line.value("--service", o.service);
     line.value("--scene", o.scene);
+    line.value("--play", play, "a puzzle's code");
     line.value("--section", section);
     line.value("--level", level);
     line.value("--size", size);
@@ -117,6 +120,13 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
     if (line.given("--date")) {
         o.date = tw::parseDate(date);
         if (!o.date) return bad("--date", date);
+    }
+    if (line.given("--play")) {
+        if (line.given("--scene")) {
+            std::cerr << "drive: --play opens its own screen; leave out --scene\n";
+            return false;
+        }
+        o.play = play;
     }
     if (scripts.size() != 1) {
         std::cerr << (scripts.empty() ? std::string("drive: which script?\n")
@@ -334,7 +344,7 @@ int main(int argc, char* argv[]) {
     tw::registerGameScenes(app);
     frontend.onBack = [&app] { tw::goBack(app); };
     *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
-    const std::string scene = o.scene.empty() ? tw::startScene(app) : o.scene;
+    const std::string scene = o.scene.empty() ? tw::startScene(app, o.play) : o.scene;
     if (!app.scenes().has(scene)) {
         std::cerr << "drive: no screen named " << scene << "\n";
         return 2;

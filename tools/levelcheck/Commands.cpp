@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "platform/JsonWriter.h"
 #include "data/LevelValidation.h"
+#include "design/LevelCode.h"
 #include "solve/SimBoard.h"
 #include "tools/levelcheck/Generate.h"
 #include "tools/levelcheck/LevelFile.h"
@@ -129,6 +130,7 @@ std::string usage() {
            "  simulate FILE [--turn CELL]... [--frames N]\n"
            "                    build the level, run N frames (default 1), tap each CELL in\n"
            "                    order with N frames after every tap, print the board as JSON\n"
+           "  code FILE...      print each level's link code (#play=CODE, tarnwell --play CODE)\n"
            "  solve FILE...     search for taps that solve each level\n"
            "  lint FILE...      point out likely mistakes in each level\n"
            "  report FILE... [--csv] [--plot OUT.svg]\n"
@@ -241,6 +243,28 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     return 0;
 }
 
+int runCode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> files;
+    CommandLine line("levelcheck code");
+    line.rest(files);
+    int status = 0;
+    if (!readCommandLine(line, args, out, err, status)) return status;
+    if (files.empty()) {
+        err << "levelcheck code: which level files? (levelcheck code FILE...)\n";
+        return kUsageError;
+    }
+    for (const std::string& path : files) {
+        std::string why;
+        if (loadLevelFile(path, &why)) {
+            out << design::encodeLevel(loadedLevel()) << "\n";
+        } else {
+            err << "levelcheck code: " << why << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
 int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         out << usage();
@@ -251,6 +275,7 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (command == "templates") return runTemplates(rest, out, err);
     if (command == "validate") return runValidate(rest, out, err);
     if (command == "simulate") return runSimulate(rest, out, err);
+    if (command == "code") return runCode(rest, out, err);
     if (command == "solve" || command == "lint") {
         std::vector<std::string> files;
         CommandLine line("levelcheck " + command);

@@ -27,6 +27,11 @@ int runValidate(const std::vector<std::string>& args, std::ostream& out, std::os
 /// and prints the outcome and every tile as one JSON object.
 int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+/// `levelcheck code FILE...`: each level's link code, one a line in the
+/// order of the files, for `#play=CODE` and `tarnwell --play CODE`; a file
+/// that fails is named on `err`, has no line, and makes the status 1.
+int runCode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 /// The whole tool: `args` are the words after the program's name.
 int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

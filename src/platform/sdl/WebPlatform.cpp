@@ -17,6 +17,25 @@
 
 namespace tw {
 
+std::string pageText(const char* name) {
+    char* raw = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT(
+        {
+            var v = Module[UTF8ToString($0)];
+            var s = typeof v === "function" ? v() : v;
+            if (!s) return 0;
+            s = String(s);
+            var n = lengthBytesUTF8(s) + 1;
+            var p = _malloc(n);
+            stringToUTF8(s, p, n);
+            return p;
+        },
+        name)));
+    if (!raw) return {};
+    std::string text = raw;
+    std::free(raw);
+    return text;
+}
+
 void syncWebDataDir(unsigned flushes) {
     EM_ASM({
         if (Module.tarnwellSyncData) Module.tarnwellSyncData($0);
@@ -91,17 +110,8 @@ void WebStore::writeJournal() const {
 // is outside input: an entry that is not as writeJournal makes it is left
 // out, the rest still taken.
 void WebStore::takeJournal() {
-    char* raw = reinterpret_cast<char*>(static_cast<std::intptr_t>(EM_ASM_INT({
-        var s = Module.tarnwellReadJournal ? Module.tarnwellReadJournal() : "";
-        if (!s) return 0;
-        var n = lengthBytesUTF8(s) + 1;
-        var p = _malloc(n);
-        stringToUTF8(s, p, n);
-        return p;
-    })));
-    if (!raw) return;
-    const std::string text = raw;
-    std::free(raw);
+    const std::string text = pageText("tarnwellReadJournal");
+    if (text.empty()) return;
     const std::optional<JsonDocument> doc = JsonDocument::parse(text);
     if (!doc) return;
     const JsonNode entries = doc->root();

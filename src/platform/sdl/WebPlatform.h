@@ -1,8 +1,8 @@
 #pragma once
-// What the browser does differently from the desktop: the private data
-// directory lives in IndexedDB and must be written back after each flush,
-// and sharing goes to the browser's share sheet or a download. Only built
-// for the web.
+// What the browser does differently from the desktop: the page's script
+// hands the game its settings and address, the private data directory
+// lives in IndexedDB and must be written back after each flush, and sharing
+// goes to the browser's share sheet or a download. Only built for the web.
 
 #include <functional>
 #include <map>
@@ -21,6 +21,10 @@ class SdlShare;
 
 /// Where the page mounts its IndexedDB-backed directory (see pre.js).
 inline constexpr const char* kWebDataDir = "/data";
+
+/// What the page's script holds under Module[name]: the text it returns
+/// when it is a function, else the text itself; "" when it has none.
+std::string pageText(const char* name);
 
 /// Writes the data directory back to IndexedDB in the background. Calls
 /// while a write is under way are folded into one more write after it.

@@ -30,6 +30,7 @@
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/WebHttp.h"
+#include "play/GameScript.h"
 #include "platform/sdl/DrawMath.h"
 #include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
@@ -110,6 +111,18 @@ EMSCRIPTEN_KEEPALIVE const char* tarnwell_text(const char* path) {
     answer.clear();
     tw::Node* node = gApp && gApp->scene() ? gApp->scene()->root().findPath(path) : nullptr;
     if (node && node->label) answer = node->label->text;
+    return answer.c_str();
+}
+
+/// The play screen's fewest answer from its level's start, the cells to tap
+/// in order ("7,12,12"); "" off the play screen or while it is worked out.
+/// The browser test wins a generated level with it.
+EMSCRIPTEN_KEEPALIVE const char* tarnwell_fewest_taps() {
+    static std::string answer;
+    answer.clear();
+    auto* game = gApp && gApp->scene() ? tw::findComponent<tw::GameScript>(gApp->scene()->root()) : nullptr;
+    if (!game || !game->fewestTapsKnown()) return answer.c_str();
+    for (int cell : game->fewestAnswer()) answer += (answer.empty() ? "" : ",") + std::to_string(cell);
     return answer.c_str();
 }
 

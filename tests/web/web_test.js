@@ -318,10 +318,19 @@ async function menuToLevels(page) {
   return waitFor(inScene(page, 'LevelScene'), 90000, 250);
 }
 
+// Opens level `n` of the open level select: a won level shows its panel
+// first (its best win, play, the fewest way), whose play button opens it.
+async function openLevel(page, n) {
+  const playing = inScene(page, 'PlayScene');
+  const asked = async () => (await playing()) || (await shown(page, 'levelPanel/play'));
+  if (!(await tap(page, `grid/level${n}`, asked))) return false;
+  return (await playing()) || tap(page, 'levelPanel/play', playing);
+}
+
 // Plays level `level` of the open level select by tapping `taps` (after
 // `first`, when given); true once the completion dialog is up.
 async function win(page, level, taps, first) {
-  if (!(await tap(page, `grid/level${level}`, inScene(page, 'PlayScene')))) return false;
+  if (!(await openLevel(page, level))) return false;
   // The board settles (water runs from the springs) before it is played.
   await sleep(1500);
   if (first) await first();
@@ -523,7 +532,7 @@ async function phone() {
   let played = s === 'MenuScene' && await menuToLevels(page);
   await sleep(1000);
   await measure();
-  played = played && await tap(page, 'grid/level1', inScene(page, 'PlayScene'));
+  played = played && await openLevel(page, 1);
   await sleep(1500);
   await measure();
   const rows = [1, 843, 844 * 0.25];
@@ -572,7 +581,7 @@ async function winsThroughKills(count) {
     const how = i % 2 === 0 ? 'kill' : 'reload';
     const delay = [0, 50, 100][Math.floor(i / 2) % 3];
     const key = `level1_${level}`;
-    if (!(await tap(page, `grid/level${level}`, inScene(page, 'PlayScene')))) break;
+    if (!(await openLevel(page, level))) break;
     await sleep(1200);
     // A level that brings a new rule says so first.
     for (const notice of ['dialogs/newFunction', 'dialogs/tutorial']) {
@@ -700,7 +709,7 @@ async function quietConsole() {
   page.on('requestfailed', (r) => said.push(`failed: ${r.url()} ${r.failure() && r.failure().errorText}`));
   const play = async () => {
     const s = await waitFor(() => scene(page), 30000);
-    const ok = s === 'MenuScene' && await menuToLevels(page) && await tap(page, 'grid/level1', inScene(page, 'PlayScene'));
+    const ok = s === 'MenuScene' && await menuToLevels(page) && await openLevel(page, 1);
     await sleep(2000);
     return ok;
   };
@@ -895,7 +904,7 @@ const contexts = [];
     check('the first tab takes the game back with the second tab\'s win', won2 && sees, `won ${won2}, back ${!!back}`);
     // And the other way round: what the first tab writes now reaches the
     // second, which still has its own win.
-    const played = await tap(first, 'grid/level1', inScene(first, 'PlayScene'));
+    const played = await openLevel(first, 1);
     await sleep(1500);
     const unmuted = played && await tap(first, 'hud/sound', async () => (await storeInt(first, 'soundOn', 0)) === 1);
     await shotColours(first, '5-first-tab-unmuted.png');
@@ -910,7 +919,7 @@ const contexts = [];
 
     // Sharing: chromium on a desktop has no share sheet for files, so the
     // picture of the screen arrives as a download.
-    await tap(page, 'grid/level2', inScene(page, 'PlayScene'));
+    await openLevel(page, 2);
     await sleep(1000);
     const download = page.waitForEvent('download', { timeout: 15000 }).catch(() => null);
     await tap(page, 'hud/share');
@@ -946,6 +955,36 @@ const contexts = [];
     await page.setViewportSize({ width: 412, height: 915 });
     await sleep(300);
     check('a phone held sideways is asked to turn upright, and only then', turn && !(await visible(page, '#upright')));
+    // The day's puzzle, still offline: from the Daily button to a board that
+    // takes taps (timed from the tap, cold: made on the page for the first
+    // time), then won in its fewest taps, which the page tells the test.
+    await tap(page, 'home', inScene(page, 'MenuScene'));
+    await tap(page, 'menu/daily', inScene(page, 'DailyScene'));
+    const today = await page.evaluate(() => Module.ccall('tarnwell_text', 'string', ['string'], ['today/date']));
+    const button = await waitFor(async () => { const at = await locate(page, 'today'); return at && at.drawn && at.hit ? at : null; }, 10000);
+    let dailyWon = false, dailyMs = -1, dailyTitle = '';
+    if (button) {
+      const t0 = Date.now();
+      await page.touchscreen.tap(button.x, button.y);
+      if (await waitFor(inScene(page, 'PlayScene'), 10000, 10)) dailyMs = Date.now() - t0;
+      const answer = await waitFor(() => page.evaluate(() => Module.ccall('tarnwell_fewest_taps', 'string', [], [])), 10000);
+      dailyWon = !!answer;
+      await sleep(800);
+      for (const cell of (answer || '').split(',')) {
+        dailyWon = dailyWon && await tap(page, `board/cell${cell}`);
+        await sleep(300);
+      }
+      dailyWon = dailyWon && await waitFor(() => shown(page, 'dialogs/complete'), 5000);
+      dailyTitle = await page.evaluate(() => Module.ccall('tarnwell_text', 'string', ['string'], ['dialogs/complete/title']));
+    }
+    await shotColours(page, 'daily-won-offline.png');
+    console.log(`the Daily button to a playable board in Chromium, cold: ${dailyMs} ms`);
+    check('offline, the day\'s puzzle opens from the Daily button and is won and kept for its date',
+      dailyWon && dailyTitle === 'Daily solved!' && (await storeInt(page, `daily_${today}_won`, 0)) === 1,
+      `date ${today}, ${dailyMs} ms, won ${dailyWon}, title "${dailyTitle}"; ${tapFault}`);
+    await tap(page, 'dialogs/complete/levels', inScene(page, 'DailyScene'));
+    await tap(page, 'back', inScene(page, 'MenuScene'));
+    await menuToLevels(page);
     await tap(page, 'back', inScene(page, 'SectionScene')).catch(() => false);
     await sleep(800);
     await shotColours(page, 'phone-412x915.png');

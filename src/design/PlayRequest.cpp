@@ -1,8 +1,11 @@
 #include "design/PlayRequest.h"
 
+#include <limits>
+
 #include "design/Daily.h"
 #include "design/Endless.h"
 #include "design/LevelCode.h"
+#include "platform/Services.h"
 
 namespace tw {
 
@@ -27,6 +30,11 @@ std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today) {
     r.today = today;
     r.section = design::dailySpec(date).section;
     return r;
+}
+
+std::uint64_t freshSeed(Random& random) {
+    const int top = std::numeric_limits<int>::max();
+    return static_cast<std::uint64_t>(random.range(0, top)) << 31 | static_cast<std::uint64_t>(random.range(0, top));
 }
 
 std::optional<PlayRequest> endlessRequest(int difficulty, std::uint64_t seed) {

@@ -14,6 +14,8 @@
 
 namespace tw {
 
+class Random;
+
 enum class PuzzleKind { Section, Daily, Endless, Link };
 
 struct PlayRequest {
@@ -58,6 +60,10 @@ std::string puzzleLink(const std::string& code);
 /// date that does not exist or has no level. Takes as long as making the
 /// level does.
 std::optional<PlayRequest> dailyRequest(const Date& date, const Date& today);
+
+/// A seed for a new endless puzzle: two draws of 31 bits, seeds enough that
+/// a player never meets the same puzzle twice by chance.
+std::uint64_t freshSeed(Random& random);
 
 /// The request for an endless puzzle of `difficulty` (0..3) made from
 /// `seed` or the first seed after it that gives one; none when none does.

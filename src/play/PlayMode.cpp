@@ -179,8 +179,7 @@ public:
     std::string winTitle() const override { return "Puzzle solved!"; }
     // The way on is another puzzle of the same difficulty.
     void next(App& app) override {
-        const auto seed = static_cast<std::uint64_t>(app.random().range(0, 0x7fffffff));
-        if (auto r = endlessRequest(request_.difficulty, seed)) PlayRequest::current = std::move(*r);
+        if (auto r = endlessRequest(request_.difficulty, freshSeed(app.random()))) PlayRequest::current = std::move(*r);
         app.loadScene("PlayScene");
     }
     void leave(App& app) override { app.loadScene("MoreScene"); }

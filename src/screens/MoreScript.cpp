@@ -1,11 +1,9 @@
 #include "screens/MoreScript.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "data/PlayRecord.h"
 #include "design/Endless.h"
-#include "design/LevelCode.h"
 #include "design/PlayRequest.h"
 #include "platform/App.h"
 #include "ui/ToastMessage.h"
@@ -26,26 +24,14 @@ void MoreScript::start() {
 }
 
 void MoreScript::playDifficulty(int difficulty) {
-    // Two draws of 31 bits: seeds enough that a player never meets the
-    // same puzzle twice by chance.
-    Random& random = app().random();
-    const int top = std::numeric_limits<int>::max();
-    const std::uint64_t seed = static_cast<std::uint64_t>(random.range(0, top)) << 31 |
-                               static_cast<std::uint64_t>(random.range(0, top));
-    std::uint64_t used = seed;
-    auto made = design::endlessLevel(difficulty, seed, &used);
-    if (!made) {
+    const std::uint64_t seed = freshSeed(app().random());
+    auto request = endlessRequest(difficulty, seed);
+    if (!request) {
         app().log().line("No endless puzzle came from seed " + std::to_string(seed));
         if (toast) toast->show("No puzzle could be made; try again");
         return;
     }
-    PlayRequest r;
-    r.kind = PuzzleKind::Endless;
-    r.level = made->level;
-    r.code = design::encodeGenerated({design::endlessKind(difficulty), difficulty + 1, used});
-    r.difficulty = difficulty;
-    r.seed = used;
-    PlayRequest::current = r;
+    PlayRequest::current = std::move(*request);
     app().loadScene("PlayScene");
 }
 

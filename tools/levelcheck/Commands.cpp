@@ -148,6 +148,8 @@ std::string usage() {
            "                    --starts-broken --tries N --arrangements N (at most N winning\n"
            "                    arrangements) --deducible (no search) --loss LO-HI (local-fix\n"
            "                    loss rate, per cent) --no-labour (taps under 2 x tiles turned)\n"
+           "  daily DATE...     the daily level of each date (YYYY-MM-DD) as the golden list\n"
+           "                    tests/fixtures/daily-golden.json writes it: the date and its hash\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
@@ -261,6 +263,7 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (command == "report") return runReport(rest, out, err);
     if (command == "generate") return runGenerate(rest, out, err);
+    if (command == "daily") return runDaily(rest, out, err);
     err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
     return kUsageError;
 }

@@ -21,25 +21,27 @@ struct DailyDay {
     const char* kind;
     int section;
     int springs, sprouts;  // 0: the kind's own
-    bool pollutedSpring;
+    bool wrongPurifiers, pollutedSpring;
     LimitKind limit;
     int tapsLo, tapsHi;
     int lossLo, lossHi;
 };
 
 // Monday to Sunday. Each day brings one rule more than the day before, or
-// the same rules harder; the loss bands overlap so every day finds levels
-// quickly, and climb so the week feels like a climb. Sunday's board is the
-// dearest to make, so its limit went to Saturday: a timed combined board
-// took up to 400 ms to find, an untimed one half that.
+// the same rules harder, and the loss bands climb. The level is made when
+// the player opens it, so it must come within 150 ms on every date: each
+// band lets through most of what its board gives (every candidate a band
+// turns away has cost a full grade), and Sunday is two waters, not three
+// (a board of three with doors and the water purifier, whose test solves
+// the board once for every colour, took up to 650 ms).
 constexpr DailyDay kWeek[7] = {
-    {"channels", 1, 1, 2, false, LimitKind::None, 5, 9, 0, 35},
-    {"section", 1, 0, 0, false, LimitKind::None, 6, 10, 10, 45},
-    {"section", 2, 0, 0, false, LimitKind::None, 7, 12, 25, 60},
-    {"section", 3, 0, 0, false, LimitKind::None, 8, 13, 30, 65},
-    {"section", 3, 0, 0, true, LimitKind::Moves, 9, 14, 40, 75},
-    {"section", 4, 0, 0, false, LimitKind::Time, 9, 14, 50, 85},
-    {"combined", 4, 0, 0, false, LimitKind::None, 11, 16, 60, 100},
+    {"channels", 1, 1, 2, false, false, LimitKind::None, 5, 9, 0, 40},
+    {"section", 1, 0, 0, false, false, LimitKind::None, 6, 10, 5, 55},
+    {"section", 2, 0, 0, false, false, LimitKind::None, 7, 12, 15, 70},
+    {"section", 3, 0, 0, false, false, LimitKind::None, 8, 13, 20, 80},
+    {"section", 3, 0, 0, false, true, LimitKind::Moves, 9, 14, 30, 90},
+    {"section", 4, 0, 0, false, false, LimitKind::Time, 9, 14, 40, 95},
+    {"section", 4, 0, 0, true, false, LimitKind::Moves, 11, 16, 50, 100},
 };
 
 }  // namespace
@@ -49,6 +51,7 @@ LevelSpec dailySpec(const Date& date) {
     LevelSpec spec = *kindSpec(d.kind, d.section);
     if (d.springs > 0) spec.springs = d.springs;
     if (d.sprouts > 0) spec.sprouts = d.sprouts;
+    spec.wrongPurifiers = spec.wrongPurifiers || d.wrongPurifiers;
     spec.pollutedSpring = d.pollutedSpring;
     spec.limit = d.limit;
     spec.tapsLo = d.tapsLo;

@@ -18,7 +18,8 @@ using Date = tw::Date;
 /// Monday channels alone, Tuesday one pump, Wednesday two colours with
 /// purifiers of the wrong colour, Thursday doors, Friday doors with a
 /// polluted spring and a move limit, Saturday the water purifier against
-/// the clock, Sunday every rule together. Every day asks for one winning
+/// the clock, Sunday the water purifier with wrong purifiers and a move
+/// limit in the highest loss band. Every day asks for one winning
 /// arrangement, deduction without search and no labour, and a local-fix
 /// loss band that rises through the week.
 LevelSpec dailySpec(const Date& date);

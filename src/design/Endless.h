@@ -23,14 +23,15 @@ const char* difficultyTitle(int difficulty);
 /// knows it, so a link carries an endless puzzle as its kind and seed.
 std::string endlessKind(int difficulty);
 
-/// The specification of `difficulty` (0..3): its rules, its board and its
-/// band of the insight score.
+/// The specification of `difficulty` (0..3; easy for any other): its
+/// rules, its board and its band of the insight score.
 LevelSpec endlessSpec(int difficulty);
 
 /// An endless puzzle of `difficulty`, made from `seed` or, when that seed
-/// gives none, from the seeds after it in turn; `usedSeed` is the seed it
-/// was made from, so the link names it. Leaves catalogue entry 0 loaded
-/// with it, as generate does.
+/// gives none, from the seeds after it in turn (eight seeds in all):
+/// exactly generate(endlessSpec(difficulty), *usedSeed), so the link names
+/// that seed. None for a difficulty outside 0..3 or when no seed gives
+/// one. Leaves catalogue entry 0 loaded with it, as generate does.
 std::optional<Generated> endlessLevel(int difficulty, std::uint64_t seed, std::uint64_t* usedSeed);
 
 }  // namespace tw::design

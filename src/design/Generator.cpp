@@ -10,6 +10,7 @@
 #include "board/Hex.h"
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
+#include "design/Endless.h"
 #include "design/Islands.h"
 #include "design/Limits.h"
 #include "design/RuleMeasures.h"
@@ -831,13 +832,21 @@ LevelSpec sectionSpec(int section) {
 }
 
 const std::vector<std::string>& levelKinds() {
-    static const std::vector<std::string> kinds = {"first-taps",   "channels",      "moves-tutorial",
-                                                   "time-tutorial", "pump-tutorial", "doors-tutorial",
-                                                   "water-purifier-tutorial", "practice", "section", "combined"};
+    // A link names a kind by its place here, so new kinds go at the end.
+    static const std::vector<std::string> kinds = [] {
+        std::vector<std::string> k = {"first-taps",    "channels",      "moves-tutorial",
+                                      "time-tutorial", "pump-tutorial", "doors-tutorial",
+                                      "water-purifier-tutorial", "practice", "section", "combined"};
+        for (int d = 0; d < kDifficultyCount; ++d) k.push_back(endlessKind(d));
+        return k;
+    }();
     return kinds;
 }
 
 std::optional<LevelSpec> kindSpec(const std::string& kind, int section) {
+    // An endless puzzle is its difficulty and seed alone: any section gives it.
+    for (int d = 0; d < kDifficultyCount; ++d)
+        if (kind == endlessKind(d)) return endlessSpec(d);
     LevelSpec spec = sectionSpec(section);
     // A tutorial's small board: the rule it teaches and little else.
     auto tutorial = [&](LimitKind limit) {

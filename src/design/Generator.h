@@ -75,10 +75,13 @@ LevelSpec sectionSpec(int section);
 /// broken and need exactly their rule, one or two sprouts, no limit but
 /// their own), "practice" (the section's own rule alone), "section" (the
 /// section's rules on a full board, sectionSpec) and "combined" (every rule
-/// of the game so far together). None for a name not in the list.
+/// of the game so far together); then the endless difficulties,
+/// "endless-easy" to "endless-expert" (endlessSpec, whatever the section).
+/// None for a name not in the list.
 std::optional<LevelSpec> kindSpec(const std::string& kind, int section);
 
-/// The names kindSpec knows, in the order a section meets them.
+/// The names kindSpec knows, in the order a section meets them, the endless
+/// difficulties last.
 const std::vector<std::string>& levelKinds();
 
 struct Generated {

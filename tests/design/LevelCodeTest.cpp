@@ -111,16 +111,19 @@ TEST(LevelCode, EveryShippedLevelGoesThereAndBackWithinTheBudget) {
 // every kind in every section, small boards and full ones, limits and all.
 TEST(LevelCode, ThousandGeneratedLevelsPackWithinTheBudget) {
     std::size_t longest = 0;
-    int measured = 0;
+    int measured = 0, asked = 0;
     for (const std::string& kind : levelKinds())
         for (int section = 1; section <= kSectionCount; ++section) {
+            // An endless difficulty is the same puzzle in every section.
+            if (section > 1 && kind.rfind("endless-", 0) == 0) continue;
             auto spec = kindSpec(kind, section);
             ASSERT_TRUE(spec.has_value());
             // Few tries: any candidate the generator keeps is a level it
             // could give; the test wants many boards, not particular ones.
             spec->maxTries = 8;
-            int made25 = 0;  // 25 levels of each of the 40 kinds and sections
-            for (std::uint64_t seed = 1; made25 < 25 && seed <= 200; ++seed) {
+            ++asked;
+            int made25 = 0;  // 25 levels of each kind and section
+            for (std::uint64_t seed = 1; made25 < 25 && seed <= 400; ++seed) {
                 const auto made = generate(*spec, seed);
                 if (!made) continue;
                 ++made25;
@@ -133,7 +136,7 @@ TEST(LevelCode, ThousandGeneratedLevelsPackWithinTheBudget) {
                 EXPECT_EQ(levelText(decoded->level), levelText(made->level));
             }
         }
-    EXPECT_EQ(measured, 1000);
+    EXPECT_EQ(measured, 25 * asked);
     printf("longest generated level code: %zu characters\n", longest);
 }
 
@@ -232,7 +235,7 @@ TEST(LevelCode, RefusesBadCodesWithAReason) {
         {"a blank cell marked", craft(0, oneCell + " 0000 000 1")},
         {"a plain cell written long", craft(0, oneCell + " 0010 000 0 0000 000 000")},
         {"a small soilID escaped", craft(0, oneCell + " 1111 0 0010 000 1")},
-        {"a generated kind not known", craft(1, "0 1010 0 0001 0 0001")},
+        {"a generated kind not known", craft(1, "0 1110 0 0001 0 0001")},  // 14: one past the kinds
         {"a generated section 0", craft(1, "0 0000 0 0000 0 0001")},
         {"a generated section 5", craft(1, "0 0000 0 0101 0 0001")},
         {"a number with a needless group", craft(1, "1 0000 0 0000 0 0001 0 0001")},

@@ -290,6 +290,8 @@ TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
         {{"generate", "--section", "1", "--taps", "9-3"}, "--taps \"9-3\" is not a band"},
         {{"generate", "--section", "1", "--limit", "both"}, "--limit \"both\""},
         {{"generate", "--section", "1", "--tiles", "2,12"}, "--tiles \"2,12\""},
+        {{"daily"}, "which dates"},
+        {{"daily", "2027-01-04", "2027-02-29"}, "\"2027-02-29\" is not a date"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -326,13 +328,30 @@ TEST(LevelcheckGenerate, WritesNumberedLevelsThatLintClean) {
     std::filesystem::remove_all(dir);
 }
 
+// The daily levels in the golden list's own layout: the file's first lines
+// again for its first dates.
+TEST(LevelcheckDaily, WritesTheGoldenListsLayout) {
+    const Outcome r = run({"daily", "2027-01-04", "2027-01-05"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream f(fixture("daily-golden.json"), std::ios::binary);
+    std::string first, second, third;
+    std::getline(f, first);
+    std::getline(f, second);
+    std::getline(f, third);
+    EXPECT_EQ(r.out, first + "\n" + second + "\n" + third.substr(0, third.size() - 1) + "\n]}\n");
+    const JsonNode days = parsed(r.out).root()["days"];
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[1]["date"].textOr(), "2027-01-05");
+}
+
 TEST(LevelcheckUsage, ListsEveryCommand) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N", "code FILE...",
-                                    "solve FILE...", "lint FILE...", "report FILE...", "generate --section S"})
+                                    "solve FILE...", "lint FILE...", "report FILE...", "generate --section S",
+                                    "daily DATE..."})
             EXPECT_NE(r.out.find(command), std::string::npos) << command;
     }
 }

@@ -139,7 +139,8 @@ std::string usage() {
            "  generate --section S [--kind K] [--seed N] [--count K] [--out DIR|-] [--name NAME] [SPEC]\n"
            "                    make K levels from seeds N, N+1, ... of kind K (first-taps, channels,\n"
            "                    moves-tutorial, time-tutorial, pump-tutorial, doors-tutorial,\n"
-           "                    water-purifier-tutorial, practice, section (default), combined),\n"
+           "                    water-purifier-tutorial, practice, section (default), combined,\n"
+           "                    endless-easy, endless-medium, endless-hard, endless-expert),\n"
            "                    changed by SPEC, write each to DIR/NAME (names count up: lv2_5,\n"
            "                    lv2_6, ...) or to the output, and print their figures. SPEC:\n"
            "                    --springs N --sprouts N --water-tiles N --stones N --decoys PCT\n"
@@ -150,6 +151,8 @@ std::string usage() {
            "                    --starts-broken --tries N --arrangements N (at most N winning\n"
            "                    arrangements) --deducible (no search) --loss LO-HI (local-fix\n"
            "                    loss rate, per cent) --no-labour (taps under 2 x tiles turned)\n"
+           "  daily DATE...     the daily level of each date (YYYY-MM-DD) as the golden list\n"
+           "                    tests/fixtures/daily-golden.json writes it: the date and its hash\n"
            "  --help            show this text\n"
            "\n"
            "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
@@ -286,6 +289,7 @@ int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     if (command == "report") return runReport(rest, out, err);
     if (command == "generate") return runGenerate(rest, out, err);
+    if (command == "daily") return runDaily(rest, out, err);
     err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
     return kUsageError;
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "design/Daily.h"
 #include "design/Generator.h"
 #include "platform/CommandLine.h"
 #include "platform/JsonWriter.h"
@@ -236,6 +237,49 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
                 << " arrangements " << g.arrangements << (g.arrangementsCapped ? "+" : "") << " tries "
                 << made->tries << "\n";
     }
+    return status;
+}
+
+int runDaily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string me = "levelcheck daily: ";
+    std::vector<std::string> dates;
+    CommandLine line("levelcheck daily");
+    line.rest(dates);
+    if (!line.parse(args, err)) return kUsageError;
+    if (line.helpAsked()) {
+        out << usage();
+        return 0;
+    }
+    if (dates.empty()) {
+        err << me << "which dates (YYYY-MM-DD)?\n";
+        return kUsageError;
+    }
+    // Every date is read before any level is made: a typo late in a long
+    // list should not cost the minute the levels before it take.
+    std::vector<Date> days;
+    for (const std::string& text : dates) {
+        const auto date = parseDate(text);
+        if (!date) {
+            err << me << jsonQuote(text) << " is not a date YYYY-MM-DD\n";
+            return kUsageError;
+        }
+        days.push_back(*date);
+    }
+    // The golden list's own layout, one date a line, so it can be written
+    // over the old one and compared with it line by line.
+    int status = 0;
+    out << "{\"days\": [\n";
+    for (std::size_t k = 0; k < days.size(); ++k) {
+        const auto made = design::dailyLevel(days[k]);
+        if (!made) {
+            err << me << dateText(days[k]) << ": no level\n";
+            status = 1;
+        }
+        out << "{\"date\": \"" << dateText(days[k]) << "\", \"hash\": \""
+            << (made ? design::hashText(design::levelHash(made->level)) : "") << "\"}"
+            << (k + 1 < days.size() ? ",\n" : "\n");
+    }
+    out << "]}\n";
     return status;
 }
 

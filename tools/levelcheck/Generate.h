@@ -1,6 +1,7 @@
 #pragma once
 // `levelcheck generate`: the design layer's generator on the command line,
-// writing the level documents it makes and printing their figures.
+// writing the level documents it makes and printing their figures; and
+// `levelcheck daily`, the daily levels of given dates.
 
 #include <ostream>
 #include <string>
@@ -14,5 +15,10 @@ namespace tw::levelcheck {
 /// the standard output, and prints one line of figures a level. 1 when a
 /// seed gave no level.
 int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+/// `levelcheck daily DATE...`: the daily level of each date, printed as
+/// the golden list tests/fixtures/daily-golden.json is written (each date
+/// and its level's hash). 1 when a date gave no level.
+int runDaily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tw::levelcheck

@@ -254,8 +254,8 @@ int runDaily(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << me << "which dates (YYYY-MM-DD)?\n";
         return kUsageError;
     }
-    // Every date is read before any level is made: a typo late in a long
-    // list should not cost the minute the levels before it take.
+    // Every date is read before any level is made, so a typo late in a
+    // long list leaves no half-written list behind.
     std::vector<Date> days;
     for (const std::string& text : dates) {
         const auto date = parseDate(text);

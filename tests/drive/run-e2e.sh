@@ -33,6 +33,11 @@ rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 390x844 --date 2027-03-02 "$scripts/record-screens.drive"
 "$drive" --data-dir "$data/store" --size 390x844 --date 2027-03-20 "$scripts/record-after.drive"
 for picture in menu-record daily more stats calendar; do test -s "$data/$picture.png"; done
+# A new player's day: the day's puzzle won from the Daily button with its
+# streak and share, an endless puzzle won and the next, the statistics.
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --size 390x844 --date 2027-03-02 --seed 7 "$scripts/daily-play.drive"
+for picture in daily-won daily-calendar-won endless-won stats-after; do test -s "$data/$picture.png"; done
 # The helping hands on the play screen: the hint and the locks on level
 # 2-12, and the star for the fewest taps from a fresh install.
 for script in hint lock; do

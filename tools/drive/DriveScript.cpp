@@ -10,6 +10,7 @@
 
 #include "platform/App.h"
 #include "platform/Json.h"
+#include "play/GameScript.h"
 #include "platform/JsonWriter.h"
 #include "platform/Transform.h"
 
@@ -79,6 +80,8 @@ std::string checkArgs(const Command& c) {
         if (!ok) return "wheel needs X Y STEPS";
     } else if (c.verb == "tapcell") {
         if (n != 1 || !count(c.args[0], k)) return "tapcell needs a cell number";
+    } else if (c.verb == "tapfewest") {
+        if (n != 0) return "tapfewest takes no argument";
     } else if (c.verb == "expect") {
         if (n >= 1 && c.args[0] == "scene") {
             if (n != 2) return "expect scene needs a screen name";
@@ -195,6 +198,22 @@ std::string Runner::tapPath(const std::string& path) {
     return {};
 }
 
+std::string Runner::tapFewest() {
+    // A generated level has no answer written down: the play screen's own
+    // solver gives it, and the taps go in at a player's pace.
+    Scene* scene = app_.scene();
+    GameScript* game = scene ? findComponent<GameScript>(scene->root()) : nullptr;
+    if (!game) return "tapfewest: not on the play screen";
+    for (int k = 0; k < 600 && !game->fewestTapsKnown(); ++k) host_.frame(kFrameSeconds);
+    if (!game->fewestTapsKnown()) return "tapfewest: the fewest taps were not found";
+    const std::vector<int> taps = game->fewestAnswer();
+    for (int cell : taps) {
+        if (std::string why = tapPath("board/cell" + std::to_string(cell)); !why.empty()) return why;
+        for (int f = 0; f < 18; ++f) host_.frame(kFrameSeconds);
+    }
+    return {};
+}
+
 std::string Runner::tapAt(float x, float y) {
     // The front-end's own hit test: the topmost drawn button under the
     // point; a tap on nothing is a tap all the same.
@@ -252,6 +271,7 @@ std::string Runner::runOne(const Command& c) {
     if (c.verb == "tap") return tapPath(c.args[0]);
     if (c.verb == "rightclick") return rightClick(c.args[0]);
     if (c.verb == "tapcell") return tapPath("board/cell" + c.args[0]);
+    if (c.verb == "tapfewest") return tapFewest();
     if (c.verb == "tapat") return tapAt(std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr));
     if (c.verb == "drag") return drag(c);
     if (c.verb == "wheel") {

@@ -68,6 +68,8 @@ private:
     /// The other click (a right click) on the node at `path`.
     std::string rightClick(const std::string& path);
     std::string tapAt(float x, float y);
+    /// Taps the play screen's fewest answer, a turn every 0.3 s.
+    std::string tapFewest();
     std::string drag(const Command& c);
     std::string expect(const Command& c);
     Node* resolve(const std::string& path);

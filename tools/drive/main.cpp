@@ -60,7 +60,7 @@ const char* kUsage =
     "  compares every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR;\n"
     "  fails when a size differs or a channel by more than N/255 (default 1)\n"
     "SCRIPT commands, one a line ('#' starts a comment):\n"
-    "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N\n"
+    "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N | tapfewest\n"
     "  key escape|back|left|right|backspace|ctrl+z\n"
     "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
     "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";

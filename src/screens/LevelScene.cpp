@@ -145,8 +145,9 @@ void buildLevelScene(Scene& scene) {
     addShade(panel);
     addSprite(panel, "panel", "panel", {});
     addLabel(panel, "title", "", {0, 120, 0}, 52, kPanelTitle);
-    addSprite(panel, "star", "star-badge", {-150, 52, 0}).scale = {0.9f, 0.9f, 1};
-    addLabel(panel, "best", "", {20, 52, 0}, 32, kPanelText);
+    addSprite(panel, "star", "star-badge", {-150, 45, 0}).scale = {0.9f, 0.9f, 1};
+    addLabel(panel, "best", "", {20, 58, 0}, 32, kPanelText);
+    addLabel(panel, "when", "", {20, 18, 0}, 24, kPanelText);
     Node& play = addButton(panel, "play", "button-next", {-100, -75, 0}, clicked(script, &LevelScript::playChosen));
     addLabel(play, "caption", "Play", {0, -72, 0}, 24, kPanelText);
     Node& fewest =

@@ -101,8 +101,15 @@ void LevelScript::openLevelPanel(int level) {
     const int n = level + 1;
     if (Node* title = levelPanel->find("title"))
         title->label->text = "Level " + std::to_string(sectionID) + " - " + std::to_string(n);
-    const std::string best = bestLine(levelBest(store, sectionID, n));
+    const LevelBest record = levelBest(store, sectionID, n);
+    const std::string best = bestLine(record);
     if (Node* line = levelPanel->find("best")) line->label->text = best.empty() ? "Won" : best;
+    // The day of the best win, on the player's calendar.
+    if (Node* when = levelPanel->find("when")) {
+        WallClock& clock = app().clock();
+        when->label->text =
+            record.known && record.at > 0 ? "on " + dateText(localDate(record.at, clock.utcOffsetMinutes(record.at))) : "";
+    }
     if (Node* star = levelPanel->find("star")) star->setShown(SavedKeys::levelStarred(store, sectionID, n));
     levelPanel->setShown(true);
 }

@@ -322,7 +322,7 @@ TEST_F(MenusTest, AWonLevelShowsItsBestWinAndTheFewestWay) {
     store->setInt("sectionID", 1);
     store->setInt(SavedKeys::levelKey(1, 1), 1);
     store->setInt(SavedKeys::starKey(1, 1), 1);
-    recordLevelWin(*store, 1, 1, 3, 2, 0);
+    recordLevelWin(*store, 1, 1, 3, 2, 1798804800);  // 2027-01-01, noon UTC, morning in New York
     store->setInt(SavedKeys::levelKey(1, 2), 1);
     for (const char* way : {"levelPanel/play", "levelPanel/fewest"}) {
         SCOPED_TRACE(way);
@@ -333,6 +333,7 @@ TEST_F(MenusTest, AWonLevelShowsItsBestWinAndTheFewestWay) {
         ASSERT_TRUE(at("levelPanel").isShown());
         EXPECT_EQ(at("levelPanel/title").label->text, "Level 1 - 1");
         EXPECT_EQ(at("levelPanel/best").label->text, "best 3 \u00b7 fewest 2");
+        EXPECT_EQ(at("levelPanel/when").label->text, "on 2027-01-01");
         EXPECT_TRUE(at("levelPanel/star").isShown());
         EXPECT_TRUE(findComponent<LevelScript>(app->scene()->root())->closeLevelPanel());
         EXPECT_FALSE(at("levelPanel").isShown());
@@ -340,6 +341,7 @@ TEST_F(MenusTest, AWonLevelShowsItsBestWinAndTheFewestWay) {
         // A level won before the record began has no best to show.
         tap("grid/level2");
         EXPECT_EQ(at("levelPanel/best").label->text, "Won");
+        EXPECT_EQ(at("levelPanel/when").label->text, "");
         EXPECT_FALSE(at("levelPanel/star").isShown());
         tap(way);
         EXPECT_EQ(current(), "PlayScene");

@@ -962,11 +962,11 @@ const contexts = [];
     await tap(page, 'menu/daily', inScene(page, 'DailyScene'));
     const today = await page.evaluate(() => Module.ccall('tarnwell_text', 'string', ['string'], ['today/date']));
     const button = await waitFor(async () => { const at = await locate(page, 'today'); return at && at.drawn && at.hit ? at : null; }, 10000);
-    let dailyWon = false, dailyMs = -1, dailyTitle = '';
+    let dailyWon = false, openMs = -1, dailyTitle = '';
     if (button) {
       const t0 = Date.now();
       await page.touchscreen.tap(button.x, button.y);
-      if (await waitFor(inScene(page, 'PlayScene'), 10000, 10)) dailyMs = Date.now() - t0;
+      if (await waitFor(inScene(page, 'PlayScene'), 10000, 10)) openMs = Date.now() - t0;
       const answer = await waitFor(() => page.evaluate(() => Module.ccall('tarnwell_fewest_taps', 'string', [], [])), 10000);
       dailyWon = !!answer;
       await sleep(800);
@@ -978,10 +978,10 @@ const contexts = [];
       dailyTitle = await page.evaluate(() => Module.ccall('tarnwell_text', 'string', ['string'], ['dialogs/complete/title']));
     }
     await shotColours(page, 'daily-won-offline.png');
-    console.log(`the Daily button to a playable board in Chromium, cold: ${dailyMs} ms`);
+    console.log(`the Daily button to a playable board in Chromium, cold: ${openMs} ms`);
     check('offline, the day\'s puzzle opens from the Daily button and is won and kept for its date',
       dailyWon && dailyTitle === 'Daily solved!' && (await storeInt(page, `daily_${today}_won`, 0)) === 1,
-      `date ${today}, ${dailyMs} ms, won ${dailyWon}, title "${dailyTitle}"; ${tapFault}`);
+      `date ${today}, ${openMs} ms, won ${dailyWon}, title "${dailyTitle}"; ${tapFault}`);
     await tap(page, 'dialogs/complete/levels', inScene(page, 'DailyScene'));
     await tap(page, 'back', inScene(page, 'MenuScene'));
     await menuToLevels(page);

@@ -339,7 +339,9 @@ TEST(LevelcheckDaily, WritesTheGoldenListsLayout) {
     std::getline(f, second);
     std::getline(f, third);
     EXPECT_EQ(r.out, first + "\n" + second + "\n" + third.substr(0, third.size() - 1) + "\n]}\n");
-    const JsonNode days = parsed(r.out).root()["days"];
+    // The document outlives the nodes read from it.
+    const JsonDocument doc = parsed(r.out);
+    const JsonNode days = doc.root()["days"];
     ASSERT_EQ(days.size(), 2u);
     EXPECT_EQ(days[1]["date"].textOr(), "2027-01-05");
 }

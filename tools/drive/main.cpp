@@ -17,9 +17,6 @@
 
 #include <unistd.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "app/Scenes.h"
 #include "board/PlayState.h"
 #include "data/Date.h"
@@ -32,6 +29,8 @@
 #include "platform/Http.h"
 #include "platform/Store.h"
 #include "platform/sdl/AppServices.h"
+#include "platform/sdl/DriverInput.h"
+#include "platform/sdl/ImageCompare.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "updates/LevelUpdate.h"
@@ -138,62 +137,34 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help) {
 }
 
 // The window side of the scripts: frames through the front-end's own
-// step, keys as SDL key events, pictures read back from the renderer.
+// step, keys and the pointer queued as the window queues them, pictures
+// read back from the renderer.
 class SdlHost final : public tw::drive::Host {
 public:
     SdlHost(tw::SdlFrontend& frontend, tw::App& app) : frontend_(frontend), app_(app) {}
     void frame(float dt) override { frontend_.step(app_, dt); }
-    bool key(const std::string& name) override {
-        SDL_Keycode code = name == "escape" ? SDLK_ESCAPE
-                           : name == "back" ? SDLK_AC_BACK
-                           : name == "left" ? SDLK_LEFT
-                           : name == "right" ? SDLK_RIGHT
-                           : name == "backspace" ? SDLK_BACKSPACE
-                           : name == "ctrl+z" ? SDLK_z
-                                             : SDLK_UNKNOWN;
-        if (code == SDLK_UNKNOWN) return false;
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        if (name == "ctrl+z") e.key.keysym.mod = KMOD_LCTRL;
-        e.key.state = SDL_PRESSED;
-        return SDL_PushEvent(&e) >= 0;
-    }
+    bool key(const std::string& name) override { return tw::pushKey(name); }
     bool shot(const std::string& path) override { return frontend_.drawer().savePng(path); }
     void pointer(Pointer phase, float x, float y) override {
-        static constexpr Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP};
+        static constexpr tw::PointerPhase kPhases[] = {tw::PointerPhase::Down, tw::PointerPhase::Move,
+                                                       tw::PointerPhase::Up};
         const Point at = windowPoint(x, y);
-        SDL_Event e{};
-        e.type = kTypes[static_cast<int>(phase)];
-        if (phase == Pointer::Move) {
-            e.motion.x = at.x;
-            e.motion.y = at.y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = phase == Pointer::Down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = at.x;
-            e.button.y = at.y;
-        }
-        SDL_PushEvent(&e);
+        tw::pushPointer(kPhases[static_cast<int>(phase)], at.x, at.y);
     }
     void wheel(float x, float y, float steps) override {
         pointer(Pointer::Move, x, y);
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = -static_cast<Sint32>(std::lround(steps));
-        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        SDL_PushEvent(&e);
+        tw::pushWheel(static_cast<int>(std::lround(steps)));
     }
 
 private:
     struct Point {
-        Sint32 x, y;
+        int x, y;
     };
     // A logical point as the window's mouse coordinates: the hidden window
     // has as many points as its renderer has pixels.
     Point windowPoint(float x, float y) {
         const tw::Vec3 px = frontend_.drawer().letterbox().toPixel(x, y);
-        return Point{static_cast<Sint32>(std::lround(px.x)), static_cast<Sint32>(std::lround(px.y))};
+        return Point{static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y))};
     }
 
     tw::SdlFrontend& frontend_;
@@ -212,35 +183,6 @@ struct TempDir {
         if (!path.empty()) fs::remove_all(path, ec);
     }
 };
-
-// The largest difference of any channel of any pixel between two pictures
-// of the same size; -1 when either cannot be read or the sizes differ.
-int largestDifference(const std::string& a, const std::string& b, int& atX, int& atY) {
-    SDL_Surface* loaded[2] = {IMG_Load(a.c_str()), IMG_Load(b.c_str())};
-    SDL_Surface* pics[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i)
-        if (loaded[i]) {
-            pics[i] = SDL_ConvertSurfaceFormat(loaded[i], SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded[i]);
-        }
-    int worst = -1;
-    if (pics[0] && pics[1] && pics[0]->w == pics[1]->w && pics[0]->h == pics[1]->h) {
-        worst = 0;
-        for (int y = 0; y < pics[0]->h; ++y) {
-            const auto* p = static_cast<const Uint8*>(pics[0]->pixels) + y * pics[0]->pitch;
-            const auto* q = static_cast<const Uint8*>(pics[1]->pixels) + y * pics[1]->pitch;
-            for (int x = 0; x < pics[0]->w * 4; ++x)
-                if (const int d = std::abs(int{p[x]} - int{q[x]}); d > worst) {
-                    worst = d;
-                    atX = x / 4;
-                    atY = y;
-                }
-        }
-    }
-    for (SDL_Surface* p : pics)
-        if (p) SDL_FreeSurface(p);
-    return worst;
-}
 
 // drive --compare BEFORE AFTER [--tolerance N]: 0 when every picture of
 // BEFORE has a twin in AFTER within the tolerance.
@@ -267,7 +209,7 @@ int compareDirs(int argc, char** argv) {
     for (const fs::path& before : pictures) {
         const fs::path after = fs::path(argv[3]) / before.filename();
         int x = 0, y = 0;
-        const int d = largestDifference(before.string(), after.string(), x, y);
+        const int d = tw::largestDifference(before.string(), after.string(), x, y);
         const bool ok = d >= 0 && d <= *tolerance;
         failed += ok ? 0 : 1;
         std::cout << before.filename().string() << ": "
@@ -305,8 +247,7 @@ int main(int argc, char* argv[]) {
     }
 
     // No display and no sound device: set before SDL starts.
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    tw::useDummyDevices();
     const std::string assets = o.assets.empty() ? tw::findAssets(TARNWELL_SOURCE_ASSETS) : o.assets;
     tw::FrontendOptions fo;
     fo.headless = true;

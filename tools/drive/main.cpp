@@ -21,6 +21,7 @@
 #include "board/PlayState.h"
 #include "data/Date.h"
 #include "data/LevelSet.h"
+#include "data/LevelValidation.h"
 #include "data/SectionState.h"
 #include "drive/DriveScript.h"
 #include "platform/App.h"
@@ -43,27 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kUsage =
-    "Usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME | --play CODE] SCRIPT\n"
-    "  --data-dir DIR   keep the saved store in DIR/store.db (default: in memory)\n"
-    "  --assets DIR     the game's assets (default: beside the program, else the source tree)\n"
-    "  --service URL    ask this level service for level updates (default: offline)\n"
-    "  --size WxH       the window's pixels (default 720x1280)\n"
-    "  --scene NAME     open this screen instead of the start screen\n"
-    "  --play CODE      start as a puzzle link of this code starts the game\n"
-    "  --seed N         seed the game's random choices (default: a fresh seed each run)\n"
-    "  --date YYYY-MM-DD  the player's date, held at its noon (default: the machine's clock)\n"
-    "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
-    "  -h, --help       show this text\n"
-    "       drive --compare BEFORE_DIR AFTER_DIR [--tolerance N]\n"
-    "  compares every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR;\n"
-    "  fails when a size differs or a channel by more than N/255 (default 1)\n"
-    "SCRIPT commands, one a line ('#' starts a comment):\n"
-    "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N | tapfewest\n"
-    "  key escape|back|left|right|backspace|ctrl+z\n"
-    "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
-    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
-
 struct Options {
     std::string dataDir, assets, service, scene, script;
     std::optional<std::string> play;
@@ -71,69 +51,90 @@ struct Options {
     int section = 0, level = 0;  // 0: as the screens set them
     std::optional<std::uint32_t> seed;
     std::optional<tw::Date> date;
+    std::vector<std::string> compare;  // BEFORE_DIR AFTER_DIR, or none
+    int tolerance = 1;
 };
 
-// Fills `o` from the command line; false (with a one-line message naming
-// the word at fault) on a bad one.
-bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string size, section, level, seed, date, play;
-    std::vector<std::string> scripts;
-    tw::CommandLine line("drive");
-    line.value("--data-dir", o.dataDir);
-    line.value("--assets", o.assets);
-    line.value("--service", o.service);
-    line.value("--scene", o.scene);
-    line.value("--play", play, "a puzzle's code");
-    line.value("--section", section);
-    line.value("--level", level);
-    line.value("--size", size);
-    line.value("--seed", seed);
-    line.value("--date", date);
-    line.rest(scripts);
-    if (!line.parse(argc, argv, std::cerr)) return false;
-    help = line.helpAsked();
-    if (help) return true;
-    auto bad = [](const char* name, const std::string& value) {
-        std::cerr << "drive: bad value for " << name << ": " << value << "\n";
-        return false;
-    };
-    if (line.given("--size")) {
-        const auto wh = tw::sizeIn(size, 64, 8192);
-        if (!wh) return bad("--size", size);
+// Reads the command line into `o`. Empty when the run goes on; otherwise
+// the status to end with, after the usage text or a one-line complaint.
+std::optional<int> readOptions(int argc, char** argv, Options& o) {
+    tw::CommandLine line("drive", "Plays the game's screens without a display, from a script.");
+    line.footer(
+        "SCRIPT commands, one a line ('#' starts a comment):\n"
+        "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N | tapfewest\n"
+        "  key escape|back|left|right|backspace|ctrl+z\n"
+        "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
+        "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME");
+    // A run plays a script or compares two folders of pictures.
+    CLI::Option_group* what = line.add_option_group("What to do");
+    what->add_option("SCRIPT", o.script, "the script to play")->type_name("");
+    CLI::Option* compare =
+        what->add_option("--compare", o.compare,
+                         "compare every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR; fails when a "
+                         "size differs or a channel by more than the tolerance")
+            ->type_name("BEFORE_DIR AFTER_DIR")
+            ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+            ->expected(2);
+    what->require_option(1);
+    line.add_option("--tolerance", o.tolerance, "the largest difference --compare allows, in 255ths (default 1)")
+        ->transform(tw::wholeNumber(0, 255))
+        ->type_name("N")
+        ->needs(compare);
+
+    const std::string game = "The game";
+    line.add_option("--data-dir", o.dataDir, "keep the saved store in DIR/store.db (default: in memory)")
+        ->type_name("DIR")
+        ->group(game);
+    line.add_option("--assets", o.assets, "the game's assets (default: beside the program, else the source tree)")
+        ->type_name("DIR")
+        ->group(game);
+    line.add_option("--service", o.service, "ask this level service for level updates (default: offline)")
+        ->type_name("URL")
+        ->check(CLI::Validator(
+            [](std::string& url) {
+                return std::string(tw::LevelService::setBaseAddress(url) ? "" : "not an http or https address");
+            },
+            ""))
+        ->group(game);
+    std::string size;
+    line.add_option("--size", size, "the window's pixels (default 720x1280)")
+        ->check(tw::sizeText(64, 8192))
+        ->type_name("WxH")
+        ->group(game);
+    CLI::Option* play = line.add_option("--play", o.play, "start as a puzzle link of this code starts the game")
+                            ->type_name("CODE")
+                            ->group(game);
+    line.add_option("--scene", o.scene, "open this screen instead of the start screen")
+        ->type_name("NAME")
+        ->excludes(play)
+        ->group(game);
+    line.add_option("--section", o.section, "the current section, 1 to " + std::to_string(tw::kSectionCount))
+        ->transform(tw::wholeNumber(1, tw::kSectionCount))
+        ->type_name("S")
+        ->group(game);
+    line.add_option("--level", o.level,
+                    "the current level, 1 to " + std::to_string(tw::kLevelsPerSection) + ", e.g. with --scene PlayScene")
+        ->transform(tw::wholeNumber(1, tw::kLevelsPerSection))
+        ->type_name("N")
+        ->group(game);
+    line.add_option("--seed", o.seed, "seed the game's random choices (default: a fresh seed each run)")
+        ->transform(tw::wholeNumber(0, std::numeric_limits<int>::max()))
+        ->type_name("N")
+        ->group(game);
+    std::string date;
+    line.add_option("--date", date, "the player's date, held at its noon (default: the machine's clock)")
+        ->check(CLI::Validator(
+            [](std::string& text) { return std::string(tw::parseDate(text) ? "" : "\"" + text + "\" is not a date"); },
+            ""))
+        ->type_name("YYYY-MM-DD")
+        ->group(game);
+    if (auto status = line.read(argc, argv, std::cout, std::cerr)) return status;
+    if (const auto wh = tw::sizeIn(size, 64, 8192)) {
         o.width = wh->width;
         o.height = wh->height;
     }
-    auto number = [&](const char* name, const std::string& value, int hi, int& to) {
-        if (!line.given(name)) return true;
-        const auto n = tw::intIn(value, 1, hi);
-        if (!n) return bad(name, value);
-        to = *n;
-        return true;
-    };
-    if (!number("--section", section, 4, o.section) || !number("--level", level, 30, o.level)) return false;
-    if (line.given("--seed")) {
-        const auto n = tw::intIn(seed, 0, std::numeric_limits<int>::max());
-        if (!n) return bad("--seed", seed);
-        o.seed = static_cast<std::uint32_t>(*n);
-    }
-    if (line.given("--date")) {
-        o.date = tw::parseDate(date);
-        if (!o.date) return bad("--date", date);
-    }
-    if (line.given("--play")) {
-        if (line.given("--scene")) {
-            std::cerr << "drive: --play opens its own screen; leave out --scene\n";
-            return false;
-        }
-        o.play = play;
-    }
-    if (scripts.size() != 1) {
-        std::cerr << (scripts.empty() ? std::string("drive: which script?\n")
-                                      : "drive: one script at a time (got " + scripts[0] + " and " + scripts[1] + ")\n");
-        return false;
-    }
-    o.script = scripts[0];
-    return true;
+    o.date = tw::parseDate(date);
+    return std::nullopt;
 }
 
 // The window side of the scripts: frames through the front-end's own
@@ -186,31 +187,22 @@ struct TempDir {
 
 // drive --compare BEFORE AFTER [--tolerance N]: 0 when every picture of
 // BEFORE has a twin in AFTER within the tolerance.
-int compareDirs(int argc, char** argv) {
-    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--tolerance")) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    const std::optional<int> tolerance = argc == 6 ? tw::intIn(argv[5], 0, 255) : std::optional<int>(1);
-    if (!tolerance) {
-        std::cerr << "drive: bad value for --tolerance: " << argv[5] << "\n";
-        return 2;
-    }
+int compareDirs(const fs::path& beforeDir, const fs::path& afterDir, int tolerance) {
     std::vector<fs::path> pictures;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(argv[2], ec))
+    for (const auto& entry : fs::directory_iterator(beforeDir, ec))
         if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     if (pictures.empty()) {
-        std::cerr << "drive: no pictures in " << argv[2] << "\n";
+        std::cerr << "drive: no pictures in " << beforeDir.string() << "\n";
         return 1;
     }
     int failed = 0;
     for (const fs::path& before : pictures) {
-        const fs::path after = fs::path(argv[3]) / before.filename();
+        const fs::path after = afterDir / before.filename();
         int x = 0, y = 0;
         const int d = tw::largestDifference(before.string(), after.string(), x, y);
-        const bool ok = d >= 0 && d <= *tolerance;
+        const bool ok = d >= 0 && d <= tolerance;
         failed += ok ? 0 : 1;
         std::cout << before.filename().string() << ": "
                   << (d < 0 ? std::string("missing, unreadable or another size") : std::to_string(d) + "/255")
@@ -222,14 +214,9 @@ int compareDirs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 1 && std::string(argv[1]) == "--compare") return compareDirs(argc, argv);
     Options o;
-    bool help = false;
-    if (!parseArgs(argc, argv, o, help)) return 2;
-    if (help) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (const auto status = readOptions(argc, argv, o)) return *status;
+    if (!o.compare.empty()) return compareDirs(o.compare[0], o.compare[1], o.tolerance);
     std::ifstream scriptFile(o.script);
     if (!scriptFile) {
         std::cerr << "drive: cannot read " << o.script << "\n";
@@ -240,10 +227,6 @@ int main(int argc, char* argv[]) {
     if (!tw::drive::parseScript(scriptFile, commands, error)) {
         std::cerr << o.script << ":" << error << "\n";
         return 1;
-    }
-    if (!o.service.empty() && !tw::LevelService::setBaseAddress(o.service)) {
-        std::cerr << "drive: bad level service address " << o.service << "\n";
-        return 2;
     }
 
     // No display and no sound device: set before SDL starts.

@@ -16,11 +16,10 @@
 #include <SDL.h>
 
 #include "app/Scenes.h"
-#include "board/PlayState.h"
+#include "app/StartOptions.h"
 #include "data/Constant.h"
 #include "data/LevelSet.h"
 #include "data/LevelValidation.h"
-#include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/CommandLine.h"
 #include "platform/Files.h"
@@ -41,10 +40,7 @@
 namespace {
 
 struct Options {
-    std::string scene;
-    std::optional<std::string> play;  // a puzzle link's code
-    int section = 0;  // 0: the saved one
-    int level = 0;    // 1 to 30; 0: leave the selection alone
+    tw::StartOptions start;
     std::string screenshot;
     int frames = 30;
     std::vector<std::string> taps;
@@ -65,25 +61,9 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
                     "keep the progress (store.db) and downloaded levels in DIR "
                     "(default: ~/.local/share/tarnwell/tarnwell)")
         ->type_name("DIR")
-        ->check(CLI::Validator([](std::string& dir) { return std::string(dir.empty() ? "an empty folder name" : ""); }, ""))
+        ->check(tw::accepts([](const std::string& dir) { return !dir.empty(); }, "an empty folder name"))
         ->group(start);
-    CLI::Option* play =
-        line.add_option("--play", o.play, "play the puzzle of a shared link's code (after the terms, on a first start)")
-            ->type_name("CODE")
-            ->group(start);
-    line.add_option("--scene", o.scene, "open this screen instead of the start screen")
-        ->type_name("NAME")
-        ->excludes(play)
-        ->group(start);
-    line.add_option("--section", o.section,
-                    "current section, 1 to " + std::to_string(tw::kSectionCount) + " (default: the saved one)")
-        ->transform(tw::wholeNumber(1, tw::kSectionCount))
-        ->type_name("S")
-        ->group(start);
-    line.add_option("--level", o.level, "level number to play, 1 to " + std::to_string(tw::kLevelsPerSection))
-        ->transform(tw::wholeNumber(1, tw::kLevelsPerSection))
-        ->type_name("N")
-        ->group(start);
+    o.start.addTo(line, start);
     const std::string shot = "A picture without a window";
     line.add_option("--screenshot", o.screenshot, "run without a window, save the last frame as PNG, exit")
         ->type_name("FILE")
@@ -107,11 +87,7 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
         ->group(window);
     line.add_option("--service", o.service, "ask this level service for level updates (http or https)")
         ->type_name("URL")
-        ->check(CLI::Validator(
-            [](std::string& url) {
-                return std::string(tw::LevelService::setBaseAddress(url) ? "" : "not an http or https address");
-            },
-            ""))
+        ->check(tw::accepts(tw::LevelService::setBaseAddress, "not an http or https address"))
         ->group(window);
     line.add_option("--store-link", tw::GameScript::storeLink, "the store page the share text links to (default: none)")
         ->type_name("URL")
@@ -216,10 +192,7 @@ int main(int argc, char* argv[]) {
     if (!headless) app.allowQuit();
     tw::registerGameScenes(app);
 
-    std::string scene = o.scene.empty() ? tw::startScene(app, o.play) : o.scene;
-    if (o.section) tw::SectionState::sectionID = o.section;
-    else tw::SectionState::currentSection(app.store());
-    if (o.level) tw::PlayState::selectedLevel = o.level - 1;
+    const std::string scene = o.start.apply(app);
     if (!app.scenes().has(scene)) {
         app.log().line("no screen named " + scene);
         return 2;

@@ -59,6 +59,11 @@ CLI::Validator sizeText(int lo, int hi) {
         "");
 }
 
+CLI::Validator accepts(std::function<bool(const std::string&)> ok, std::string why) {
+    return CLI::Validator(
+        [ok = std::move(ok), why = std::move(why)](std::string& text) { return ok(text) ? std::string() : why; }, "");
+}
+
 std::optional<int> intIn(std::string_view text, int lo, int hi) {
     const auto n = parseInt32(text);
     if (!n || *n < lo || *n > hi) return std::nullopt;

@@ -11,6 +11,7 @@
 // std::from_chars (decimal only, nothing around them) before CLI11 stores
 // them.
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,6 +42,8 @@ constexpr int kCommandLineError = 2;
 CLI::Validator wholeNumber(int lo, int hi);
 /// Accepts "WIDTHxHEIGHT", both whole numbers from lo to hi.
 CLI::Validator sizeText(int lo, int hi);
+/// Accepts the values `ok` takes; refuses the others, saying `why`.
+CLI::Validator accepts(std::function<bool(const std::string&)> ok, std::string why);
 
 /// A whole decimal number from lo to hi (std::from_chars, nothing around
 /// it), or nothing.

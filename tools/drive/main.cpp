@@ -18,11 +18,10 @@
 #include <unistd.h>
 
 #include "app/Scenes.h"
-#include "board/PlayState.h"
+#include "app/StartOptions.h"
 #include "data/Date.h"
 #include "data/LevelSet.h"
 #include "data/LevelValidation.h"
-#include "data/SectionState.h"
 #include "drive/DriveScript.h"
 #include "platform/App.h"
 #include "platform/CommandLine.h"
@@ -45,10 +44,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    std::string dataDir, assets, service, scene, script;
-    std::optional<std::string> play;
+    std::string dataDir, assets, service, script;
+    tw::StartOptions start;
     int width = 720, height = 1280;
-    int section = 0, level = 0;  // 0: as the screens set them
     std::optional<std::uint32_t> seed;
     std::optional<tw::Date> date;
     std::vector<std::string> compare;  // BEFORE_DIR AFTER_DIR, or none
@@ -90,42 +88,21 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
         ->group(game);
     line.add_option("--service", o.service, "ask this level service for level updates (default: offline)")
         ->type_name("URL")
-        ->check(CLI::Validator(
-            [](std::string& url) {
-                return std::string(tw::LevelService::setBaseAddress(url) ? "" : "not an http or https address");
-            },
-            ""))
+        ->check(tw::accepts(tw::LevelService::setBaseAddress, "not an http or https address"))
         ->group(game);
     std::string size;
     line.add_option("--size", size, "the window's pixels (default 720x1280)")
         ->check(tw::sizeText(64, 8192))
         ->type_name("WxH")
         ->group(game);
-    CLI::Option* play = line.add_option("--play", o.play, "start as a puzzle link of this code starts the game")
-                            ->type_name("CODE")
-                            ->group(game);
-    line.add_option("--scene", o.scene, "open this screen instead of the start screen")
-        ->type_name("NAME")
-        ->excludes(play)
-        ->group(game);
-    line.add_option("--section", o.section, "the current section, 1 to " + std::to_string(tw::kSectionCount))
-        ->transform(tw::wholeNumber(1, tw::kSectionCount))
-        ->type_name("S")
-        ->group(game);
-    line.add_option("--level", o.level,
-                    "the current level, 1 to " + std::to_string(tw::kLevelsPerSection) + ", e.g. with --scene PlayScene")
-        ->transform(tw::wholeNumber(1, tw::kLevelsPerSection))
-        ->type_name("N")
-        ->group(game);
+    o.start.addTo(line, game);
     line.add_option("--seed", o.seed, "seed the game's random choices (default: a fresh seed each run)")
         ->transform(tw::wholeNumber(0, std::numeric_limits<int>::max()))
         ->type_name("N")
         ->group(game);
     std::string date;
     line.add_option("--date", date, "the player's date, held at its noon (default: the machine's clock)")
-        ->check(CLI::Validator(
-            [](std::string& text) { return std::string(tw::parseDate(text) ? "" : "\"" + text + "\" is not a date"); },
-            ""))
+        ->check(tw::accepts([](const std::string& text) { return tw::parseDate(text).has_value(); }, "not a date"))
         ->type_name("YYYY-MM-DD")
         ->group(game);
     if (auto status = line.read(argc, argv, std::cout, std::cerr)) return status;
@@ -268,14 +245,11 @@ int main(int argc, char* argv[]) {
     tw::registerGameScenes(app);
     frontend.onBack = [&app] { tw::goBack(app); };
     *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
-    const std::string scene = o.scene.empty() ? tw::startScene(app, o.play) : o.scene;
+    const std::string scene = o.start.apply(app);
     if (!app.scenes().has(scene)) {
         std::cerr << "drive: no screen named " << scene << "\n";
         return 2;
     }
-    if (o.section) tw::SectionState::sectionID = o.section;
-    else tw::SectionState::currentSection(app.store());
-    if (o.level) tw::PlayState::selectedLevel = o.level - 1;
     app.openScene(scene);
 
     SdlHost host(frontend, app);

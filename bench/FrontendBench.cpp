@@ -417,18 +417,32 @@ bool playAtAPlayersPace(Session& s) {
 // The frames of a section played at a player's pace in a window's rhythm,
 // wins included: each level played as above, its completion dialog looked
 // at for half a second and its next button tapped. Counters: the frames'
-// median, 99th percentile and worst, and the frames over 16 ms after a
-// level's first second per 10 levels played and won.
+// median, 99th percentile and worst; past each level's first second (its
+// opening and pop-ins), the 99th percentile and the frames over 16 ms per
+// 10 levels played and won. Arguments: the
+// section, and 1 to play in a window on the X display (run under
+// xvfb-run), where each frame's present goes to the X server, or 0 for a
+// hidden one on SDL's dummy driver.
 void BM_FramesAtAPlayersPace(benchmark::State& state) {
-    std::vector<double> ms;
+    const bool window = state.range(1) == 1;
+    if (window && !std::getenv("DISPLAY")) {
+        state.SkipWithError("needs DISPLAY (an X server, e.g. xvfb-run)");
+        return;
+    }
+    std::vector<double> ms, playing;
     long late = 0;
     int won = 0;
     for (auto _ : state) {
-        Session s(true);
+        // The window's own video driver, for this session only.
+        if (window) unsetenv("SDL_VIDEODRIVER");
+        Session s(true, !window);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         int sinceOpen = 0;
         s.onFrame = [&](double t) {
             ms.push_back(t);
-            if (++sinceOpen > 60 && t > 16) ++late;
+            if (++sinceOpen <= 60) return;
+            playing.push_back(t);
+            late += t > 16;
         };
         for (int section : sectionsOf(state))
             for (int level = 1; level <= 30; ++level) {
@@ -446,10 +460,15 @@ void BM_FramesAtAPlayersPace(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["max_ms"] = percentile(ms, 1);
+    state.counters["after_first_second_p99_ms"] = percentile(playing, 0.99);
     state.counters["over_16ms_per_10_levels"] = static_cast<double>(late) * 10 / std::max(won, 1);
     state.counters["frames"] = static_cast<double>(ms.size());
 }
-BENCHMARK(BM_FramesAtAPlayersPace)->ArgName("section")->DenseRange(1, 4)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FramesAtAPlayersPace)
+    ->ArgNames({"section", "window"})
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_PlayScreenFingerprint(benchmark::State& state) {
     PlayScreen screen(nullptr);

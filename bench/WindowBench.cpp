@@ -8,7 +8,8 @@
 // TARNWELL_BENCH_COMMAND replaces this build's game (words split at spaces,
 // no quoting); TARNWELL_BENCH_BEFORE adds an older build's game, measured
 // in the same rounds for a ratio; TARNWELL_BENCH_PEER replaces the peer,
-// sgt-puzzles' Net on a 5x7 grid. TARNWELL_BENCH_ROUNDS sets the launches
+// sgt-puzzles' Net on a 5x7 grid (its first word a path; a peer not
+// installed is left out). TARNWELL_BENCH_ROUNDS sets the launches
 // per program (default 7), TARNWELL_BENCH_IDLE_SECONDS the idle span
 // (default 10).
 
@@ -275,7 +276,13 @@ void BM_FirstPixels(benchmark::State& state) {
     }
     state.SetLabel(programs.size() > 1 && programs[1] == peer() ? "against " + programs[1][0] : "no peer installed");
 }
-BENCHMARK(BM_FirstPixels)->ArgName("play")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstPixels)
+    ->ArgName("play")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The moment the player looks at a board and does nothing: the share of a
 // core the game and the X server use over the idle span, the play screen of

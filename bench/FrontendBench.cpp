@@ -1,22 +1,22 @@
-// The desktop front-end's costs as the player meets them, with the software
-// renderer at 720x1280: frames through App::frame and the front-end's change
-// detection (with and without a tile's turn), the fingerprint behind that
-// detection, start-up of the real program to its first frame, its idle CPU,
-// and peak memory over a section.
+// The desktop front-end's costs at the moments a player has, with the
+// software renderer at 720x1280: a board's frames standing and turning, a
+// level opening, a hint, the win from its tap to the dialog at rest, a
+// section played at a player's pace, and the peak memory of a section
+// played and won. The real program in a window (its first pixels, its
+// idle CPU beside the X server's) is WindowBench's.
+//
+// The front-end's worker threads use the gaps between frames; on a
+// player's machine of two cores, run under `taskset -c 0,1`.
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,23 +24,20 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include "ProcessStats.h"
 #include "app/Scenes.h"
 #include "board/PlayState.h"
 #include "board/Soil.h"
 #include "data/SectionState.h"
 #include "platform/App.h"
 #include "platform/Files.h"
-#include "platform/sdl/DrawMath.h"
 #include "platform/sdl/AppServices.h"
+#include "platform/sdl/DrawMath.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
+#include "play/GameScript.h"
 
 #ifndef TARNWELL_SOURCE_ASSETS
 #define TARNWELL_SOURCE_ASSETS "assets"
-#endif
-#ifndef TARNWELL_GAME
-#define TARNWELL_GAME "tarnwell"
 #endif
 
 namespace {
@@ -93,8 +90,10 @@ struct PlayScreen {
     }
 };
 
-// The frames the game draws on a board with turning parts, alone and under
-// a dialog: App::frame, the change detection and the drawing, presented.
+// The frames the game draws on a board with turning parts while the player
+// looks at it, alone and under a dialog at rest: App::frame, the change
+// detection and the drawing, presented. (The dialog's arrival is
+// BM_WinningTapToDialogAtRest's.)
 void BM_PlayScreenFrame(benchmark::State& state) {
     const char* dialogs[] = {nullptr, "pause", "complete"};
     const char* dialog = dialogs[state.range(0)];
@@ -151,67 +150,325 @@ BENCHMARK(BM_PlayScreenLiveFrame)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Every shipped level played a little: opened, a second of frames, then a
-// few tiles turned. Reports the frame times' median, 99th percentile and
-// worst over all frames, and the 99th percentile of the frames while
-// playing (play_p99_ms): those after the first half second of a level,
-// whose own first frames rasterise its pictures and pop its tiles in.
-// The frames follow each other at once, unless `think` is given: then the
-// player looks at the board that long before each tap (twice as long
-// before the first one of a level), as the renderer's worker threads see
-// it. The pauses are not frames and are not timed.
-void framesOverAllLevels(benchmark::State& state, std::chrono::milliseconds think, bool warms = true) {
-    std::vector<double> ms, playing;
-    long made = 0;
+// --- A player's session --------------------------------------------------
+
+// Frames as the window loop makes them, each stepping play time by a
+// display period. When paced, each also begins a period after the last on
+// the wall clock, as in a window, so the front-end's threads get the gaps
+// a window leaves them; otherwise they follow each other at once. A frame's
+// time is its step (events, the game, drawing, presenting); the waits
+// between frames are not timed.
+class Session {
+public:
+    /// Without `headless`, in a window on the X display, drawn by the
+    /// renderer the front-end picks there.
+    explicit Session(bool paced = false, bool headless = true)
+        : frontend(frontendOptions(headless)), app(makeApp(frontend)), paced_(paced) {}
+    tw::SdlFrontend frontend;
+    std::unique_ptr<tw::App> app;
+
+    /// Paced from now on, or not.
+    void pace(bool paced) {
+        paced_ = paced;
+        due_ = Clock::now();
+    }
+    /// Runs one frame and returns its milliseconds.
+    double frame() {
+        if (paced_) {
+            due_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+            const auto now = Clock::now();
+            if (due_ > now) std::this_thread::sleep_until(due_);
+            else due_ = now;
+        }
+        const auto start = Clock::now();
+        frontend.step(*app, kFrame);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (onFrame) onFrame(ms);
+        return ms;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    /// Hears each frame's milliseconds.
+    std::function<void(double)> onFrame;
+
+    tw::Node* node(const std::string& path) const {
+        return app->scene() ? app->scene()->root().findPath(path) : nullptr;
+    }
+    bool drawn(const std::string& path) const {
+        const tw::Node* n = node(path);
+        return n && n->isDrawn();
+    }
+    tw::GameScript* game() const {
+        return app->scene() ? tw::findComponent<tw::GameScript>(app->scene()->root()) : nullptr;
+    }
+    void tapCell(int cell) { app->tapPath("board/cell" + std::to_string(cell)); }
+
+    /// Closes what opens over a board before play, as a player does: the
+    /// notice of a new rule or the tutorial. True when one was closed.
+    bool dismissNotice() {
+        for (const char* dialog : {"dialogs/newFunction", "dialogs/tutorial"})
+            if (drawn(dialog)) return app->tapPath(std::string(dialog) + "/close");
+        return false;
+    }
+    /// The taps of the level's fewest answer, once the play screen's own
+    /// solver has it (frames run meanwhile, ten seconds of them at most);
+    /// empty when it has none.
+    std::vector<int> answer() {
+        for (int f = 0; f < 600; ++f) {
+            if (const tw::GameScript* g = game(); g && g->fewestTapsKnown()) return g->fewestAnswer();
+            frame();
+        }
+        return {};
+    }
+    /// True once the completion dialog is up and has stopped growing (its
+    /// shade fades in sooner).
+    bool dialogAtRest() const {
+        const tw::Node* dialog = node("dialogs/complete");
+        return dialog && dialog->isDrawn() && dialog->tweens.empty();
+    }
+    /// Frames until the completion dialog is at rest, five seconds at most;
+    /// true when it came to rest.
+    bool untilDialogAtRest() {
+        for (int f = 0; f < 300 && !dialogAtRest(); ++f) frame();
+        return dialogAtRest();
+    }
+
+private:
+    bool paced_;
+    Clock::time_point due_ = Clock::now();
+};
+
+// Frames between a player's taps: half a second.
+constexpr int kTapFrames = 30;
+// Frames a tile's turn and the water after it take to settle, as quick as
+// the game lets taps follow each other.
+constexpr int kTurnFrames = 18;
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// Sections 1 to 4 one by one, or 0 for all four.
+std::vector<int> sectionsOf(const benchmark::State& state) {
+    const int s = static_cast<int>(state.range(0));
+    if (s != 0) return {s};
+    return {1, 2, 3, 4};
+}
+
+// Plays the open level as quick as the game lets taps follow each other:
+// its notice closed, then its fewest answer but the last tap, which is
+// returned (-1 when the play screen found no answer).
+int playToTheWinningTap(Session& s) {
+    while (s.dismissNotice()) s.frames(kTapFrames);
+    const std::vector<int> taps = s.answer();
+    if (taps.empty()) return -1;
+    for (std::size_t i = 0; i + 1 < taps.size(); ++i) {
+        s.tapCell(taps[i]);
+        s.frames(kTurnFrames);
+    }
+    return taps.back();
+}
+
+// The same, won: true once the completion dialog is at rest.
+bool win(Session& s) {
+    const int last = playToTheWinningTap(s);
+    if (last < 0) return false;
+    s.tapCell(last);
+    return s.untilDialogAtRest();
+}
+
+// The moment of a level opening: the frame that builds the play screen and
+// draws it (the tap on the completion dialog's next button, or the first
+// level of a section opened from the level screen), and the worst of the
+// frames in the level's first second, while its tiles pop in. Every level
+// of the section, played and won between the opens as fast as frames go.
+void BM_LevelOpen(benchmark::State& state) {
+    std::vector<double> open, firstSecond;
     for (auto _ : state) {
-        tw::SdlFrontend frontend(frontendOptions(true));
-        frontend.drawer().setWarmsAhead(warms);
-        auto app = makeApp(frontend);
-        int sinceOpen = 0;
-        auto timed = [&] {
-            const std::uint64_t drawn = frontend.framesDrawn();
-            const auto start = Clock::now();
-            frontend.step(*app, kFrame);
-            const double t = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            ms.push_back(t);
-            if (++sinceOpen > 30) {
-                playing.push_back(t);
-                if (frontend.framesDrawn() != drawn) made += frontend.drawer().picturesMadeInFrame();
-            }
-        };
-        for (int section = 1; section <= 4; ++section)
+        Session s;
+        for (int section : sectionsOf(state))
             for (int level = 1; level <= 30; ++level) {
-                openLevel(*app, section, level);
-                sinceOpen = 0;
-                for (int f = 0; f < 60; ++f) timed();
-                std::this_thread::sleep_for(think);
-                for (int cell : {16, 11, 18, 23}) {
-                    std::this_thread::sleep_for(think);
-                    app->tapPath("board/cell" + std::to_string(cell));
-                    for (int f = 0; f < 8; ++f) timed();
+                const auto start = Clock::now();
+                if (level == 1) openLevel(*s.app, section, level);
+                else s.app->tapPath("dialogs/complete/next");
+                s.frame();
+                open.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                double worst = 0;
+                for (int f = 1; f < 60; ++f) worst = std::max(worst, s.frame());
+                firstSecond.push_back(worst);
+                if (!win(s)) {
+                    state.SkipWithError("a level was not won by its fewest answer");
+                    return;
                 }
             }
     }
-    auto at = [](std::vector<double>& v, double q) {
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
-    };
-    state.counters["p50_ms"] = at(ms, 0.5);
-    state.counters["p99_ms"] = at(ms, 0.99);
-    state.counters["max_ms"] = ms.back();
-    state.counters["frames"] = static_cast<double>(ms.size());
-    state.counters["play_p99_ms"] = at(playing, 0.99);
-    // Pictures the frames while playing rasterised or baked themselves.
-    state.counters["play_made"] = static_cast<double>(made);
+    state.counters["open_median_ms"] = percentile(open, 0.5);
+    state.counters["open_worst_ms"] = percentile(open, 1);
+    state.counters["first_second_worst_median_ms"] = percentile(firstSecond, 0.5);
+    state.counters["first_second_worst_ms"] = percentile(firstSecond, 1);
+    state.counters["levels"] = static_cast<double>(open.size());
 }
-void BM_FramesOverAllLevels(benchmark::State& state) { framesOverAllLevels(state, std::chrono::milliseconds(0)); }
-BENCHMARK(BM_FramesOverAllLevels)->Unit(benchmark::kSecond)->Iterations(1);
-// The same at a quick player's pace, a tenth of a second before each tap,
-// with the still screen's pictures warmed ahead (1) or not (0).
+BENCHMARK(BM_LevelOpen)->ArgName("section")->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The moment of a hint: every frame from the tap on the hint button until
+// half a second after the hint (or the word that there is none) is on the
+// board, while the solver works a slice a frame. The player has turned the
+// first tile of the fewest answer twice, one turn past it, so the hint is
+// searched for and not read off (levels won by that are left out). Frames
+// follow each other at once; to_hint counts the frames the player waits,
+// at 60 a second.
+void BM_HintFrames(benchmark::State& state) {
+    std::vector<double> ms, toHint;
+    for (auto _ : state) {
+        Session s;
+        for (int section : sectionsOf(state))
+            for (int level = 1; level <= 30; ++level) {
+                openLevel(*s.app, section, level);
+                s.frames(60);
+                while (s.dismissNotice()) s.frames(kTapFrames);
+                const std::vector<int> taps = s.answer();
+                if (taps.empty()) continue;
+                for (int k = 0; k < 2; ++k) {
+                    s.tapCell(taps.front());
+                    s.frames(kTurnFrames);
+                }
+                // A level of one tap is won by it: there is no hint to ask.
+                if (tw::PlayState::isComplete) continue;
+                s.app->tapPath("hud/hint");
+                int frames = 0;
+                auto shown = [&] { return s.drawn("marks/hint") || s.drawn("hud/noHint"); };
+                for (; frames < 600 && !shown(); ++frames) ms.push_back(s.frame());
+                toHint.push_back(frames);
+                for (int f = 0; f < kTapFrames; ++f) ms.push_back(s.frame());
+            }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = percentile(ms, 1);
+    state.counters["to_hint_median_frames"] = percentile(toHint, 0.5);
+    state.counters["to_hint_worst_frames"] = percentile(toHint, 1);
+    state.counters["hints"] = static_cast<double>(toHint.size());
+}
+BENCHMARK(BM_HintFrames)->ArgName("section")->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The moment of a win: every frame from the winning tap (the last of the
+// level's fewest answer) until the completion dialog is at rest, through
+// the sprouts' bloom, the shade fading in and the dialog popping in. Each
+// level of the section is played up to its winning tap as fast as frames
+// go, and from that tap on at a window's pace. Counters: the worst frame
+// of all wins, the median of the wins' worst frames, and the frames over
+// 8 and 16 ms per win.
+void BM_WinningTapToDialogAtRest(benchmark::State& state) {
+    std::vector<double> worstOfWin;
+    long over8 = 0, over16 = 0;
+    for (auto _ : state) {
+        Session s;
+        for (int section : sectionsOf(state))
+            for (int level = 1; level <= 30; ++level) {
+                s.pace(false);
+                openLevel(*s.app, section, level);
+                s.frames(30);
+                const int last = playToTheWinningTap(s);
+                if (last < 0) continue;
+                s.pace(true);
+                double worst = 0;
+                s.onFrame = [&](double ms) {
+                    worst = std::max(worst, ms);
+                    over8 += ms > 8;
+                    over16 += ms > 16;
+                };
+                s.tapCell(last);
+                const bool won = s.untilDialogAtRest();
+                s.onFrame = nullptr;
+                if (!won) {
+                    state.SkipWithError("a level was not won by its fewest answer");
+                    return;
+                }
+                worstOfWin.push_back(worst);
+            }
+    }
+    const double wins = static_cast<double>(std::max<std::size_t>(worstOfWin.size(), 1));
+    state.counters["worst_ms"] = percentile(worstOfWin, 1);
+    state.counters["win_worst_median_ms"] = percentile(worstOfWin, 0.5);
+    state.counters["over_8ms_per_win"] = static_cast<double>(over8) / wins;
+    state.counters["over_16ms_per_win"] = static_cast<double>(over16) / wins;
+    state.counters["wins"] = static_cast<double>(worstOfWin.size());
+}
+BENCHMARK(BM_WinningTapToDialogAtRest)->ArgName("section")->DenseRange(1, 4)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Plays a level from its open to the completion dialog at rest at a
+// player's pace: its notice closed, a tap every half second along its
+// fewest answer (waiting on the first until the play screen knows it).
+// False when the level was not won.
+bool playAtAPlayersPace(Session& s) {
+    s.frames(kTapFrames);
+    while (s.dismissNotice()) s.frames(kTapFrames);
+    const std::vector<int> taps = s.answer();
+    for (int cell : taps) {
+        s.tapCell(cell);
+        s.frames(kTapFrames);
+    }
+    return !taps.empty() && s.untilDialogAtRest();
+}
+
+// The frames of a section played at a player's pace in a window's rhythm,
+// wins included: each level played as above, its completion dialog looked
+// at for half a second and its next button tapped. Counters: the frames'
+// median, 99th percentile and worst; past each level's first second (its
+// opening and pop-ins), the 99th percentile and the frames over 16 ms per
+// 10 levels played and won. Arguments: the
+// section, and 1 to play in a window on the X display (run under
+// xvfb-run), where each frame's present goes to the X server, or 0 for a
+// hidden one on SDL's dummy driver.
 void BM_FramesAtAPlayersPace(benchmark::State& state) {
-    framesOverAllLevels(state, std::chrono::milliseconds(100), state.range(0) != 0);
+    const bool window = state.range(1) == 1;
+    if (window && !std::getenv("DISPLAY")) {
+        state.SkipWithError("needs DISPLAY (an X server, e.g. xvfb-run)");
+        return;
+    }
+    std::vector<double> ms, playing;
+    long late = 0;
+    int won = 0;
+    for (auto _ : state) {
+        // The window's own video driver, for this session only.
+        if (window) unsetenv("SDL_VIDEODRIVER");
+        Session s(true, !window);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        int sinceOpen = 0;
+        s.onFrame = [&](double t) {
+            ms.push_back(t);
+            if (++sinceOpen <= 60) return;
+            playing.push_back(t);
+            late += t > 16;
+        };
+        for (int section : sectionsOf(state))
+            for (int level = 1; level <= 30; ++level) {
+                if (level == 1) openLevel(*s.app, section, level);
+                else s.app->tapPath("dialogs/complete/next");
+                sinceOpen = 0;
+                if (!playAtAPlayersPace(s)) {
+                    state.SkipWithError("a level was not won by its fewest answer");
+                    return;
+                }
+                ++won;
+                s.frames(kTapFrames);
+            }
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["max_ms"] = percentile(ms, 1);
+    state.counters["after_first_second_p99_ms"] = percentile(playing, 0.99);
+    state.counters["over_16ms_per_10_levels"] = static_cast<double>(late) * 10 / std::max(won, 1);
+    state.counters["frames"] = static_cast<double>(ms.size());
 }
-BENCHMARK(BM_FramesAtAPlayersPace)->ArgName("warming")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FramesAtAPlayersPace)
+    ->ArgNames({"section", "window"})
+    ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_PlayScreenFingerprint(benchmark::State& state) {
     PlayScreen screen(nullptr);
@@ -219,141 +476,33 @@ void BM_PlayScreenFingerprint(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayScreenFingerprint)->Unit(benchmark::kMicrosecond);
 
-// --- The real program, launched as a player would -------------------------
+// --- Peak memory -----------------------------------------------------------
+
+// The moment memory peaks: a whole section played and won level by level,
+// each level's fewest answer tapped as quick as the game lets taps follow,
+// its completion dialog at rest, then its next button. Section 4, the
+// fullest boards. Runs in a fresh copy of this program, so nothing of the
+// other benchmarks counts. Argument: 1 for the default renderer on the X
+// display.
+constexpr const char* kSectionSession = "--play-section";
+
+int playSection(bool defaultRenderer) {
+    Session s(false, !defaultRenderer);
+    if (!s.frontend.ok()) return 1;
+    for (int level = 1; level <= 30; ++level) {
+        if (level == 1) openLevel(*s.app, 4, level);
+        else s.app->tapPath("dialogs/complete/next");
+        s.frames(30);
+        if (!win(s)) return 1;
+    }
+    return 0;
+}
 
 // Whether a case needs an X display (the default renderer) that is missing.
 bool skipWithoutDisplay(benchmark::State& state, bool defaultRenderer) {
     if (!defaultRenderer || std::getenv("DISPLAY")) return false;
     state.SkipWithError("needs DISPLAY (an X server, e.g. Xvfb) for the default renderer");
     return true;
-}
-
-// A running copy of the game with its standard output on a pipe, in a data
-// directory of its own so that the player's store is never touched.
-class Game {
-public:
-    Game(const std::vector<std::string>& args, bool defaultRenderer) {
-        char dir[] = "/tmp/tarnwell-bench-XXXXXX";
-        if (mkdtemp(dir)) dataDir_ = dir;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        started_ = Clock::now();
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            const int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) dup2(null, 2);
-            close(fds[0]);
-            setenv("XDG_DATA_HOME", dataDir_.c_str(), 1);
-            // No sound device to wait for; the software renderer without a display.
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            if (defaultRenderer) unsetenv("SDL_VIDEODRIVER");
-            std::vector<char*> argv{const_cast<char*>(TARNWELL_GAME)};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(TARNWELL_GAME, argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        out_ = fdopen(fds[0], "r");
-    }
-    ~Game() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (out_) fclose(out_);
-        if (!dataDir_.empty()) std::system(("rm -rf " + dataDir_).c_str());
-    }
-    Game(const Game&) = delete;
-    Game& operator=(const Game&) = delete;
-
-    /// Seconds from the fork to the first frame on screen; negative when the
-    /// game never said.
-    double firstFrame() {
-        char line[256];
-        while (out_ && fgets(line, sizeof line, out_)) {
-            long long ns = 0;
-            if (std::sscanf(line, "first frame %lld", &ns) == 1)
-                return std::chrono::duration<double>(std::chrono::nanoseconds(ns) - started_.time_since_epoch()).count();
-        }
-        return -1;
-    }
-    /// User and system CPU seconds the game has used so far.
-    double cpuSeconds() const { return tw::bench::cpuSeconds(pid_); }
-    /// The game's peak resident memory so far, in megabytes.
-    double peakMegabytes() const { return tw::bench::peakMegabytes(pid_); }
-
-private:
-    std::string dataDir_;
-    Clock::time_point started_;
-    pid_t pid_ = -1;
-    FILE* out_ = nullptr;
-};
-
-// From the launch of the real program (fork and exec) to its first frame
-// presented, on the start screen of a fresh install. Argument: 1 for the
-// default renderer on the X display, 0 for the software renderer.
-void BM_StartUpToFirstPresent(benchmark::State& state) {
-    const bool defaultRenderer = state.range(0) == 1;
-    if (skipWithoutDisplay(state, defaultRenderer)) return;
-    for (auto _ : state) {
-        Game game({"--report-start", "--size", "720x1280"}, defaultRenderer);
-        const double seconds = game.firstFrame();
-        if (seconds < 0) {
-            state.SkipWithError("the game did not report its first frame");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-    state.SetLabel(defaultRenderer ? "default renderer" : "software");
-}
-BENCHMARK(BM_StartUpToFirstPresent)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(7)->ReportAggregatesOnly(true);
-
-// The share of a core the real program uses over 10 s while the player
-// looks at a screen: the play screen of section 4's last level with its fans
-// turning (0), or the main menu standing still (1). Software renderer.
-void BM_IdleShareOfCore(benchmark::State& state) {
-    const bool menu = state.range(0) == 1;
-    constexpr double kSeconds = 10;
-    for (auto _ : state) {
-        std::vector<std::string> args{"--report-start", "--size", "720x1280"};
-        if (!menu) args.insert(args.end(), {"--scene", "PlayScene", "--section", "4", "--level", "30"});
-        Game game(args, false);
-        if (game.firstFrame() < 0) {
-            state.SkipWithError("the game did not report its first frame");
-            return;
-        }
-        // Past the pop-ins and the first pictures.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double before = game.cpuSeconds();
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
-        state.counters["core_percent"] = (game.cpuSeconds() - before) / kSeconds * 100;
-        state.counters["peak_MB"] = game.peakMegabytes();
-        state.SetIterationTime(kSeconds);
-    }
-    state.SetLabel(menu ? "menu" : "play screen, fans turning");
-}
-BENCHMARK(BM_IdleShareOfCore)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-
-// Peak resident memory of a process that plays a whole section: each of
-// section 4's 30 levels opened, a second of frames, its pause dialog. Runs
-// in a fresh copy of this program, so nothing of the other benchmarks
-// counts. Argument: 1 for the default renderer on the X display.
-constexpr const char* kSectionSession = "--play-section";
-
-int playSection(bool defaultRenderer) {
-    tw::SdlFrontend frontend(frontendOptions(!defaultRenderer));
-    if (!frontend.ok()) return 1;
-    auto app = makeApp(frontend);
-    for (int level = 1; level <= 30; ++level) {
-        openLevel(*app, 4, level);
-        for (int f = 0; f < 60; ++f) frontend.step(*app, kFrame);
-        app->tapPath("hud/pause");
-        for (int f = 0; f < 30; ++f) frontend.step(*app, kFrame);
-    }
-    return 0;
 }
 
 void BM_SectionPeakMemory(benchmark::State& state) {

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "solve/Solver.h"
+
+#include "solve/Solver.h"
+
 namespace tw::design {
 
 struct LintFinding {
-  bool warning = false;
-  std::string text;
+    bool warning = false;
+    std::string text;
 };
 
 /// Names cell `i` in a message: "cell 12" for level makers' files, "row 3,
@@ -24,10 +28,14 @@ std::string cellNumber(int i);
 /// The slack a move limit needs over the fewest taps so that one turn too
 /// many of any tile of `answer` on catalogue entry 0 still leaves a win: the
 /// longest turning period among the tiles it turns.
-int overshootNeed(const std::vector<int> &answer);
+int overshootNeed(const std::vector<int>& answer);
 
 /// Everything the linter has to say about catalogue entry 0 as it is built.
 /// Leaves catalogue entry 0 loaded with the level.
-std::vector<LintFinding> lintLoaded(const CellNamer &name = cellNumber);
+/// `answer`, when given, is a solve of it already made ignoring its move
+/// limit; `ruleChecks` false leaves out the warnings about rules that do not
+/// matter, each a solve of a changed level.
+std::vector<LintFinding> lintLoaded(const CellNamer& name = cellNumber, const solve::SolveResult* answer = nullptr,
+                                    bool ruleChecks = true);
 
-} // namespace tw::design
+}  // namespace tw::design

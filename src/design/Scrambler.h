@@ -15,7 +15,6 @@ namespace tw::design {
 /// Draws from SeededRandom(`seed`); none when `tries` draws find no such
 /// start (the band asks for more taps than the tiles can take, say).
 /// Leaves catalogue entry 0 loaded with the last draw.
-std::optional<LevelDoc> scramble(const LevelDoc &solved, int lo, int hi,
-                                 std::uint64_t seed, int tries = 60);
+std::optional<LevelDoc> scramble(const LevelDoc& solved, int lo, int hi, std::uint64_t seed, int tries = 60);
 
-} // namespace tw::design
+}  // namespace tw::design

@@ -38,15 +38,15 @@ public:
     void settle();
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, idle_;
     std::optional<LevelDoc> pending_;
     std::unique_ptr<VerdictJob> job_;  // the one in hand
+#ifndef __EMSCRIPTEN__
+    void run();
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
     std::optional<EditorVerdict> ready_;
     bool running_ = false;
     bool stop_ = false;
-#ifndef __EMSCRIPTEN__
-    void run();
     std::thread thread_;
 #endif
 };

@@ -176,6 +176,22 @@ TEST(Scrambler, TurnsASolvedBuildToAStartInTheBand) {
     EXPECT_FALSE(scramble(solved, 9, 12, 7));  // four straights take at most eight taps
 }
 
+// The web page's way: the job in slices far shorter than its solve, each
+// ending at its deadline, comes to the verdict it gives in one go.
+TEST(VerdictJob, InSlicesGivesTheVerdictOfOneGo) {
+    testlevels::resetPlayState();
+    LevelEditor e = scrambledColumn();
+    e.place(11, PaletteItem{Kind::WaterPurifier, 0});
+    const EditorVerdict whole = verdictOf(e.level());
+    VerdictJob job(e.level());
+    int slices = 1;
+    while (!job.step(solve::Deadline::in(std::chrono::microseconds(1)))) ++slices;
+    EXPECT_GT(slices, 1);
+    EXPECT_EQ(job.result().grade.fewestTaps, whole.grade.fewestTaps);
+    EXPECT_EQ(job.result().grade.answer, whole.grade.answer);
+    EXPECT_EQ(job.result().findings.size(), whole.findings.size());
+}
+
 // The worker's verdict is the one verdictOf gives, and a quick run of edits
 // gets the verdict on the last of them only.
 TEST(VerdictWorker, GivesTheVerdictOnTheNewestLevelOnce) {

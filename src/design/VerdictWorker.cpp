@@ -72,6 +72,7 @@ void VerdictWorker::settle() {
     std::unique_lock<std::mutex> lock(mutex_);
     pending_.reset();
     idle_.wait(lock, [this] { return !running_; });
+    ready_.reset();
 }
 
 void VerdictWorker::run() {

@@ -33,8 +33,8 @@ public:
     /// Whether a verdict is still to come.
     bool busy() const;
     /// Waits until no job runs: the worker's jobs own catalogue entry 0, so
-    /// a screen that loads a level waits here first. Pending requests are
-    /// dropped; request() again afterwards.
+    /// a screen that loads a level waits here first. Pending requests and
+    /// a verdict not yet polled are dropped; request() again afterwards.
     void settle();
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/App.h"
 #include "screens/EditorScript.h"
 #include "screens/MenuLooks.h"
+#include "ui/ToastMessage.h"
 #include "ui/Widgets.h"
 
 namespace tw {
@@ -151,6 +152,13 @@ void buildEditorScene(Scene& scene) {
     addWordButton(controls, "scramble", "Scramble", {0, y2, 0}, clicked(script, &EditorScript::scramble));
     addWordButton(controls, "band", "3-6 taps", {right, y2, 0}, clicked(script, &EditorScript::cycleBand),
                   &script.band);
+    const float y3 = y2 - kControlsRowStep;
+    addWordButton(controls, "play", "Play", {left, y3, 0}, clicked(script, &EditorScript::play));
+    Node& share = addWordButton(controls, "share", "Share", {0, y3, 0}, clicked(script, &EditorScript::share));
+    share.setShown(false);
+    script.shareButton = &share;
+    // Where the share says it copied the link, over the bottom rows.
+    addToast(root, {0, -520, 0});
 }
 
 }  // namespace tw

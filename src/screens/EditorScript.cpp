@@ -7,9 +7,12 @@
 #include "board/SoilTemplates.h"
 #include "data/Constant.h"
 #include "design/EditorVerdict.h"
+#include "design/LevelCode.h"
 #include "design/Limits.h"
+#include "design/PlayRequest.h"
 #include "design/Scrambler.h"
 #include "platform/App.h"
+#include "platform/Share.h"
 
 namespace tw {
 
@@ -97,8 +100,19 @@ void EditorScript::cycleLimit() {
 }
 
 void EditorScript::suggestLimit() {
-    if (!fresh_ || verdict_.suggestedLimit == 0) return;
+    if (verdictInHand().suggestedLimit == 0) return;
     edited(editor_.setLimit(verdict_.suggestedLimit, 0));
+}
+
+const design::EditorVerdict& EditorScript::verdictInHand() {
+    if (!fresh_) {
+        // A button that needs the verdict does not wait frames for it.
+        worker_->settle();
+        verdict_ = design::verdictOf(editor_.level());
+        fresh_ = true;
+        drawPanel();
+    }
+    return verdict_;
 }
 
 void EditorScript::scramble() {
@@ -119,6 +133,33 @@ void EditorScript::cycleBand() {
     band_ = (band_ + 1) % static_cast<int>(kBands.size());
     const auto& b = kBands[static_cast<std::size_t>(band_)];
     write(band, std::to_string(b[0]) + "-" + std::to_string(b[1]) + " taps");
+}
+
+void EditorScript::play() {
+    if (!verdictInHand().solvable) {
+        write(verdict, "Make it winnable first: " + verdict_.why);
+        return;
+    }
+    // The worker's jobs own the catalogue, which the play screen loads.
+    worker_->settle();
+    PlayRequest::playSection();
+    PlayRequest& r = PlayRequest::current;
+    r.kind = PuzzleKind::Made;
+    r.level = editor_.level();
+    r.code = design::encodeLevel(r.level);
+    r.draft = draft_;
+    app().loadScene("PlayScene");
+}
+
+std::string EditorScript::shareText(const design::LevelDoc& level) {
+    return "I made a Tarnwell level: can you win it? " + puzzleLink(design::encodeLevel(level));
+}
+
+void EditorScript::share() {
+    if (!drafts_->won(draft_)) return;
+    // Words only: a picture of the board would give the start away, and
+    // the link is the level.
+    app().share().send(ShareRequest{"", "text/plain", "Tarnwell", shareText(editor_.level())});
 }
 
 void EditorScript::goToHome() { app().loadScene("MenuScene"); }
@@ -154,6 +195,7 @@ void EditorScript::drawCell(int c) {
 
 void EditorScript::drawPanel() {
     const design::LevelDoc& level = editor_.level();
+    if (shareButton) shareButton->setShown(drafts_ && drafts_->won(draft_));
     write(limit, level.turn > 0   ? std::to_string(level.turn) + " moves"
                  : level.time > 0 ? std::to_string(level.time) + " s"
                                   : "No limit");

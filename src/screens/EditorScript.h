@@ -30,6 +30,7 @@ public:
     Node* figures = nullptr;          // label
     Node* limit = nullptr;            // the limit button's caption
     Node* band = nullptr;             // the scramble button's caption
+    Node* shareButton = nullptr;      // shown once the maker has won the level as it stands
 
     void start() override;
     void update(float dt) override;
@@ -46,6 +47,12 @@ public:
     void suggestLimit();
     void scramble();
     void cycleBand();
+    /// Opens the level on the play screen, which comes back here after.
+    void play();
+    /// The level's link and the share text, once its maker has won it.
+    void share();
+    /// What Share sends for `level`: words and its link.
+    static std::string shareText(const design::LevelDoc& level);
     void goToHome();
     void playClickSound();
 
@@ -57,6 +64,9 @@ public:
 private:
     App& app() const;
     void edited(bool changed);
+    /// The verdict on the level as it stands, worked out now if the worker
+    /// has not given it yet.
+    const design::EditorVerdict& verdictInHand();
     void drawCell(int c);
     void drawPanel();
 

@@ -53,7 +53,7 @@ for size in 390x844 1920x1080; do
   test -s "$data/tap-lesson.png"
 done
 # A new maker's level from the menu's "Make a level": built solved on an
-# empty board, scrambled, given the suggested limit.
+# empty board, scrambled, given the suggested limit, won and shared.
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 390x844 "$scripts/editor.drive"
-for picture in editor-menu editor-empty editor-built editor-scrambled editor-limit; do test -s "$data/$picture.png"; done
+for picture in editor-menu editor-empty editor-built editor-scrambled editor-limit editor-won editor-shared; do test -s "$data/$picture.png"; done

@@ -20,6 +20,7 @@
 #include "data/DailyRecord.h"
 #include "data/PlayRecord.h"
 #include "data/SectionState.h"
+#include "design/Drafts.h"
 #include "design/LevelDoc.h"
 #include "design/PlayRequest.h"
 #include "platform/App.h"
@@ -445,6 +446,10 @@ TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
          [](Store& s) { EXPECT_EQ(statistics(s, Date{2026, 12, 31}).endlessStars[2], 1); }},
         {"link", PuzzleKind::Link, "Shared puzzle", "Puzzle solved!", "",
          "Tarnwell puzzle \u2605 1 tap (fewest 1) \u00b7 no hint tarnwell --play CODE", true, [](Store&) {}},
+        // The editor's own: its win is the maker's, which lets it be shared.
+        {"made", PuzzleKind::Made, "Your level", "Level complete!", "",
+         "Tarnwell my own level \u2605 1 tap (fewest 1) \u00b7 no hint tarnwell --play CODE", true,
+         [](Store& s) { EXPECT_TRUE(design::Drafts(s).won(3)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,6 +460,7 @@ TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
         r.code = "CODE";
         r.date = r.today = day;
         r.difficulty = 2;
+        r.draft = 3;
         PlayRequest::current = r;
         app->openScene("PlayScene");
         frames(3);

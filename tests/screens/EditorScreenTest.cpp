@@ -10,6 +10,8 @@
 
 #include "data/Constant.h"
 #include "design/Drafts.h"
+#include "design/LevelCode.h"
+#include "platform/Share.h"
 #include "screens/EditorScene.h"
 #include "screens/EditorScript.h"
 #include "screens/ScreensFixture.h"
@@ -81,6 +83,52 @@ TEST_F(EditorScreenTest, BuildsALevelByTapsAndKeepsItsDraft) {
     open("EditorScene");
     app->frame(kFrame);
     EXPECT_EQ(design::levelText(script().editor().level()), design::levelText(made));
+}
+
+// Play opens only a level that can be won, as the maker's own kind of
+// puzzle; Share waits for the maker's win and sends words and the link.
+TEST_F(EditorScreenTest, PlaysAWinnableLevelAndSharesItOnceWon) {
+    open("EditorScene");
+    app->frame(kFrame);
+    awaitVerdict();
+    tap("controls/play");
+    EXPECT_EQ(current(), "EditorScene");
+    EXPECT_EQ(text("panel/verdict").substr(0, 22), "Make it winnable first");
+
+    tap("palette/item10");
+    for (int k = 0; k < 4; ++k) tap("editor/board/cell1");
+    tap("palette/item0");
+    tap("editor/board/cell6");
+    tap("editor/board/cell6");
+    tap("palette/item11");
+    tap("editor/board/cell11");
+    awaitVerdict();
+    ASSERT_TRUE(script().verdictNow()->solvable) << text("panel/verdict");
+    EXPECT_FALSE(at("controls/share").isShown());
+    const int draft = script().draft();
+    const design::LevelDoc made = script().editor().level();
+    tap("controls/play");
+    app->frame(kFrame);
+    EXPECT_EQ(current(), "PlayScene");
+    EXPECT_EQ(PlayRequest::current.kind, PuzzleKind::Made);
+    EXPECT_EQ(PlayRequest::current.draft, draft);
+    EXPECT_EQ(design::levelText(PlayRequest::current.level), design::levelText(made));
+
+    // The play screen's win marks the draft; back in the editor, Share shows.
+    design::Drafts(*store).markWon(draft);
+    open("EditorScene");
+    app->frame(kFrame);
+    ASSERT_TRUE(at("controls/share").isShown());
+    tap("controls/share");
+    auto& shares = static_cast<RecordingShare&>(app->share()).requests;
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].path, "");
+    EXPECT_EQ(shares[0].text, EditorScript::shareText(made));
+    EXPECT_NE(shares[0].text.find(design::encodeLevel(made)), std::string::npos);
+
+    // An edit unwins it: the level shared must be the level won.
+    tap("editor/board/cell6");
+    EXPECT_FALSE(at("controls/share").isShown());
 }
 
 }  // namespace

@@ -202,6 +202,13 @@ public:
     std::string winTitle() const override { return "Puzzle solved!"; }
     void next(App& app) override { app.loadScene("MenuScene"); }
     void leave(App& app) override { app.loadScene("MenuScene"); }
+    bool offersEditCopy() const override { return true; }
+    void editCopy(App& app) override {
+        const int draft = design::Drafts(app.store()).create(request_.level);
+        app.store().setInt(SavedKeys::DRAFT_OPEN, draft);
+        app.store().flush();
+        app.loadScene("EditorScene");
+    }
 
 private:
     std::string what() const override { return "puzzle"; }

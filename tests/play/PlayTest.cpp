@@ -100,6 +100,7 @@ protected:
         registerPlayScene(*app);
         app->scenes().registerScene("LevelScene", [](Scene&) {});
         app->scenes().registerScene("MenuScene", [](Scene&) {});
+        app->scenes().registerScene("EditorScene", [](Scene&) {});
         SectionState::checkLevelOnlineTime = 0;
     }
 
@@ -480,6 +481,34 @@ TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
         EXPECT_EQ(share->requests[0].text, c.share);
         EXPECT_EQ(!share->requests[0].path.empty(), c.picture);
     }
+    PlayRequest::playSection();
+}
+
+// A shared level's pause dialog offers "Edit a copy": a new draft of the
+// level, open in the level editor. A section's level offers none.
+TEST_F(PlayTest, ASharedLevelIsCopiedIntoTheEditor) {
+    ASSERT_TRUE(design::loadLevelText(levelJson(2), "fixture", nullptr));
+    const design::LevelDoc level = design::loadedLevel();
+    writeLevel(1, 1, levelJson(2));
+    open(1, 0);
+    EXPECT_EQ(app->scene()->root().findPath("dialogs/pause/editCopy"), nullptr);
+
+    makeApp(nullptr);
+    design::Drafts(*store).create(design::LevelDoc{});
+    PlayRequest r;
+    r.kind = PuzzleKind::Link;
+    r.level = level;
+    r.code = "CODE";
+    PlayRequest::current = r;
+    app->openScene("PlayScene");
+    frames(3);
+    ASSERT_TRUE(app->tapPath("hud/pause"));
+    frames(30);
+    ASSERT_TRUE(app->tapPath("dialogs/pause/editCopy"));
+    frames(2);
+    EXPECT_EQ(app->scene()->name(), "EditorScene");
+    EXPECT_EQ(store->getInt(SavedKeys::DRAFT_OPEN, -1), 1);
+    EXPECT_EQ(design::levelText(*design::Drafts(*store).load(1)), design::levelText(level));
     PlayRequest::playSection();
 }
 

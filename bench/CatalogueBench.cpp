@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "data/MapHandler.h"
+#include "design/LevelDoc.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 
@@ -17,17 +18,11 @@ namespace fs = std::filesystem;
 
 // A level with every cell in use, as the later levels have.
 std::string busyLevel() {
-    std::ostringstream out;
-    out << "{\n  \"turn\": 40,\n  \"soilList\": [\n";
-    for (int i = 0; i < 35; ++i) {
-        out << "    {\"soilID\": " << (i % 9 + 1) << ", \"rotation\": " << i % 6
-            << ", \"hasWater\": " << (i == 2 ? "true" : "false") << ", \"isEnd\": false"
-            << ", \"hasPurifier\": " << (i % 7 == 0 ? "true" : "false")
-            << ", \"hasPolution\": " << (i % 11 == 0 ? "true" : "false") << ", \"purifierID\": " << i % 5
-            << ", \"polutionID\": " << i % 4 << "}" << (i < 34 ? "," : "") << "\n";
-    }
-    out << "  ]\n}\n";
-    return out.str();
+    tw::design::LevelDoc level;
+    level.turn = 40;
+    for (int i = 0; i < tw::kCellCount; ++i)
+        level.cells[static_cast<std::size_t>(i)] = {i % 9 + 1, i % 6, i == 2, false, i % 7 == 0, i % 5, i % 11 == 0, i % 4};
+    return tw::design::levelText(level);
 }
 
 void BM_LoadSection(benchmark::State& state) {

@@ -10,18 +10,17 @@
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
 #include "data/MapHandler.h"
+#include "design/LevelDoc.h"
 #include "flow/BoardFlow.h"
 
 namespace {
-
-std::string flag(bool b) { return b ? "true" : "false"; }
 
 // The busy level. The turns were chosen so that water reaches all 33 tiles
 // and pollution most of them; the benchmark checks that it still does.
 std::string busyLevel() {
     const int channels[] = {9, 10, 11, 5, 7, 8, 6};  // crossings, fans, hooks, stars, branches
     const std::string turns = "02211100010234013100000000130500000";
-    std::string doc = "{\"turn\": 0, \"soilList\": [";
+    tw::design::LevelDoc level;
     for (int i = 0; i < tw::kCellCount; ++i) {
         int soil = channels[i % 7];
         bool water = false, pump = false, purifier = false;
@@ -38,12 +37,9 @@ std::string busyLevel() {
             case 22: purifier = true; purifierCode = 3; break;
             default: break;
         }
-        doc += std::string(i ? "," : "") + "\n{\"soilID\": " + std::to_string(soil) + ", \"rotation\": " + turns[i] +
-               ", \"hasWater\": " + flag(water) + ", \"hasPurifier\": " + flag(purifier) +
-               ", \"hasPolution\": " + flag(pump) + ", \"isEnd\": false, \"purifierID\": " +
-               std::to_string(purifierCode) + ", \"polutionID\": " + std::to_string(pumpColour) + "}";
+        level.cells[static_cast<std::size_t>(i)] = {soil, turns[i] - '0', water, false, purifier, purifierCode, pump, pumpColour};
     }
-    return doc + "]}";
+    return tw::design::levelText(level);
 }
 
 // The frame's rebuild of the busy board, stopping once a pass changes

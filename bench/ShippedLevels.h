@@ -22,7 +22,7 @@ inline const std::vector<Shipped>& shippedLevels() {
         std::vector<Shipped> out;
         for (int section = 1; section <= kSectionCount; ++section)
             for (int level = 1; level <= kLevelsPerSection; ++level) {
-                const std::string name = "lv" + std::to_string(section) + "_" + std::to_string(level);
+                const std::string name = tw::levelName(section, level);
                 std::ifstream file(std::string(TARNWELL_LEVELS) + "/" + name, std::ios::binary);
                 std::stringstream text;
                 text << file.rdbuf();

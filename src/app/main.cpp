@@ -16,10 +16,10 @@
 #include <SDL.h>
 
 #include "app/Scenes.h"
-#include "board/PlayState.h"
+#include "app/StartOptions.h"
 #include "data/Constant.h"
 #include "data/LevelSet.h"
-#include "data/SectionState.h"
+#include "data/LevelValidation.h"
 #include "platform/App.h"
 #include "platform/CommandLine.h"
 #include "platform/Files.h"
@@ -40,10 +40,7 @@
 namespace {
 
 struct Options {
-    std::string scene;
-    std::optional<std::string> play;  // a puzzle link's code
-    int section = 0;  // 0: the saved one
-    int level = 0;    // 1 to 30; 0: leave the selection alone
+    tw::StartOptions start;
     std::string screenshot;
     int frames = 30;
     std::vector<std::string> taps;
@@ -54,81 +51,58 @@ struct Options {
     std::string dataDir;        // "": the platform's own place for the player's data
 };
 
-const char* kUsage =
-    "Usage: tarnwell [--data-dir DIR] [--play CODE | --scene NAME] [--section S] [--level N]\n"
-    "                [--screenshot FILE.png] [--frames N] [--tap PATH]... [--size WxH]\n"
-    "                [--service URL] [--store-link URL] [--debug]\n"
-    "  --data-dir DIR      keep the progress (store.db) and downloaded levels in DIR\n"
-    "                      (default: ~/.local/share/tarnwell/tarnwell)\n"
-    "  --play CODE         play the puzzle of a shared link's code (after the terms, on a\n"
-    "                      first start)\n"
-    "  --scene NAME        open this screen instead of the start screen\n"
-    "  --section S         current section, 1 to 4 (default: the saved one)\n"
-    "  --level N           level number to play, 1 to 30\n"
-    "  --screenshot FILE   run without a window, save the last frame as PNG, exit\n"
-    "  --frames N          frames of 1/60 s to run for the screenshot (default 30)\n"
-    "  --tap PATH          tap the node at PATH below the screen's root; repeatable,\n"
-    "                      taps are 10 frames apart and the frames follow the last\n"
-    "  --size WxH          window size (default 450x800, screenshots 720x1280)\n"
-    "  --service URL       ask this level service for level updates (http or https)\n"
-    "  --store-link URL    the store page the share text links to (default: none)\n"
-    "  --report-start      print \"first frame NS\" once the first frame is shown, NS\n"
-    "                      the monotonic clock in nanoseconds (for start-up timing)\n"
-    "  --debug             also print the debug lines that trace taps and requests\n"
-    "  -h, --help          show this text\n"
-    "Without a display, use tools/drive to play the screens from a script.\n";
-
-// Fills `o` from the command line; false (with a one-line message naming
-// the word at fault) on a bad one.
-bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string section, level, frames, size, play;
-    tw::CommandLine line("tarnwell");
-    line.value("--play", play, "a puzzle's code");
-    line.value("--scene", o.scene);
-    line.value("--section", section);
-    line.value("--level", level);
-    line.value("--screenshot", o.screenshot);
-    line.value("--frames", frames);
-    line.values("--tap", o.taps);
-    line.value("--service", o.service);
-    line.value("--size", size);
-    line.value("--data-dir", o.dataDir, "a folder");
-    line.value("--store-link", tw::GameScript::storeLink, "an address");
-    line.flag("--report-start", o.reportStart);
-    line.flag("--debug", o.debug);
-    if (!line.parse(argc, argv, std::cerr)) return false;
-    help = line.helpAsked();
-    if (help) return true;
-    auto bad = [](const char* name, const std::string& value) {
-        std::cerr << "tarnwell: bad value for " << name << ": " << value << "\n";
-        return false;
-    };
-    auto number = [&](const char* name, const std::string& value, int lo, int hi, int& to) {
-        if (!line.given(name)) return true;
-        const auto n = tw::intIn(value, lo, hi);
-        if (!n) return bad(name, value);
-        to = *n;
-        return true;
-    };
-    if (!number("--section", section, 1, 4, o.section) || !number("--level", level, 1, 30, o.level) ||
-        !number("--frames", frames, 1, 1000000, o.frames))
-        return false;
-    if (line.given("--size")) {
-        const auto wh = tw::sizeIn(size, 100, 8192);
-        if (!wh) return bad("--size", size);
+// Reads the command line into `o`. Empty when the game goes on; otherwise
+// the status to end with, after the usage text or a one-line complaint.
+std::optional<int> readOptions(int argc, char** argv, Options& o) {
+    tw::CommandLine line("tarnwell", "Tarnwell, a hexagonal water puzzle.");
+    line.footer("Without a display, use tools/drive to play the screens from a script.");
+    const std::string start = "Where to start";
+    line.add_option("--data-dir", o.dataDir,
+                    "keep the progress (store.db) and downloaded levels in DIR "
+                    "(default: ~/.local/share/tarnwell/tarnwell)")
+        ->type_name("DIR")
+        ->check(tw::accepts([](const std::string& dir) { return !dir.empty(); }, "an empty folder name"))
+        ->group(start);
+    o.start.addTo(line, start);
+    const std::string shot = "A picture without a window";
+    line.add_option("--screenshot", o.screenshot, "run without a window, save the last frame as PNG, exit")
+        ->type_name("FILE")
+        ->group(shot);
+    line.add_option("--frames", o.frames, "frames of 1/60 s to run for the screenshot (default 30)")
+        ->transform(tw::wholeNumber(1, 1000000))
+        ->type_name("N")
+        ->group(shot);
+    line.add_option("--tap", o.taps,
+                    "tap the node at PATH below the screen's root; repeatable, taps are 10 frames apart and the "
+                    "frames follow the last")
+        ->type_name("PATH")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group(shot);
+    const std::string window = "Window and services";
+    std::string size;
+    line.add_option("--size", size, "window size (default 450x800, screenshots 720x1280)")
+        ->check(tw::sizeText(100, 8192))
+        ->type_name("WxH")
+        ->group(window);
+    line.add_option("--service", o.service, "ask this level service for level updates (http or https)")
+        ->type_name("URL")
+        ->check(tw::accepts(tw::LevelService::setBaseAddress, "not an http or https address"))
+        ->group(window);
+    line.add_option("--store-link", tw::GameScript::storeLink, "the store page the share text links to (default: none)")
+        ->type_name("URL")
+        ->group(window);
+    line.add_flag("--report-start", o.reportStart,
+                  "print \"first frame NS\" once the first frame is shown, NS the monotonic clock in nanoseconds "
+                  "(for start-up timing)")
+        ->group(window);
+    line.add_flag("--debug", o.debug, "also print the debug lines that trace taps and requests")->group(window);
+    if (auto status = line.read(argc, argv, std::cout, std::cerr)) return status;
+    if (const auto wh = tw::sizeIn(size, 100, 8192)) {
         o.width = wh->width;
         o.height = wh->height;
     }
-    if (line.given("--service") && !tw::LevelService::setBaseAddress(o.service)) return bad("--service", o.service);
-    if (line.given("--data-dir") && o.dataDir.empty()) return bad("--data-dir", o.dataDir);
-    if (line.given("--play")) {
-        if (line.given("--scene")) {
-            std::cerr << "tarnwell: --play opens its own screen; leave out --scene\n";
-            return false;
-        }
-        o.play = play;
-    }
-    return true;
+    return std::nullopt;
 }
 
 // The private data directory, without a trailing slash: `chosen` when
@@ -164,12 +138,7 @@ bool haveDisplay() {
 
 int main(int argc, char* argv[]) {
     Options o;
-    bool help = false;
-    if (!parseArgs(argc, argv, o, help)) return 2;
-    if (help) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (const auto status = readOptions(argc, argv, o)) return *status;
     const bool headless = !o.screenshot.empty();
     if (!headless && !haveDisplay()) {
         std::cerr << "no display: set DISPLAY, or use tools/drive for headless runs\n";
@@ -223,10 +192,7 @@ int main(int argc, char* argv[]) {
     if (!headless) app.allowQuit();
     tw::registerGameScenes(app);
 
-    std::string scene = o.scene.empty() ? tw::startScene(app, o.play) : o.scene;
-    if (o.section) tw::SectionState::sectionID = o.section;
-    else tw::SectionState::currentSection(app.store());
-    if (o.level) tw::PlayState::selectedLevel = o.level - 1;
+    const std::string scene = o.start.apply(app);
     if (!app.scenes().has(scene)) {
         app.log().line("no screen named " + scene);
         return 2;

@@ -6,12 +6,19 @@
 // 3 down, 4 lower left, 5 upper left. A tile turned by t sixth turns
 // clockwise has its side k facing (k + t) mod 6.
 
+#include "data/LevelValidation.h"
 #include "platform/Node.h"
 
 namespace tw {
 
 constexpr int kColumns = 5;
 constexpr int kRows = 7;
+// A level document has a cell for every position of the grid, and the two
+// it never reads are the odd columns of the bottom row, which stand half a
+// row below the board.
+static_assert(kColumns * kRows == kCellCount, "a level document has one cell per board position");
+static_assert(isUnusedCell((kRows - 1) * kColumns + 1) && isUnusedCell((kRows - 1) * kColumns + 3),
+              "the unused cells are the odd columns of the bottom row");
 
 /// Centre to centre across a column and down a row, and how much lower an
 /// odd column stands, in board units.

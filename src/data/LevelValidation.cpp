@@ -29,6 +29,16 @@ std::string checkBool(JsonNode node, const char* member) {
 
 }  // namespace
 
+std::string levelName(int section, int number) {
+    return "lv" + std::to_string(section) + "_" + std::to_string(number);
+}
+
+std::string downloadedLevelName(int section, int number) { return levelName(section, number) + ".txt"; }
+
+bool isDownloadedLevelName(const std::string& name) {
+    return name.size() > 6 && name.compare(0, 2, "lv") == 0 && name.compare(name.size() - 4, 4, ".txt") == 0;
+}
+
 std::string validateLevel(JsonNode root, const std::string& fileName, int templateCount) {
     const std::string at = fileName + ": ";
     if (!root.isObject()) return at + "not a JSON object";

@@ -24,6 +24,14 @@ constexpr int kDoorTemplate = 14;
 /// The "purifierID" of the water purifier, which cleans every colour.
 constexpr int kWaterPurifier = 5;
 
+/// The name of level `number` (1..30) of `section` (1..4), "lv2_7": the
+/// shipped file's name and the level's name in messages.
+std::string levelName(int section, int number);
+/// A downloaded copy's file name in the data folder, "lv2_7.txt".
+std::string downloadedLevelName(int section, int number);
+/// True for a name downloadedLevelName could have made, any numbers.
+bool isDownloadedLevelName(const std::string& name);
+
 /// Cells 31 and 33, the odd columns of the bottom row, are never read.
 constexpr bool isUnusedCell(int i) { return i == 31 || i == 33; }
 

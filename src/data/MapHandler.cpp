@@ -45,7 +45,7 @@ void MapHandler::load(int section, Files& files, Log& log) {
     std::vector<CatalogueEntry> list(kLevelsPerSection);
     for (int n = 1; n <= kLevelsPerSection; ++n) {
         const int k = n - 1;
-        const std::string name = "lv" + std::to_string(section) + "_" + std::to_string(n);
+        const std::string name = levelName(section, n);
         CatalogueEntry& entry = list[k];
 
         // A downloaded copy wins, but only when it is a usable level: a

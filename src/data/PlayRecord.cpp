@@ -6,9 +6,14 @@
 
 #include "data/Constant.h"
 #include "data/DailyRecord.h"
+#include "data/LevelValidation.h"
 #include "platform/Store.h"
 
 namespace tw {
+
+static_assert(std::tuple_size_v<decltype(Statistics::levelsWon)> == kSectionCount &&
+                  std::tuple_size_v<decltype(Statistics::stars)> == kSectionCount,
+              "the statistics count every section");
 
 namespace {
 

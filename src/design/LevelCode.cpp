@@ -20,6 +20,7 @@ constexpr std::size_t kChecksumBytes = 4;
 constexpr int kSoilBits = 4;      // soilID 0..14
 constexpr int kRotationBits = 3;  // rotation 0..6
 constexpr int kColourBits = 3;    // purifierID, polutionID 0..6
+static_assert(kDoorTemplate < (1 << kSoilBits), "every template's soilID fits its field");
 // A number is written four bits at a time, lowest first, each group behind
 // a bit that says another follows: 16 groups hold any 64 bits, 8 any 32.
 constexpr int kGroupBits = 4;

@@ -7,7 +7,7 @@ namespace tw {
 
 namespace {
 constexpr int kPasses = 6;
-constexpr int kLast = 34;
+constexpr int kLast = kCellCount - 1;
 
 // An opening box takes part only while it, its box holder and its tile are
 // shown; the board itself is never hidden while it is played.

@@ -7,71 +7,61 @@
 
 namespace tw {
 
-CommandLine::CommandLine(std::string program) : app_("", program), program_(std::move(program)) {
-    // Each program prints its own usage text; the help flag only says it
-    // was asked for.
-    app_.set_help_flag();
-    app_.add_flag("-h,--help", help_);
-    // Unknown words are collected and named in our own words below.
-    app_.allow_extras();
+CommandLine::CommandLine(std::string program, std::string description)
+    : CLI::App(std::move(description), std::move(program)) {
     // As every program read its options before: the last one given counts.
-    app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    // Until rest() says otherwise, loose words land here and are refused.
-    app_.add_option("rest-of-the-words", restSink_);
+    option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    // One line, led by the program and the command being read, instead of
+    // CLI11's two.
+    failure_message([](const CLI::App* app, const CLI::Error& e) {
+        std::string name = app->get_name();
+        for (auto chosen = app->get_subcommands(); !chosen.empty(); chosen = chosen.back()->get_subcommands())
+            if (!chosen.back()->get_name().empty()) name += " " + chosen.back()->get_name();
+        return name + ": " + e.what() + "\n";
+    });
 }
 
-void CommandLine::value(const std::string& name, std::string& to, std::string needs) {
-    app_.add_option(name, to);
-    needs_[name] = std::move(needs);
-}
-
-void CommandLine::values(const std::string& name, std::vector<std::string>& to, std::string needs) {
-    // One value per occurrence: `--turn 7 file` leaves the file alone.
-    app_.add_option(name, to)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    needs_[name] = std::move(needs);
-}
-
-void CommandLine::flag(const std::string& name, bool& to) { app_.add_flag(name, to); }
-
-void CommandLine::rest(std::vector<std::string>& to) {
-    app_.remove_option(app_.get_option("rest-of-the-words"));
-    app_.add_option("rest-of-the-words", to);
-    takesRest_ = true;
-}
-
-bool CommandLine::parse(const std::vector<std::string>& words, std::ostream& err) {
+std::optional<int> CommandLine::read(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     // CLI11 takes its words last first.
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
-        app_.parse(reversed);
-    } catch (const CLI::ArgumentMismatch& e) {
-        // "--turn: 1 required TEXT missing": the option's name leads.
-        const std::string what = e.what();
-        const std::string name = what.substr(0, what.find(':'));
-        const auto needs = needs_.find(name);
-        err << program_ << ": " << name << " needs " << (needs == needs_.end() ? "a value" : needs->second) << "\n";
-        return false;
+        parse(reversed);
     } catch (const CLI::ParseError& e) {
-        err << program_ << ": " << e.what() << "\n";
-        return false;
+        const int status = exit(e, out, err);
+        return status == 0 ? 0 : kCommandLineError;
     }
-    if (help_) return true;
-    for (const std::string& word : app_.remaining()) {
-        if (word == "--") continue;
-        if (word.size() > 1 && word[0] == '-') {
-            err << program_ << ": unknown option " << word << "\n";
-            return false;
-        }
-    }
-    if (!takesRest_ && !restSink_.empty()) {
-        err << program_ << ": unexpected argument " << restSink_.front() << "\n";
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
-bool CommandLine::parse(int argc, char** argv, std::ostream& err) {
-    return parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), err);
+std::optional<int> CommandLine::read(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    return read(std::vector<std::string>(argv + std::min(argc, 1), argv + argc), out, err);
+}
+
+CLI::Validator wholeNumber(int lo, int hi) {
+    const std::string range = "from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) {
+            const auto n = intIn(text, lo, hi);
+            if (!n) return "\"" + text + "\" is not a whole number " + range;
+            text = std::to_string(*n);
+            return std::string();
+        },
+        "");
+}
+
+CLI::Validator sizeText(int lo, int hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) {
+            if (sizeIn(text, lo, hi)) return std::string();
+            return "\"" + text + "\" is not WIDTHxHEIGHT, each from " + std::to_string(lo) + " to " +
+                   std::to_string(hi);
+        },
+        "");
+}
+
+CLI::Validator accepts(std::function<bool(const std::string&)> ok, std::string why) {
+    return CLI::Validator(
+        [ok = std::move(ok), why = std::move(why)](std::string& text) { return ok(text) ? std::string() : why; }, "");
 }
 
 std::optional<int> intIn(std::string_view text, int lo, int hi) {

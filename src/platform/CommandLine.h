@@ -1,15 +1,17 @@
 #pragma once
 // The one command-line reader of the game and its tools (the desktop game,
-// drive, levelcheck, level-service), over CLI11. Every program reads its
-// words the same way: `--name VALUE` or `--name=VALUE`, repeatable options
-// where a program allows them, `-h`/`--help` for the program's own usage
-// text, and a mistake said in one line that names the word at fault.
+// drive, levelcheck, level-service): CLI11, used as it is meant to be. Each
+// program describes its options on a CommandLine, a CLI::App, with their
+// help text, group and check, and CLI11 writes the usage text from them and
+// refuses a bad word. What this adds is the same habits everywhere: the
+// last of a repeated option counts, `-h`/`--help` prints the usage on the
+// standard output, and a mistake is one line "PROGRAM: what is wrong".
 //
-// Values are kept as the text given and checked by the program afterwards
-// with intIn() and sizeIn(), so every integer goes through std::from_chars
-// and each program words its own range.
+// Whole numbers go through wholeNumber(), which reads them with
+// std::from_chars (decimal only, nothing around them) before CLI11 stores
+// them.
 
-#include <map>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,42 +22,28 @@
 
 namespace tw {
 
-class CommandLine {
+class CommandLine : public CLI::App {
 public:
     /// `program` starts every complaint: "levelcheck simulate", "drive".
-    explicit CommandLine(std::string program);
+    CommandLine(std::string program, std::string description);
 
-    /// An option with one value; given twice, the last one counts.
-    /// `needs` finishes "--name needs ..." when the value is missing.
-    void value(const std::string& name, std::string& to, std::string needs = "a value");
-    /// An option that may be given again and again, one value each time.
-    void values(const std::string& name, std::vector<std::string>& to, std::string needs = "a value");
-    /// An option without a value.
-    void flag(const std::string& name, bool& to);
-    /// The words that are not options, in order; without this call the
-    /// program takes none.
-    void rest(std::vector<std::string>& to);
-
-    /// Reads the words after the program's (or the subcommand's) name. On a
-    /// mistake, writes one line "PROGRAM: what is wrong" to `err` and
-    /// returns false.
-    bool parse(const std::vector<std::string>& words, std::ostream& err);
-    bool parse(int argc, char** argv, std::ostream& err);
-
-    /// True when the option was among the words, even with an empty value.
-    bool given(const std::string& name) const { return app_.count(name) > 0; }
-    /// True when -h or --help was among the words.
-    bool helpAsked() const { return help_; }
-    const std::string& program() const { return program_; }
-
-private:
-    CLI::App app_;
-    std::string program_;
-    bool help_ = false;
-    bool takesRest_ = false;
-    std::vector<std::string> restSink_;
-    std::map<std::string, std::string> needs_;
+    /// Reads the words after the program's name. Empty when the program
+    /// goes on; otherwise it ends with the status returned: 0 after the
+    /// usage text on `out` (for --help), 2 after one line on `err`.
+    std::optional<int> read(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+    std::optional<int> read(int argc, char** argv, std::ostream& out, std::ostream& err);
 };
+
+/// Exit status for words a program cannot work with.
+constexpr int kCommandLineError = 2;
+
+/// Accepts a whole decimal number from lo to hi and hands it on as CLI11
+/// reads numbers.
+CLI::Validator wholeNumber(int lo, int hi);
+/// Accepts "WIDTHxHEIGHT", both whole numbers from lo to hi.
+CLI::Validator sizeText(int lo, int hi);
+/// Accepts the values `ok` takes; refuses the others, saying `why`.
+CLI::Validator accepts(std::function<bool(const std::string&)> ok, std::string why);
 
 /// A whole decimal number from lo to hi (std::from_chars, nothing around
 /// it), or nothing.

@@ -1,6 +1,8 @@
 #include "platform/JsonWriter.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -9,131 +11,180 @@ namespace tw {
 
 namespace {
 
-// RapidJSON's Writer with its scalar writers in reach; the punctuation
-// between them is the layout's, so the writer's own nesting checks are not
-// used.
-class ScalarWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
+using Base = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// RapidJSON's Writer with our layouts, made the way its own PrettyWriter is:
+// the Writer keeps the nesting (what is open, how many values it holds) and
+// checks it, asserting on an end without its begin, a member without its
+// name or a second value at the root; this class only chooses what goes
+// between the values.
+class LayoutWriter : public Base {
 public:
-    using Base = rapidjson::Writer<rapidjson::StringBuffer>;
-    explicit ScalarWriter(rapidjson::StringBuffer& out) : Base(out) { SetMaxDecimalPlaces(3); }
-    void string(std::string_view s) { WriteString(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
-    void boolean(bool b) { WriteBool(b); }
-    void integer(int n) { WriteInt(n); }
-    void real(double x) { WriteDouble(x); }
+    using Layout = JsonWriter::Layout;
+
+    explicit LayoutWriter(rapidjson::StringBuffer& out) : Base(out) { SetMaxDecimalPlaces(3); }
+
+    void beginObject(Layout layout) {
+        prefix(rapidjson::kObjectType);
+        // An object's members share its line.
+        open(false, layout == Layout::Lines ? Layout::Spaced : layout);
+        WriteStartObject();
+    }
+    void endObject() {
+        RAPIDJSON_ASSERT(isOpen(false));                // an object is open
+        RAPIDJSON_ASSERT(top().valueCount % 2 == 0);  // no name waits for its value
+        close();
+        EndValue(WriteEndObject());
+    }
+    void beginArray(Layout layout) {
+        prefix(rapidjson::kArrayType);
+        open(true, layout);
+        WriteStartArray();
+    }
+    void endArray() {
+        RAPIDJSON_ASSERT(isOpen(true));
+        const bool lined = layouts_.back() == Layout::Lines && top().valueCount > 0;
+        close();
+        if (lined) newline();
+        EndValue(WriteEndArray());
+    }
+    void name(std::string_view text) {
+        prefix(rapidjson::kStringType);
+        WriteString(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    }
+    void string(std::string_view text) {
+        prefix(rapidjson::kStringType);
+        EndValue(WriteString(text.data(), static_cast<rapidjson::SizeType>(text.size())));
+    }
+    void boolean(bool b) {
+        prefix(b ? rapidjson::kTrueType : rapidjson::kFalseType);
+        EndValue(WriteBool(b));
+    }
+    void integer(int n) {
+        prefix(rapidjson::kNumberType);
+        EndValue(WriteInt(n));
+    }
+    void real(double x) {
+        prefix(rapidjson::kNumberType);
+        EndValue(WriteDouble(x));
+    }
+    void rawValue(std::string_view json) {
+        prefix(rapidjson::kObjectType);
+        EndValue(WriteRawValue(json.data(), json.size()));
+    }
+
+private:
+    Level& top() { return *level_stack_.template Top<Level>(); }
+    bool isOpen(bool array) { return !level_stack_.Empty() && top().inArray == array; }
+    void open(bool array, Layout layout) {
+        new (level_stack_.template Push<Level>()) Level(array);
+        layouts_.push_back(layout);
+        if (layout == Layout::Lines) ++indent_;
+    }
+    void close() {
+        level_stack_.template Pop<Level>(1);
+        if (layouts_.back() == Layout::Lines) --indent_;
+        layouts_.pop_back();
+    }
+    void put(char c) { os_->Put(c); }
+    void newline() {
+        put('\n');
+        for (int k = 0; k < 2 * indent_; ++k) put(' ');
+    }
+    // What goes before a value, a name included: in an array the separator
+    // from the element before and, in a lined one, the new line; in an
+    // object ": " after a name and ", " before the next one.
+    void prefix(rapidjson::Type type) {
+        if (level_stack_.Empty()) {
+            RAPIDJSON_ASSERT(!hasRoot_);  // one value at the root
+            hasRoot_ = true;
+            return;
+        }
+        Level& level = top();
+        const Layout layout = layouts_.back();
+        if (level.inArray) {
+            if (level.valueCount > 0) put(',');
+            if (layout == Layout::Lines) newline();
+            else if (level.valueCount > 0 && layout == Layout::Spaced) put(' ');
+        } else if (level.valueCount % 2 == 1) {
+            put(':');
+            if (layout != Layout::Tight) put(' ');
+        } else {
+            RAPIDJSON_ASSERT(type == rapidjson::kStringType);  // a member starts with its name
+            (void)type;
+            if (level.valueCount > 0) put(',');
+            if (level.valueCount > 0 && layout == Layout::Spaced) put(' ');
+        }
+        ++level.valueCount;
+    }
+
+    std::vector<Layout> layouts_;  // beside the Writer's own stack, one per open object or array
+    int indent_ = 0;               // arrays with a line per element around the current spot
 };
 
 }  // namespace
 
 struct JsonWriter::Impl {
-    struct Level {
-        Layout layout;
-        int count = 0;
-    };
     rapidjson::StringBuffer buffer;
-    ScalarWriter scalars{buffer};
-    std::vector<Level> levels;
-    bool afterKey = false;
-    int indent = 0;  // arrays with a line per element around the current spot
-
-    void put(std::string_view text) {
-        for (char c : text) buffer.Put(c);
-    }
-    void newline(int depth) {
-        put("\n");
-        for (int k = 0; k < depth; ++k) put("  ");
-    }
-    // What goes before a value or a key: nothing after a key; else the
-    // separator from the element before and, in a lined array, the new line.
-    void prefix() {
-        if (afterKey) {
-            afterKey = false;
-            return;
-        }
-        if (levels.empty()) return;
-        Level& level = levels.back();
-        if (level.count++ > 0) put(",");
-        if (level.layout == Layout::Lines) newline(indent);
-        else if (level.count > 1 && level.layout == Layout::Spaced) put(" ");
-    }
+    LayoutWriter writer{buffer};
 };
 
 JsonWriter::JsonWriter() : impl_(std::make_unique<Impl>()) {}
 JsonWriter::~JsonWriter() = default;
 
 JsonWriter& JsonWriter::beginObject(Layout layout) {
-    impl_->prefix();
-    impl_->put("{");
-    // An object's members share its line.
-    impl_->levels.push_back({layout == Layout::Lines ? Layout::Spaced : layout});
+    impl_->writer.beginObject(layout);
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
-    impl_->levels.pop_back();
-    impl_->put("}");
+    impl_->writer.endObject();
     return *this;
 }
 
 JsonWriter& JsonWriter::beginArray(Layout layout) {
-    impl_->prefix();
-    impl_->put("[");
-    impl_->levels.push_back({layout});
-    if (layout == Layout::Lines) ++impl_->indent;
+    impl_->writer.beginArray(layout);
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
-    const Impl::Level level = impl_->levels.back();
-    impl_->levels.pop_back();
-    if (level.layout == Layout::Lines) {
-        --impl_->indent;
-        if (level.count > 0) impl_->newline(impl_->indent);
-    }
-    impl_->put("]");
+    impl_->writer.endArray();
     return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
-    impl_->prefix();
-    impl_->scalars.string(name);
-    impl_->put(impl_->levels.back().layout == Layout::Tight ? ":" : ": ");
-    impl_->afterKey = true;
+    impl_->writer.name(name);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::string_view text) {
-    impl_->prefix();
-    impl_->scalars.string(text);
+    impl_->writer.string(text);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(bool b) {
-    impl_->prefix();
-    impl_->scalars.boolean(b);
+    impl_->writer.boolean(b);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(int n) {
-    impl_->prefix();
-    impl_->scalars.integer(n);
+    impl_->writer.integer(n);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(float x) {
-    impl_->prefix();
     // Rounded to the three decimals first, so a value a hair from a whole
     // number (a turned tile's cosine) reads as that number.
     const double rounded = std::round(static_cast<double>(x) * 1000) / 1000;
     if (std::isfinite(rounded) && rounded == std::trunc(rounded) && std::fabs(rounded) < 1e9)
-        impl_->scalars.integer(static_cast<int>(rounded));
+        impl_->writer.integer(static_cast<int>(rounded));
     else
-        impl_->scalars.real(rounded);
+        impl_->writer.real(rounded);
     return *this;
 }
 
 JsonWriter& JsonWriter::raw(std::string_view json) {
-    impl_->prefix();
-    impl_->put(json);
+    impl_->writer.rawValue(json);
     return *this;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The one way this project writes JSON: RapidJSON's Writer escapes every
-// string and writes every number, and this helper only lays the text out.
+// string, writes every number and keeps (and, in a build with assertions,
+// checks) the nesting of objects and arrays; this helper only lays the text
+// out.
 // Each object or array says how: spaced (", " between members and elements,
 // ": " after a name, all on one line), tight (no spaces, for machines and
 // short number lists), or lines (an array whose elements each start a new

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "board/SoilTemplates.h"
+#include "data/LevelValidation.h"
 #include "data/MapHandler.h"
 #include "platform/App.h"
 #include "screens/LevelScript.h"
+#include "screens/MenuLooks.h"
 #include "ui/Widgets.h"
 
 namespace tw {
@@ -20,9 +22,6 @@ constexpr float kButtonSize = 120;
 constexpr float kTopRow = 570, kBottomRow = -560;
 // Seconds of the two transitions.
 constexpr float kCoverSeconds = 0.45f, kChangeSeconds = 0.4f;
-
-// The section names, shown under the level select's title.
-constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};
 
 constexpr Color kNumberColor{1, 1, 1, 1};
 // The number's dark rim and its soft drop shadow.
@@ -99,7 +98,7 @@ public:
     void start() override {
         const int id = LevelScript::sectionID;
         if (node().label) node().label->text = "Section " + std::to_string(id);
-        if (name && name->label && id >= 1 && id <= 4) name->label->text = kSectionNames[id - 1];
+        if (name && name->label && id >= 1 && id <= kSectionCount) name->label->text = kSectionNames[id - 1];
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "board/PlayState.h"
 #include "data/Constant.h"
+#include "data/LevelValidation.h"
 #include "data/PlayRecord.h"
 #include "design/PlayRequest.h"
 #include "platform/App.h"
@@ -12,7 +13,7 @@
 namespace tw {
 
 namespace {
-constexpr int kLevelButtons = 30;
+constexpr int kLevelButtons = kLevelsPerSection;
 constexpr int kLooks = 5;
 }  // namespace
 

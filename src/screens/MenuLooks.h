@@ -1,17 +1,18 @@
 #pragma once
 // What the daily, endless and statistics screens share of their look: the
 // top row with its back button and title, white writing on the green
-// buttons, and the sections' names.
+// buttons, and the sections' names (the section and level screens' too).
 
 #include <array>
 #include <string>
 
+#include "data/LevelValidation.h"
 #include "ui/Widgets.h"
 
 namespace tw {
 
 /// The names of the four sections, as the player reads them.
-inline constexpr std::array<const char*, 4> kSectionNames = {"Spring meadow", "Summer fields", "Autumn forest",
+inline constexpr std::array<const char*, kSectionCount> kSectionNames = {"Spring meadow", "Summer fields", "Autumn forest",
                                                              "Winter highlands"};
 
 /// Dark slate: reads on the sky at the top of the backdrops.

@@ -10,6 +10,7 @@
 
 #include "platform/App.h"
 #include "ui/Widgets.h"
+#include "screens/MenuLooks.h"
 #include "screens/SectionScript.h"
 #include "screens/TextComponents.h"
 #include "ui/ToastMessage.h"
@@ -24,7 +25,6 @@ constexpr float kTopRow = 570;
 
 // The cards are drawn larger than their art so the names on them read well.
 constexpr float kCardScale = 1.3f;
-constexpr const char* kSectionNames[4] = {"Spring meadow", "Summer fields", "Autumn forest", "Winter highlands"};
 constexpr Color kCardText{0.33f, 0.2f, 0.09f, 1};
 constexpr Color kCardNumber{0.55f, 0.38f, 0.2f, 1};
 

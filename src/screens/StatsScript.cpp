@@ -6,6 +6,8 @@
 
 namespace tw {
 
+static_assert(std::tuple_size_v<decltype(StatsScript::sectionWon)> == kSectionCount, "a column for every section");
+
 namespace {
 
 void write(Node* label, const std::string& text) {

@@ -23,11 +23,6 @@ constexpr int kMaxAnsweredBeforeStart = 5;
 
 constexpr std::size_t kListCap = 4u << 20;
 
-// The file a position of the service's list governs.
-std::string levelFileName(int section, int position) {
-    return "lv" + std::to_string(section) + "_" + std::to_string(position + 1) + ".txt";
-}
-
 }  // namespace
 
 std::string LevelService::baseAddress;
@@ -82,9 +77,7 @@ CheckServerLevel::CheckServerLevel(LevelUpdateContext context) : ctx_(std::move(
     // A download cut short (the game killed while writing) leaves its
     // temporary file; nothing else would ever remove it. Any section's: the
     // screenshot's are left alone.
-    ctx_.files.removeTemporaries(ctx_.files.dataDir(), [](const std::string& target) {
-        return target.size() > 6 && target.compare(0, 2, "lv") == 0 && target.compare(target.size() - 4, 4, ".txt") == 0;
-    });
+    ctx_.files.removeTemporaries(ctx_.files.dataDir(), isDownloadedLevelName);
     const std::string url = LevelService::checkUrl(ctx_.baseAddress, ctx_.section);
     request_ = ctx_.http.get(url, ctx_.listLimits);
     if (ctx_.screen == UpdateScreen::LevelSelect) ctx_.log.debug("request url " + url);
@@ -155,7 +148,7 @@ void CheckServerLevel::readAnswer(const std::string& body) {
         const std::string key = SavedKeys::versionKey(s, position);
         const std::string announced = ServerLevel::without(*version, '"');
         if (announced == SavedKeys::levelVersion(ctx_.store, s, position)) continue;
-        ctx_.needUpdateLevel.emplace_back(*link, *version, *level, levelFileName(s, position), key, std::move(sha256));
+        ctx_.needUpdateLevel.emplace_back(*link, *version, *level, downloadedLevelName(s, position + 1), key, std::move(sha256));
     }
     if (ctx_.screen == UpdateScreen::LevelSelect)
         ctx_.log.debug("needUpdateLevel  " + std::to_string(ctx_.needUpdateLevel.size()));

@@ -11,7 +11,7 @@ struct ServerLevel {
     std::string link;        // address of the level file
     std::string version;     // the version the service announced
     std::string level;       // the service's own "level" value; nothing reads it
-    std::string fileName;    // "lv" + section + "_" + (position + 1) + ".txt"
+    std::string fileName;    // downloadedLevelName(section, position + 1)
     std::string versionkey;  // "ver_level" + section + "_" + position
     std::string sha256;      // the body's announced SHA-256 (lowercase hex), "" when none was
 

@@ -107,7 +107,7 @@ std::vector<CellSetup> fullBoard() {
 // on its own hexagon and none of its neighbours'.
 std::vector<CellSetup> boardWithHoles() {
     std::vector<CellSetup> cells = fullBoard();
-    for (int hole : {6, 12, 18, 27}) cells[hole].soil = 0;
+    for (int hole : {6, 12, 18, 27}) cells[hole].look.soilID = 0;
     cells[2] = {2, kSpring, 3, true};
     cells[16] = {16, kSpring, 0, true};
     cells[22] = {22, kStone};

@@ -137,7 +137,7 @@ protected:
 
 TEST_F(BoardTest, BottomPlaceholdersAreHiddenEmptyTilesWhateverTheDocumentSays) {
     // Cells 31 and 33 are never read: an empty object and a broken cell are fine.
-    build({{.cell = 30, .soil = kStraight}, {.cell = 32, .soil = kStraight}},
+    build({{30, {.soilID = kStraight}}, {32, {.soilID = kStraight}}},
           0, {{31, "{}"}, {33, "{\"soilID\": 2, \"rotation\": \"x\", \"hasWater\": true}"}});
     for (int i : {31, 33}) {
         const Soil& t = tile(i);
@@ -178,8 +178,8 @@ TEST_F(BoardTest, EmptyCellGetsAHiddenTileWithItsFlagsApplied) {
 }
 
 TEST_F(BoardTest, TilesStandOnTheirCellCentres) {
-    build({{.cell = 0, .soil = kStraight}, {.cell = 1, .soil = kStraight}, {.cell = 30, .soil = kStraight},
-           {.cell = 32, .soil = kDoor}, {.cell = 34, .soil = kEnd, .end = true}});
+    build({{0, {.soilID = kStraight}}, {1, {.soilID = kStraight}}, {30, {.soilID = kStraight}},
+           {32, {.soilID = kDoor}}, {34, {.soilID = kEnd, .isEnd = true}}});
     struct Case {
         int cell;
         float x, y;
@@ -200,11 +200,8 @@ TEST_F(BoardTest, OnlyTheEndTemplateTakesTheSproutFlag) {
     const std::vector<Case> cases = {
         {kEnd, true, true}, {kEnd, false, false}, {3, true, false}, {kSpring, true, false}, {kDoor, true, false}};
     for (const Case& c : cases) {
-        // Only template 1 writes "isEnd"; put it on the others by hand.
-        std::string raw = cellJson({.cell = 12, .soil = c.soil});
-        if (c.soil != kEnd) raw.insert(raw.size() - 1, std::string(", \"isEnd\": ") + boolText(c.isEnd));
-        else raw = cellJson({.cell = 12, .soil = c.soil, .end = c.isEnd});
-        build({}, 0, {{12, raw}});
+        // The document says "isEnd" on every tile; only template 1 heeds it.
+        build({{12, {.soilID = c.soil, .isEnd = c.isEnd}}});
         EXPECT_EQ(tile(12).isEnd, c.expected) << "template " << c.soil;
         if (tile(12).sproutImg) {
             EXPECT_EQ(tile(12).sproutImg->isShown(), c.expected) << "template " << c.soil;
@@ -227,8 +224,8 @@ TEST_F(BoardTest, PumpAndPurifierPicturesByColourCode) {
     std::vector<CellSetup> cells;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const int code = cases[k].code;
-        cells.push_back({.cell = static_cast<int>(k), .soil = kStraight, .pump = true, .polutionID = code});
-        cells.push_back({.cell = 10 + static_cast<int>(k), .soil = kStraight, .purifier = true, .purifierID = code});
+        cells.push_back({static_cast<int>(k), {.soilID = kStraight, .hasPolution = true, .polutionID = code}});
+        cells.push_back({10 + static_cast<int>(k), {.soilID = kStraight, .hasPurifier = true, .purifierID = code}});
     }
     build(cells);
     for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -250,32 +247,32 @@ TEST_F(BoardTest, WaterIsSetLastSoItsPicturesSeeTheFinalState) {
         bool fresh, pumpSpins, purifierSpins, fanSpins;
     };
     const std::vector<Case> cases = {
-        {"clean wet sprout", {.cell = 7, .soil = kEnd, .water = true, .end = true}, true, false, false, false},
-        {"polluted wet sprout", {.cell = 7, .soil = kEnd, .water = true, .end = true, .polutionID = 2}, false, false,
+        {"clean wet sprout", {7, {.soilID = kEnd, .hasWater = true, .isEnd = true}}, true, false, false, false},
+        {"polluted wet sprout", {7, {.soilID = kEnd, .hasWater = true, .isEnd = true, .polutionID = 2}}, false, false,
          false, false},
-        {"dry sprout", {.cell = 7, .soil = kEnd, .end = true}, false, false, false, false},
-        {"wet pump", {.cell = 7, .soil = kSpring, .water = true, .pump = true, .polutionID = 3}, false, true, false,
+        {"dry sprout", {7, {.soilID = kEnd, .isEnd = true}}, false, false, false, false},
+        {"wet pump", {7, {.soilID = kSpring, .hasWater = true, .hasPolution = true, .polutionID = 3}}, false, true, false,
          false},
-        {"dry pump", {.cell = 7, .soil = kStraight, .pump = true, .polutionID = 3}, false, false, false, false},
-        {"wet water purifier", {.cell = 7, .soil = kSpring, .water = true, .purifier = true, .purifierID = 5}, false,
+        {"dry pump", {7, {.soilID = kStraight, .hasPolution = true, .polutionID = 3}}, false, false, false, false},
+        {"wet water purifier", {7, {.soilID = kSpring, .hasWater = true, .hasPurifier = true, .purifierID = 5}}, false,
          false, true, false},
         {"wet yellow purifier on clean water",
-         {.cell = 7, .soil = kSpring, .water = true, .purifier = true, .purifierID = 3}, false, false, false, false},
-        {"wet door", {.cell = 7, .soil = kDoor, .water = true}, false, false, false, true},
+         {7, {.soilID = kSpring, .hasWater = true, .hasPurifier = true, .purifierID = 3}}, false, false, false, false},
+        {"wet door", {7, {.soilID = kDoor, .hasWater = true}}, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         build({c.cell});
         const Soil& t = tile(7);
-        EXPECT_EQ(shown(t.hasWaterImg), c.cell.water);
-        EXPECT_EQ(shown(t.noWaterImg), !c.cell.water);
-        if (c.cell.end) {
+        EXPECT_EQ(shown(t.hasWaterImg), c.cell.look.hasWater);
+        EXPECT_EQ(shown(t.noWaterImg), !c.cell.look.hasWater);
+        if (c.cell.look.isEnd) {
             EXPECT_EQ(shown(child(t.sproutImg, "fresh")), c.fresh);
             EXPECT_EQ(shown(child(t.sproutImg, "dry")), !c.fresh);
         }
-        if (c.cell.pump || c.cell.purifier) {
-            EXPECT_EQ(shown(child(t.hasWaterImg, "extra")), c.cell.water);
-            EXPECT_EQ(shown(child(t.noWaterImg, "extra")), !c.cell.water);
+        if (c.cell.look.hasPolution || c.cell.look.hasPurifier) {
+            EXPECT_EQ(shown(child(t.hasWaterImg, "extra")), c.cell.look.hasWater);
+            EXPECT_EQ(shown(child(t.noWaterImg, "extra")), !c.cell.look.hasWater);
         }
         EXPECT_EQ(t.isSpinRunning(t.polution), c.pumpSpins);
         EXPECT_EQ(t.isSpinRunning(t.purifier), c.purifierSpins);
@@ -292,13 +289,13 @@ TEST_F(BoardTest, TapsTurnEveryKindButEndTilesThatAreNotSprouts) {
         bool turns;
     };
     const std::vector<Case> cases = {
-        {"source", {.cell = 7, .soil = kEnd, .water = true}, false},
-        {"dry end tile", {.cell = 7, .soil = kEnd}, false},
-        {"spring", {.cell = 7, .soil = kSpring, .water = true}, false},
-        {"stone", {.cell = 7, .soil = kStone}, false},
-        {"sprout", {.cell = 7, .soil = kEnd, .end = true}, true},
-        {"straight", {.cell = 7, .soil = kStraight}, true},
-        {"door", {.cell = 7, .soil = kDoor}, true},
+        {"source", {7, {.soilID = kEnd, .hasWater = true}}, false},
+        {"dry end tile", {7, {.soilID = kEnd}}, false},
+        {"spring", {7, {.soilID = kSpring, .hasWater = true}}, false},
+        {"stone", {7, {.soilID = kStone}}, false},
+        {"sprout", {7, {.soilID = kEnd, .isEnd = true}}, true},
+        {"straight", {7, {.soilID = kStraight}}, true},
+        {"door", {7, {.soilID = kDoor}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,7 +309,7 @@ TEST_F(BoardTest, TapsTurnEveryKindButEndTilesThatAreNotSprouts) {
 }
 
 TEST_F(BoardTest, TheLastMoveTurnsAndTheNextTapIsRefused) {
-    build({{.cell = 7, .soil = kStraight}}, 1);
+    build({{7, {.soilID = kStraight}}}, 1);
     ASSERT_TRUE(PlayState::hasRotateCount);
     ASSERT_EQ(PlayState::rotateCount, 1);
     tap(7);
@@ -327,7 +324,7 @@ TEST_F(BoardTest, WithoutAMoveLimitTapsNeverCount) {
     for (int turn : {0, -3}) {
         SCOPED_TRACE(turn);
         resetPlayState();
-        build({{.cell = 7, .soil = kStraight}}, turn);
+        build({{7, {.soilID = kStraight}}}, turn);
         ASSERT_FALSE(PlayState::hasRotateCount);
         for (int k = 0; k < 7; ++k) tap(7);
         EXPECT_EQ(tile(7).turns(), 1);
@@ -339,7 +336,7 @@ TEST_F(BoardTest, NoTurnsOnceTheGameIsOver) {
     for (int turn : {0, 4}) {
         SCOPED_TRACE(turn);
         resetPlayState();
-        build({{.cell = 7, .soil = kEnd, .end = true}}, turn);
+        build({{7, {.soilID = kEnd, .isEnd = true}}}, turn);
         PlayState::isGameOver = true;
         tap(7);
         EXPECT_EQ(tile(7).turns(), 0);
@@ -348,7 +345,7 @@ TEST_F(BoardTest, NoTurnsOnceTheGameIsOver) {
 }
 
 TEST_F(BoardTest, SixTapsBringATileBack) {
-    build({{.cell = 7, .soil = kWide, .rotation = 1}});
+    build({{7, {.soilID = kWide, .rotation = 1}}});
     const std::vector<int> start = {tile(7).openingFacing(0), tile(7).openingFacing(1)};
     ASSERT_EQ(start, (std::vector<int>{1, 3}));
     for (int k = 1; k <= 6; ++k) {
@@ -366,7 +363,7 @@ TEST_F(BoardTest, DocumentRotationCountsSixthTurnsClockwise) {
     };
     const std::vector<Case> cases = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {6, 0}, {7, 1}, {-1, 5}, {-7, 5}, {13, 1}};
     for (const Case& c : cases) {
-        build({{.cell = 12, .soil = kWide, .rotation = c.rotation}});
+        build({{12, {.soilID = kWide, .rotation = c.rotation}}});
         const Soil& t = tile(12);
         EXPECT_EQ(t.turns(), c.turns) << "rotation " << c.rotation;
         EXPECT_EQ(t.openingFacing(0), c.turns) << "rotation " << c.rotation;

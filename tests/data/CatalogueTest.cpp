@@ -45,7 +45,7 @@ protected:
         ASSERT_FALSE(dir.empty());
         for (int s = 2; s <= 3; ++s)
             for (int n = 1; n <= 30; ++n)
-                writeFile(dir / "assets/Level" / ("lv" + std::to_string(s) + "_" + std::to_string(n)), small);
+                writeFile(dir / "assets/Level" / levelName(s, n), small);
         files = std::make_unique<DiskFiles>((dir / "data").string(), (dir / "assets").string());
         MapHandler::jsonMapList.clear();
     }

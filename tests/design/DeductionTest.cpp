@@ -191,8 +191,8 @@ TEST(Deduction, SoundOnRandomSmallBoards) {
             if (n < 0 || n == 31 || n == 33 || std::find(cells.begin(), cells.end(), n) != cells.end()) continue;
             cells.push_back(n);
             CellSetup t{n, shapes[random.below(6)], random.below(6)};
-            if (random.chance(1, 5)) t = pump(n, t.soil, t.rotation, 2);
-            else if (random.chance(1, 5)) t = purifier(n, t.soil, t.rotation, random.chance(1, 2) ? 2 : 5);
+            if (random.chance(1, 5)) t = pump(n, t.look.soilID, t.look.rotation, 2);
+            else if (random.chance(1, 5)) t = purifier(n, t.look.soilID, t.look.rotation, random.chance(1, 2) ? 2 : 5);
             tiles.push_back(t);
         }
         for (int s = 0; s < 2; ++s) {

@@ -240,7 +240,7 @@ TEST(Drafts, ExportedLevelsImportAsTheyWereAndBadFilesChangeNothing) {
     const std::string path = (dir.path() / "made").string();
     std::ofstream(path) << text;
     std::ostringstream out, err;
-    EXPECT_EQ(levelcheck::runValidate({path}, out, err), 0) << out.str() << err.str();
+    EXPECT_EQ(levelcheck::runMain({"validate", path}, out, err), 0) << out.str() << err.str();
 
     struct Bad {
         const char* name;

@@ -79,7 +79,7 @@ TEST(Generator, GivesProvenLevelsThatLintClean) {
             const LevelDoc& level = made->level;
             EXPECT_FALSE(level.turn > 0 && level.time > 0);
 
-            const std::string path = (dir / ("lv" + std::to_string(section) + "_1")).string();
+            const std::string path = (dir / levelName(section, 1)).string();
             std::ofstream(path, std::ios::binary | std::ios::trunc) << levelText(level);
             for (const levelcheck::Finding& f : levelcheck::lintFile(path)) {
                 ADD_FAILURE() << (f.warning ? "warning: " : "error: ") << f.text << "\n" << levelText(level);

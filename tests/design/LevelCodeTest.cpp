@@ -30,7 +30,7 @@ std::string readFile(const std::string& path) {
 std::vector<std::string> shippedNames() {
     std::vector<std::string> names;
     for (int s = 1; s <= kSectionCount; ++s)
-        for (int n = 1; n <= kLevelsPerSection; ++n) names.push_back("lv" + std::to_string(s) + "_" + std::to_string(n));
+        for (int n = 1; n <= kLevelsPerSection; ++n) names.push_back(levelName(s, n));
     return names;
 }
 

@@ -46,25 +46,25 @@ int sideTowards(int from, int to) {
 // A two-way channel tile at `cell` open exactly across sides a and b.
 CellSetup channel(int cell, int a, int b) {
     switch (((b - a) % 6 + 6) % 6) {
-        case 3: return {.cell = cell, .soil = kStraight, .rotation = a};
-        case 1: return {.cell = cell, .soil = kSharp, .rotation = a};
-        case 5: return {.cell = cell, .soil = kSharp, .rotation = b};
-        case 2: return {.cell = cell, .soil = kWide, .rotation = a};
-        case 4: return {.cell = cell, .soil = kWide, .rotation = b};
+        case 3: return {cell, {.soilID = kStraight, .rotation = a}};
+        case 1: return {cell, {.soilID = kSharp, .rotation = a}};
+        case 5: return {cell, {.soilID = kSharp, .rotation = b}};
+        case 2: return {cell, {.soilID = kWide, .rotation = a}};
+        case 4: return {cell, {.soilID = kWide, .rotation = b}};
     }
     ADD_FAILURE() << "no channel opens twice on side " << a;
     return {};
 }
 
 CellSetup spring(int cell, int towards) {
-    return {.cell = cell, .soil = kSpring, .rotation = sideTowards(cell, towards), .water = true};
+    return {cell, {.soilID = kSpring, .rotation = sideTowards(cell, towards), .hasWater = true}};
 }
 
 CellSetup endTile(int cell, int towards, bool sprout) {
-    return {.cell = cell, .soil = kEnd, .rotation = sideTowards(cell, towards), .end = sprout};
+    return {cell, {.soilID = kEnd, .rotation = sideTowards(cell, towards), .isEnd = sprout}};
 }
 
-CellSetup door(int cell, int side) { return {.cell = cell, .soil = kDoor, .rotation = side}; }
+CellSetup door(int cell, int side) { return {cell, {.soilID = kDoor, .rotation = side}}; }
 
 // A pipe along `cells`: a spring at the first, channels in between and an
 // end tile at the last, a sprout unless told otherwise.
@@ -225,11 +225,11 @@ TEST_F(FlowTest, FirstArrivalDecidesTheColour) {
                      ", lower " + std::to_string(c.lowerColour) + " from " + std::to_string(c.lowerSpring));
         CellSetup upper = channel(7, sideTowards(7, c.upperSpring), 3);
         CellSetup lower = channel(17, sideTowards(17, c.lowerSpring), 0);
-        upper.pump = c.upperColour != 0;
-        upper.polutionID = c.upperColour;
-        lower.pump = c.lowerColour != 0;
-        lower.polutionID = c.lowerColour;
-        build({spring(c.upperSpring, 7), upper, {.cell = 12, .soil = kStraight}, lower, spring(c.lowerSpring, 17)});
+        upper.look.hasPolution = c.upperColour != 0;
+        upper.look.polutionID = c.upperColour;
+        lower.look.hasPolution = c.lowerColour != 0;
+        lower.look.polutionID = c.lowerColour;
+        build({spring(c.upperSpring, 7), upper, {12, {.soilID = kStraight}}, lower, spring(c.lowerSpring, 17)});
         flow->rebuildFlow();
         ASSERT_TRUE(tile(12).hasWater);
         EXPECT_EQ(tile(12).polutionID, c.expected);
@@ -255,8 +255,8 @@ TEST_F(FlowTest, TheFarSideOfTheBoardNeverTouches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        build({{.cell = c.from, .soil = kSpring, .rotation = c.fromSide, .water = true},
-               {.cell = c.to, .soil = kEnd, .rotation = c.toSide, .end = true}});
+        build({{c.from, {.soilID = kSpring, .rotation = c.fromSide, .hasWater = true}},
+               {c.to, {.soilID = kEnd, .rotation = c.toSide, .isEnd = true}}});
         flow->rebuildFlow();
         EXPECT_EQ(tile(c.to).hasWater, c.reaches);
         EXPECT_EQ(BoardFlow::touching(tile(c.from), 0, tile(c.to), 0), c.reaches);
@@ -266,10 +266,10 @@ TEST_F(FlowTest, TheFarSideOfTheBoardNeverTouches) {
 TEST_F(FlowTest, HiddenTilesNeverGetWater) {
     // Springs facing the bottom placeholders and an empty cell, and a pipe
     // 22 -> 17 -> 12 whose middle tile is hidden.
-    build(joined({{.cell = 30, .soil = kSpring, .rotation = 2, .water = true},
-                  {.cell = 34, .soil = kSpring, .rotation = 4, .water = true},
-                  {.cell = 32, .soil = kSpring, .rotation = 4, .water = true},
-                  {.cell = 2, .soil = kSpring, .rotation = 3, .water = true}},
+    build(joined({{30, {.soilID = kSpring, .rotation = 2, .hasWater = true}},
+                  {34, {.soilID = kSpring, .rotation = 4, .hasWater = true}},
+                  {32, {.soilID = kSpring, .rotation = 4, .hasWater = true}},
+                  {2, {.soilID = kSpring, .rotation = 3, .hasWater = true}}},
                  pipe({22, 17, 12})));
     tile(17).node().setShown(false);
     flow->rebuildFlow();
@@ -310,13 +310,13 @@ TEST_F(FlowTest, PurifiersCleanTheColoursTheyMatch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<CellSetup> cells = pipe({2, 7, 12, 17, 22});
-        at(cells, 7).pump = true;
-        at(cells, 7).polutionID = c.pumpColour;
-        at(cells, 12).purifier = c.firstHasPurifier;
-        at(cells, 12).purifierID = c.firstCode;
+        at(cells, 7).look.hasPolution = true;
+        at(cells, 7).look.polutionID = c.pumpColour;
+        at(cells, 12).look.hasPurifier = c.firstHasPurifier;
+        at(cells, 12).look.purifierID = c.firstCode;
         if (c.secondCode >= 0) {
-            at(cells, 17).purifier = true;
-            at(cells, 17).purifierID = c.secondCode;
+            at(cells, 17).look.hasPurifier = true;
+            at(cells, 17).look.purifierID = c.secondCode;
         }
         build(cells);
         const bool solved = flow->rebuildFlow();
@@ -338,7 +338,7 @@ TEST_F(FlowTest, PurifiersCleanTheColoursTheyMatch) {
 TEST_F(FlowTest, WaterThroughAPumpLeavesPollutedByEveryOtherOpening) {
     // Spring 2 -> pump 7 (a branch open up, down and upper left) -> 12 and 1.
     std::vector<CellSetup> cells = {spring(2, 7),
-                                   {.cell = 7, .soil = kBranchLeft, .pump = true, .polutionID = 4},
+                                   {7, {.soilID = kBranchLeft, .hasPolution = true, .polutionID = 4}},
                                    endTile(12, 7, true), endTile(1, 7, true)};
     build(cells);
     EXPECT_FALSE(flow->rebuildFlow());
@@ -355,9 +355,9 @@ TEST_F(FlowTest, APumpOverwrittenByPollutedWaterKeepsTheNewColour) {
     // Spring 2 -> red pump 7 -> yellow pump 12 -> sprout 17, and a clean
     // spring at 13 that reaches 12 only after 7 has fed it.
     std::vector<CellSetup> cells = pipe({2, 7, 12, 17});
-    at(cells, 7).pump = true;
-    at(cells, 7).polutionID = 2;
-    at(cells, 12) = {.cell = 12, .soil = kBranchLeft, .rotation = 3, .pump = true, .polutionID = 3};  // up, lower right, down
+    at(cells, 7).look.hasPolution = true;
+    at(cells, 7).look.polutionID = 2;
+    at(cells, 12) = {12, {.soilID = kBranchLeft, .rotation = 3, .hasPolution = true, .polutionID = 3}};  // up, lower right, down
     cells.push_back(spring(13, 12));
     build(cells);
     flow->rebuildFlow();
@@ -382,8 +382,8 @@ TEST_F(FlowTest, APumpOverwrittenByPollutedWaterKeepsTheNewColour) {
 
 TEST_F(FlowTest, APumpThatIsASourceGivesCleanWater) {
     std::vector<CellSetup> cells = pipe({2, 7, 12});
-    at(cells, 2).pump = true;
-    at(cells, 2).polutionID = 2;
+    at(cells, 2).look.hasPolution = true;
+    at(cells, 2).look.polutionID = 2;
     build(cells);
     for (int frame = 0; frame < 2; ++frame) {
         EXPECT_TRUE(flow->rebuildFlow());
@@ -418,8 +418,8 @@ TEST_F(FlowTest, AnEndTileThatIsNoSproutKeepsTheWaterItGets) {
 
 TEST_F(FlowTest, ResetKeepsAPumpsColourAndHidesItsMarkers) {
     std::vector<CellSetup> cells = pipe({2, 7, 12, 17});
-    at(cells, 7).pump = true;
-    at(cells, 7).polutionID = 3;
+    at(cells, 7).look.hasPolution = true;
+    at(cells, 7).look.polutionID = 3;
     build(cells);
     flow->rebuildFlow();
     ASSERT_TRUE(tile(7).anyMarkerShown());
@@ -440,9 +440,9 @@ TEST_F(FlowTest, OverlaysKeepTheirLastColourUntilRepainted) {
     // Spring 2 -> red pump 7 -> straight 12. Turned once, 12 takes clean
     // water from the spring at 11 instead.
     std::vector<CellSetup> cells = pipe({2, 7, 12});
-    at(cells, 7).pump = true;
-    at(cells, 7).polutionID = 2;
-    at(cells, 12) = {.cell = 12, .soil = kStraight};
+    at(cells, 7).look.hasPolution = true;
+    at(cells, 7).look.polutionID = 2;
+    at(cells, 12) = {12, {.soilID = kStraight}};
     cells.push_back(spring(11, 12));
     build(cells);
     flow->rebuildFlow();
@@ -460,8 +460,8 @@ TEST_F(FlowTest, OverlaysKeepTheirLastColourUntilRepainted) {
 
 TEST_F(FlowTest, ColourFiveCarriesPollutionWithoutRepainting) {
     std::vector<CellSetup> cells = pipe({2, 7, 12, 17});
-    at(cells, 7).pump = true;
-    at(cells, 7).polutionID = 5;
+    at(cells, 7).look.hasPolution = true;
+    at(cells, 7).look.polutionID = 5;
     build(cells);
     EXPECT_FALSE(flow->rebuildFlow());
     EXPECT_EQ(tile(12).polutionID, 5);
@@ -498,8 +498,8 @@ TEST(SetDirtyColor, PaintsEverySpriteUnderEveryMarker) {
 
 TEST_F(FlowTest, AWorkingPumpSpinsOnAcrossFramesAndStopsOneFrameLate) {
     std::vector<CellSetup> cells = pipe({2, 7, 12});
-    at(cells, 7).pump = true;
-    at(cells, 7).polutionID = 2;
+    at(cells, 7).look.hasPolution = true;
+    at(cells, 7).look.polutionID = 2;
     build(cells);
     Node* pump = tile(7).polution;
     flow->rebuildFlow();
@@ -562,8 +562,8 @@ TEST_F(FlowTest, TheFirstDoorVisitedWithWaterDecidesEveryDoorsColour) {
         int colour;
     };
     auto redPump = [](CellSetup c) {
-        c.pump = true;
-        c.polutionID = 2;
+        c.look.hasPolution = true;
+        c.look.polutionID = 2;
         return c;
     };
     const std::vector<Case> cases = {
@@ -589,7 +589,7 @@ TEST_F(FlowTest, TheFirstDoorVisitedWithWaterDecidesEveryDoorsColour) {
 }
 
 TEST_F(FlowTest, TheDoorRuleIgnoresOpeningsAndLeavesTheFanFlagUp) {
-    build({door(0, 0), door(34, 0), {.cell = 12, .soil = kStraight}});
+    build({door(0, 0), door(34, 0), {12, {.soilID = kStraight}}});
     flow->stopFan = true;
     tile(0).HasWater(true);
     flow->checkWaterInDoor(34);  // dry door: nothing
@@ -610,11 +610,11 @@ TEST_F(FlowTest, TheDoorRuleIgnoresOpeningsAndLeavesTheFanFlagUp) {
 
 TEST_F(FlowTest, WinTestCountsSproutsAfterEveryRebuild) {
     std::vector<CellSetup> pumpSprout = pipe({2, 7, 12});
-    at(pumpSprout, 12).pump = true;
-    at(pumpSprout, 12).polutionID = 4;
+    at(pumpSprout, 12).look.hasPolution = true;
+    at(pumpSprout, 12).look.polutionID = 4;
     std::vector<CellSetup> redLine = pipe({2, 7, 12});
-    at(redLine, 7).pump = true;
-    at(redLine, 7).polutionID = 2;
+    at(redLine, 7).look.hasPolution = true;
+    at(redLine, 7).look.polutionID = 2;
     struct Case {
         std::string name;
         std::vector<CellSetup> cells;
@@ -655,8 +655,8 @@ TEST_F(FlowTest, TurningWaterAwayFromASproutUnsolvesTheNextFrame) {
 
 TEST_F(FlowTest, WithoutDoorsTheFanFlagStaysUp) {
     std::vector<CellSetup> cells = pipe({2, 7, 12});
-    at(cells, 7).pump = true;
-    at(cells, 7).polutionID = 2;
+    at(cells, 7).look.hasPolution = true;
+    at(cells, 7).look.polutionID = 2;
     build(cells);
     flow->rebuildFlow();
     EXPECT_TRUE(flow->stopFan);
@@ -918,20 +918,19 @@ std::vector<CellSetup> windingPipes(std::mt19937& random) {
         std::vector<CellSetup> pipeCells = pipe(walk, chance(50));
         CellSetup& first = pipeCells.front();
         CellSetup& last = pipeCells.back();
-        if (chance(25)) first = door(first.cell, first.rotation);
-        if (chance(25)) last = door(last.cell, last.rotation);
+        if (chance(25)) first = door(first.cell, first.look.rotation);
+        if (chance(25)) last = door(last.cell, last.look.rotation);
         for (std::size_t k = 1; k + 1 < pipeCells.size(); ++k) {
             CellSetup& c = pipeCells[k];
-            if (chance(15)) c.pump = true, c.polutionID = 1 + static_cast<int>(random() % 5);
-            if (chance(15)) c.purifier = true, c.purifierID = static_cast<int>(random() % 6);
+            if (chance(15)) c.look.hasPolution = true, c.look.polutionID = 1 + static_cast<int>(random() % 5);
+            if (chance(15)) c.look.hasPurifier = true, c.look.purifierID = static_cast<int>(random() % 6);
         }
         cells.insert(cells.end(), pipeCells.begin(), pipeCells.end());
     }
     for (int i = 0; i < kCellCount; ++i) {
         if (taken[i] || !chance(40)) continue;
-        CellSetup c{.cell = i, .soil = kStraight + static_cast<int>(random() % (kSpring - kStraight)),
-                    .rotation = static_cast<int>(random() % 6)};
-        if (chance(15)) c.pump = true, c.polutionID = 1 + static_cast<int>(random() % 5);
+        CellSetup c{i, {.soilID = kStraight + static_cast<int>(random() % (kSpring - kStraight)), .rotation = static_cast<int>(random() % 6)}};
+        if (chance(15)) c.look.hasPolution = true, c.look.polutionID = 1 + static_cast<int>(random() % 5);
         cells.push_back(c);
     }
     return cells;

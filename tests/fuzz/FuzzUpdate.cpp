@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (names != tw::kLevelsPerSection) __builtin_trap();  // only the 30 level files, nothing left over
     for (int p = 0; p < tw::kLevelsPerSection; ++p) {
-        const std::string name = "lv1_" + std::to_string(p + 1) + ".txt";
+        const std::string name = tw::downloadedLevelName(1, p + 1);
         const std::string bytes = readAll(dir + "/" + name);
         const std::string version = store.getString(tw::SavedKeys::versionKey(kSection, p), "1");
         const bool untouched = bytes == "original" && version == "original";

@@ -1,6 +1,7 @@
-// The one command-line reader: how words become option values, and the one
-// line a mistake is reported in.
+// The one command-line reader: how words become option values, the usage
+// text for --help, and the one line a mistake is reported in.
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,43 +14,49 @@ namespace tw {
 namespace {
 
 struct Read {
-    bool ok = false;
-    std::string err, frames;
-    std::vector<std::string> turns, files;
-    bool csv = false, help = false, framesGiven = false;
+    std::optional<int> ended;
+    std::string out, err;
+    std::vector<int> turns;
+    std::vector<std::string> files;
+    int frames = 1;
+    std::string size;
+    bool csv = false;
 };
 
 Read read(const std::vector<std::string>& words) {
     Read r;
-    CommandLine line("tool");
-    line.values("--turn", r.turns, "a cell number");
-    line.value("--frames", r.frames);
-    line.flag("--csv", r.csv);
-    line.rest(r.files);
-    std::ostringstream err;
-    r.ok = line.parse(words, err);
+    CommandLine line("tool", "A tool.");
+    line.add_option("--turn", r.turns, "a cell")
+        ->transform(wholeNumber(0, 34))
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    line.add_option("--frames", r.frames, "frames")->transform(wholeNumber(1, 1000));
+    line.add_option("--size", r.size, "a size")->check(sizeText(100, 8192));
+    line.add_flag("--csv", r.csv, "as CSV");
+    line.add_option("FILE", r.files, "files");
+    std::ostringstream out, err;
+    r.ended = line.read(words, out, err);
+    r.out = out.str();
     r.err = err.str();
-    r.help = line.helpAsked();
-    r.framesGiven = line.given("--frames");
     return r;
 }
 
 TEST(CommandLine, ReadsValuesRepeatsFlagsAndLooseWords) {
-    const Read r = read({"a", "--turn", "7", "--turn", "-1", "b", "--frames", "3", "--frames=4", "--csv"});
-    ASSERT_TRUE(r.ok) << r.err;
-    EXPECT_EQ(r.turns, (std::vector<std::string>{"7", "-1"}));
+    const Read r = read({"a", "--turn", "7", "--turn", "010", "b", "--frames", "3", "--frames=4", "--csv"});
+    ASSERT_FALSE(r.ended) << r.err;
+    // Whole numbers are decimal, whatever CLI11 would make of a leading 0.
+    EXPECT_EQ(r.turns, (std::vector<int>{7, 10}));
     EXPECT_EQ(r.files, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(r.frames, "4");  // the last one counts
+    EXPECT_EQ(r.frames, 4);  // the last one counts
     EXPECT_TRUE(r.csv);
-    EXPECT_FALSE(r.help);
     // One value per --turn: the word after it is a file again.
     EXPECT_EQ(read({"--turn", "1", "2"}).files, std::vector<std::string>{"2"});
-    const Read empty = read({"--frames", ""});
-    EXPECT_TRUE(empty.ok);
-    EXPECT_TRUE(empty.framesGiven);
-    EXPECT_FALSE(read({}).framesGiven);
-    EXPECT_TRUE(read({"x", "-h"}).help);
-    EXPECT_TRUE(read({"--help"}).help);
+    for (const auto& words : {std::vector<std::string>{"x", "-h"}, std::vector<std::string>{"--help"}}) {
+        const Read help = read(words);
+        EXPECT_EQ(help.ended, 0);
+        EXPECT_NE(help.out.find("--frames"), std::string::npos) << help.out;
+        EXPECT_EQ(help.err, "");
+    }
 }
 
 TEST(CommandLine, AMistakeIsOneLineNamingTheWord) {
@@ -58,23 +65,18 @@ TEST(CommandLine, AMistakeIsOneLineNamingTheWord) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{"--turn"}, "tool: --turn needs a cell number\n"},
-        {{"a", "--frames"}, "tool: --frames needs a value\n"},
-        {{"--frame", "2"}, "tool: unknown option --frame\n"},
-        {{"a", "-x"}, "tool: unknown option -x\n"},
+        {{"--turn"}, "tool: --turn: 1 required INT missing\n"},
+        {{"--turn", "35"}, "tool: --turn: \"35\" is not a whole number from 0 to 34\n"},
+        {{"--frames", "2.5"}, "tool: --frames: \"2.5\" is not a whole number from 1 to 1000\n"},
+        {{"--size", "50x800"}, "tool: --size: \"50x800\" is not WIDTHxHEIGHT, each from 100 to 8192\n"},
+        {{"a", "-x"}, "tool: The following argument was not expected: -x\n"},
     };
     for (const Case& c : cases) {
         const Read r = read(c.words);
-        EXPECT_FALSE(r.ok) << c.says;
+        EXPECT_EQ(r.ended, kCommandLineError) << c.says;
         EXPECT_EQ(r.err, c.says);
+        EXPECT_EQ(r.out, "");
     }
-    // A program that takes no loose words says which one it did not expect.
-    CommandLine line("game");
-    std::string scene;
-    line.value("--scene", scene);
-    std::ostringstream err;
-    EXPECT_FALSE(line.parse({"--scene", "Menu", "extra"}, err));
-    EXPECT_EQ(err.str(), "game: unexpected argument extra\n");
 }
 
 TEST(CommandLine, NumbersAndSizesAreWholeAndInRange) {

@@ -218,10 +218,11 @@ TEST_F(StoreProcessTest, AFileHeldForSecondsHoldsUpNoFrameAndTheWinsLandOnceItIs
     std::cout << "opening " << opening << " ms, longest flush " << longestFlush << " ms, longest frame "
               << longestFrame << " ms, saved " << waited << " ms after the lock was taken\n";
     // A check of pace, not speed: a frame that waited for the lock would
-    // take seconds.
-    EXPECT_LT(opening, 50);
-    EXPECT_LT(longestFlush, 50);
-    EXPECT_LT(longestFrame, 50);
+    // take seconds (the file is held for seven), so the bound sits far
+    // above any frame of a busy machine and far below the lock's hold.
+    EXPECT_LT(opening, 500);
+    EXPECT_LT(longestFlush, 500);
+    EXPECT_LT(longestFrame, 500);
 
     EXPECT_FALSE(before->store().waiting());
     EXPECT_FALSE(during->store().waiting());

@@ -45,27 +45,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 // so `straightTurns` 2 needs one tap and 1 needs two. A sharp bend (soilID 3)
 // in its place never links them: the level cannot be won.
 std::string levelJson(int straightTurns, int turn = 0, int time = 0, int middle = 2) {
-    JsonWriter out;
-    // The limits as quoted numbers, which the game reads alike.
-    out.beginObject();
-    if (turn != 0) out.member("turn", std::to_string(turn));
-    if (time != 0) out.member("time", std::to_string(time));
-    out.key("soilList").beginArray(JsonWriter::Layout::Lines);
-    auto tile = [&out](int id, int rot, bool water, bool end) {
-        out.beginObject().member("soilID", id).member("rotation", rot).member("hasWater", water);
-        if (id != 0) out.member("isEnd", end);
-        out.member("hasPurifier", false).member("hasPolution", false);
-        if (id != 0) out.member("purifierID", 0).member("polutionID", 0);
-        out.endObject();
-    };
-    for (int i = 0; i < 35; ++i) {
-        if (i == 2) tile(1, 3, true, false);
-        else if (i == 7) tile(middle, straightTurns, false, false);
-        else if (i == 12) tile(1, 0, false, true);
-        else if (i == 31 || i == 33) out.beginObject().endObject();
-        else tile(0, 0, false, false);
-    }
-    return out.endArray().endObject().str();
+    using namespace testlevels;
+    return levelText({{2, {.soilID = kEnd, .rotation = 3, .hasWater = true}},
+                      {7, {.soilID = middle, .rotation = straightTurns}},
+                      {12, {.soilID = kEnd, .isEnd = true}}},
+                     turn, {}, time);
 }
 
 class PlayTest : public ::testing::Test {
@@ -105,7 +89,7 @@ protected:
     }
 
     void writeLevel(int section, int number, const std::string& text) {
-        std::ofstream(root / "assets" / "Level" / ("lv" + std::to_string(section) + "_" + std::to_string(number)))
+        std::ofstream(root / "assets" / "Level" / levelName(section, number))
             << text;
     }
     /// Opens the play screen on level index `level` of `section`.

@@ -46,7 +46,7 @@ public:
         fs::create_directories(root / "assets" / "Level");
         for (int s = 1; s <= 4; ++s)
             fs::copy_file(fs::path(TARNWELL_FIXTURES) / "level_small.json",
-                          root / "assets" / "Level" / ("lv" + std::to_string(s) + "_1"));
+                          root / "assets" / "Level" / levelName(s, 1));
     }
     ~ScreensFixture() override {
         app.reset();

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "board/SoilTemplates.h"
 #include "data/LevelValidation.h"
 #include "data/MapHandler.h"
-#include "platform/JsonWriter.h"
+#include "design/LevelDoc.h"
 
 namespace tw::testlevels {
 
@@ -30,54 +31,43 @@ constexpr int kSpring = 12;     // own soilID 0, opening 0
 constexpr int kStone = 13;      // own soilID 0, no openings
 constexpr int kDoor = 14;       // opening 0
 
-// One cell of a test level; cells not named are empty.
+// One cell of a test level: its place and the cell as the document has
+// it; cells not named are empty.
 struct CellSetup {
     int cell = 0;
-    int soil = 0;  // the document's "soilID": a template index
-    int rotation = 0;
-    bool water = false;
-    bool end = false;
-    bool purifier = false;
-    int purifierID = 0;
-    bool pump = false;
-    int polutionID = 0;
+    design::LevelCell look;
 };
 
-inline std::string boolText(bool b) { return b ? "true" : "false"; }
-
-inline std::string cellJson(const CellSetup& c) {
-    JsonWriter out;
-    out.beginObject()
-        .member("soilID", c.soil)
-        .member("rotation", c.rotation)
-        .member("hasWater", c.water)
-        .member("hasPurifier", c.purifier)
-        .member("hasPolution", c.pump);
-    // Members the board reads only on tiles that are not empty.
-    if (c.soil == kEnd) out.member("isEnd", c.end);
-    if (c.soil >= 1) out.member("purifierID", c.purifierID).member("polutionID", c.polutionID);
-    return out.endObject().str();
-}
-
-// A whole level document; `raw` replaces the text of single cells.
+// A whole level document, written as the level makers' tools write one;
+// `raw` replaces the text of single cells (the writer puts one a line).
 inline std::string levelText(const std::vector<CellSetup>& cells, int turn = 0,
                              const std::map<int, std::string>& raw = {}, int time = 0) {
-    std::vector<std::string> list(kCellCount, cellJson(CellSetup{}));
-    for (const CellSetup& c : cells) list[c.cell] = cellJson(c);
-    for (const auto& [i, text] : raw) list[i] = text;
-    JsonWriter doc;
-    doc.beginObject().member("turn", turn).member("time", time).key("soilList").beginArray(JsonWriter::Layout::Lines);
-    for (const std::string& cell : list) doc.raw(cell);
-    return doc.endArray().endObject().str();
+    design::LevelDoc level;
+    level.turn = turn;
+    level.time = time;
+    for (const CellSetup& c : cells) level.cells[static_cast<std::size_t>(c.cell)] = c.look;
+    std::istringstream lines(design::levelText(level));
+    std::string out, line;
+    int cell = -1;  // the cell on this line, once the list has begun
+    while (std::getline(lines, line)) {
+        // The writer leaves out a limit below 1 as none; the board is
+        // handed one as it is.
+        if (line == "{" && turn < 0) line += "\n\"turn\": " + std::to_string(turn) + ",";
+        if (cell >= 0 && cell < kCellCount) {
+            if (const auto r = raw.find(cell); r != raw.end()) line = r->second + (cell + 1 < kCellCount ? "," : "");
+            ++cell;
+        } else if (line.rfind("\"soilList\"", 0) == 0) {
+            cell = 0;
+        }
+        out += line + "\n";
+    }
+    return out;
 }
 
 // Puts the document into catalogue entry 0, where the board reads it.
 inline void loadLevel(const std::string& text) {
     std::string why;
-    auto doc = parseLevel(text, "test", static_cast<int>(soilTemplates().size()), &why);
-    ASSERT_TRUE(doc) << why;
-    MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
-    MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
+    ASSERT_TRUE(design::loadLevelText(text, "test", &why)) << why;
 }
 
 // The play flags as a new run of the app has them.

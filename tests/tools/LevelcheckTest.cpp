@@ -267,30 +267,30 @@ TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
     const std::vector<Case> cases = {
         {{"simulate", fixture("no_such_level.json")}, "no_such_level.json: cannot be read"},
         {{"simulate", kBad}, "cell 12: \"rotation\" is not an integer"},
-        {{"simulate"}, "which level file"},
-        {{"simulate", kSmall, kDoors}, "one level file at a time"},
+        {{"simulate"}, "simulate: FILE is required"},
+        {{"simulate", kSmall, kDoors}, "not expected: " + kDoors},
         {{"simulate", kSmall, "--turn", "31"}, "31"},
         {{"simulate", kSmall, "--turn", "33"}, "33"},
         {{"simulate", kSmall, "--turn", "35"}, "\"35\""},
         {{"simulate", kSmall, "--turn", "-1"}, "\"-1\""},
         {{"simulate", kSmall, "--turn", "7x"}, "\"7x\""},
-        {{"simulate", kSmall, "--turn"}, "--turn needs"},
-        {{"simulate", kSmall, "--frames", "0"}, "--frames \"0\""},
-        {{"simulate", kSmall, "--frames", "2.5"}, "--frames \"2.5\""},
-        {{"simulate", kSmall, "--frames"}, "--frames needs"},
-        {{"simulate", kSmall, "--frame", "2"}, "unknown option --frame"},
-        {{"validate"}, "which level files"},
-        {{"code"}, "which level files"},
-        {{"validate", kSmall, "--strict"}, "unknown option --strict"},
-        {{"templates", "extra"}, "takes no arguments"},
-        {{"simulat", kSmall}, "unknown command simulat"},
-        {{"generate"}, "--section \"\" is not a section"},
-        {{"generate", "--section", "5"}, "--section \"5\""},
-        {{"generate", "--section", "1", "--kind", "puzzle"}, "--kind \"puzzle\" is not one of first-taps"},
+        {{"simulate", kSmall, "--turn"}, "--turn: 1 required CELL missing"},
+        {{"simulate", kSmall, "--frames", "0"}, "--frames: \"0\""},
+        {{"simulate", kSmall, "--frames", "2.5"}, "--frames: \"2.5\""},
+        {{"simulate", kSmall, "--frames"}, "--frames: 1 required N missing"},
+        {{"simulate", kSmall, "--frame", "2"}, "--frame"},
+        {{"validate"}, "validate: FILE is required"},
+        {{"code"}, "code: FILE is required"},
+        {{"validate", kSmall, "--strict"}, "not expected: --strict"},
+        {{"templates", "extra"}, "not expected: extra"},
+        {{"simulat", kSmall}, "simulat"},
+        {{"generate"}, "generate: --section is required"},
+        {{"generate", "--section", "5"}, "--section: \"5\""},
+        {{"generate", "--section", "1", "--kind", "puzzle"}, "--kind: puzzle not in {first-taps"},
         {{"generate", "--section", "1", "--taps", "9-3"}, "--taps \"9-3\" is not a band"},
         {{"generate", "--section", "1", "--limit", "both"}, "--limit \"both\""},
         {{"generate", "--section", "1", "--tiles", "2,12"}, "--tiles \"2,12\""},
-        {{"daily"}, "which dates"},
+        {{"daily"}, "daily: DATE is required"},
         {{"daily", "2027-01-04", "2027-02-29"}, "\"2027-02-29\" is not a date"},
     };
     for (const Case& c : cases) {
@@ -339,20 +339,32 @@ TEST(LevelcheckDaily, WritesTheGoldenListsLayout) {
     std::getline(f, second);
     std::getline(f, third);
     EXPECT_EQ(r.out, first + "\n" + second + "\n" + third.substr(0, third.size() - 1) + "\n]}\n");
-    const JsonNode days = parsed(r.out).root()["days"];
+    // The document outlives the nodes read from it.
+    const JsonDocument doc = parsed(r.out);
+    const JsonNode days = doc.root()["days"];
     ASSERT_EQ(days.size(), 2u);
     EXPECT_EQ(days[1]["date"].textOr(), "2027-01-05");
 }
 
-TEST(LevelcheckUsage, ListsEveryCommand) {
+TEST(LevelcheckUsage, ListsEveryCommandAndEachCommandItsOptions) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        for (const char* command : {"templates", "validate FILE...", "simulate FILE", "--turn CELL", "--frames N", "code FILE...",
-                                    "solve FILE...", "lint FILE...", "report FILE...", "generate --section S",
-                                    "daily DATE..."})
-            EXPECT_NE(r.out.find(command), std::string::npos) << command;
+        for (const char* command : {"templates", "validate", "simulate", "code", "solve", "lint", "report", "generate",
+                                    "daily"})
+            EXPECT_NE(r.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shows;
+    };
+    for (const Case& c : std::vector<Case>{{{"simulate", "--help"}, {"FILE", "--turn CELL", "--frames N"}},
+                                           {{"generate", "--help"}, {"--section S", "--kind K", "--taps LO-HI"}},
+                                           {{"report", "-h"}, {"FILE", "--csv", "--plot OUT.svg"}}}) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 0);
+        for (const std::string& shown : c.shows) EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
     }
 }
 

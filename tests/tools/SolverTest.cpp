@@ -13,46 +13,18 @@
 #include "tools/levelcheck/LevelFile.h"
 #include "tools/levelcheck/SolveCore.h"
 #include "support/Enumerate.h"
+#include "support/TestLevels.h"
 
 namespace tw::levelcheck {
 namespace {
 
-struct Tile {
-    int cell;
-    int soilID;
-    int rotation = 0;
-    bool water = false;
-    bool end = false;
-    int purifier = 0;  // colour of a purifier on the tile, 0 for none
-    int pump = 0;      // colour of a pump on the tile, 0 for none
-};
+using testlevels::CellSetup;
 
-std::string levelText(const std::vector<Tile>& tiles, int turn) {
-    std::vector<std::string> cells(kCellCount, "{\"soilID\":0,\"rotation\":0,\"hasWater\":false,\"hasPurifier\":false,"
-                                               "\"hasPolution\":false}");
-    cells[31] = cells[33] = "{}";
-    auto b = [](bool v) { return v ? std::string("true") : std::string("false"); };
-    for (const Tile& t : tiles)
-        cells[t.cell] = "{\"soilID\":" + std::to_string(t.soilID) + ",\"rotation\":" + std::to_string(t.rotation) +
-                        ",\"hasWater\":" + b(t.water) + ",\"isEnd\":" + b(t.end) + ",\"hasPurifier\":" +
-                        b(t.purifier != 0) + ",\"purifierID\":" + std::to_string(t.purifier) +
-                        ",\"hasPolution\":" + b(t.pump != 0) + ",\"polutionID\":" + std::to_string(t.pump) + "}";
-    std::string text = "{\"turn\":" + std::to_string(turn) + ",\"soilList\":[";
-    for (int i = 0; i < kCellCount; ++i) text += (i ? "," : "") + cells[i];
-    return text + "]}";
-}
-
-void load(const std::vector<Tile>& tiles, int turn) {
-    std::string error;
-    auto doc = parseLevel(levelText(tiles, turn), "tiny", static_cast<int>(soilTemplates().size()), &error);
-    ASSERT_TRUE(doc) << error;
-    MapHandler::jsonMapList.assign(kLevelsPerSection, CatalogueEntry{});
-    MapHandler::jsonMapList[0].doc = std::make_shared<const JsonDocument>(std::move(*doc));
-}
+void load(const std::vector<CellSetup>& tiles, int turn) { testlevels::loadLevel(testlevels::levelText(tiles, turn)); }
 
 struct Case {
     const char* name;
-    std::vector<Tile> tiles;
+    std::vector<CellSetup> tiles;
     int turn;  // move limit, 0 for none
     std::vector<int> tappable;
     int maxLength;  // longest sequence the enumeration tries
@@ -74,10 +46,10 @@ std::vector<Case> cases() {
          {{1, 1, 3, true}, {6, 5, 1}, {10, 1, 0, false, true}, {12, 1, 4, false, true}},
          0, {6, 10, 12}, 6, 3},
         {"pollution through the purifier",
-         {{1, 1, 3, true}, {6, 2, 1, false, false, 0, 2}, {11, 2, 0, false, false, 2}, {16, 1, 5, false, true}},
+         {{1, 1, 3, true}, {6, 2, 1, false, false, false, 0, true, 2}, {11, 2, 0, false, false, true, 2}, {16, 1, 5, false, true}},
          0, {6, 11, 16}, 6, 3},
         {"pollution kept off the sprout",
-         {{0, 1, 3, true}, {1, 1, 3, true}, {5, 2, 1}, {6, 2, 2, false, false, 0, 3}, {10, 1, 5, false, true}},
+         {{0, 1, 3, true}, {1, 1, 3, true}, {5, 2, 1}, {6, 2, 2, false, false, false, 0, true, 3}, {10, 1, 5, false, true}},
          0, {5, 6, 10}, 6, 3},
         {"doors share water",
          {{1, 1, 3, true}, {6, 14, 5}, {18, 14, 2}, {23, 1, 5, false, true}},

@@ -17,14 +17,11 @@
 
 #include <unistd.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "app/Scenes.h"
-#include "board/PlayState.h"
+#include "app/StartOptions.h"
 #include "data/Date.h"
 #include "data/LevelSet.h"
-#include "data/SectionState.h"
+#include "data/LevelValidation.h"
 #include "drive/DriveScript.h"
 #include "platform/App.h"
 #include "platform/CommandLine.h"
@@ -32,6 +29,8 @@
 #include "platform/Http.h"
 #include "platform/Store.h"
 #include "platform/sdl/AppServices.h"
+#include "platform/sdl/DriverInput.h"
+#include "platform/sdl/ImageCompare.h"
 #include "platform/sdl/SdlFrontend.h"
 #include "platform/sdl/SdlServices.h"
 #include "updates/LevelUpdate.h"
@@ -44,156 +43,106 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kUsage =
-    "Usage: drive [--data-dir DIR] [--assets DIR] [--service URL] [--size WxH] [--scene NAME | --play CODE] SCRIPT\n"
-    "  --data-dir DIR   keep the saved store in DIR/store.db (default: in memory)\n"
-    "  --assets DIR     the game's assets (default: beside the program, else the source tree)\n"
-    "  --service URL    ask this level service for level updates (default: offline)\n"
-    "  --size WxH       the window's pixels (default 720x1280)\n"
-    "  --scene NAME     open this screen instead of the start screen\n"
-    "  --play CODE      start as a puzzle link of this code starts the game\n"
-    "  --seed N         seed the game's random choices (default: a fresh seed each run)\n"
-    "  --date YYYY-MM-DD  the player's date, held at its noon (default: the machine's clock)\n"
-    "  --section S --level N   the current section (1-4) and level (1-30), e.g. with --scene PlayScene\n"
-    "  -h, --help       show this text\n"
-    "       drive --compare BEFORE_DIR AFTER_DIR [--tolerance N]\n"
-    "  compares every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR;\n"
-    "  fails when a size differs or a channel by more than N/255 (default 1)\n"
-    "SCRIPT commands, one a line ('#' starts a comment):\n"
-    "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N | tapfewest\n"
-    "  key escape|back|left|right|backspace|ctrl+z\n"
-    "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
-    "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME\n";
-
 struct Options {
-    std::string dataDir, assets, service, scene, script;
-    std::optional<std::string> play;
+    std::string dataDir, assets, service, script;
+    tw::StartOptions start;
     int width = 720, height = 1280;
-    int section = 0, level = 0;  // 0: as the screens set them
     std::optional<std::uint32_t> seed;
     std::optional<tw::Date> date;
+    std::vector<std::string> compare;  // BEFORE_DIR AFTER_DIR, or none
+    int tolerance = 1;
 };
 
-// Fills `o` from the command line; false (with a one-line message naming
-// the word at fault) on a bad one.
-bool parseArgs(int argc, char** argv, Options& o, bool& help) {
-    std::string size, section, level, seed, date, play;
-    std::vector<std::string> scripts;
-    tw::CommandLine line("drive");
-    line.value("--data-dir", o.dataDir);
-    line.value("--assets", o.assets);
-    line.value("--service", o.service);
-    line.value("--scene", o.scene);
-    line.value("--play", play, "a puzzle's code");
-    line.value("--section", section);
-    line.value("--level", level);
-    line.value("--size", size);
-    line.value("--seed", seed);
-    line.value("--date", date);
-    line.rest(scripts);
-    if (!line.parse(argc, argv, std::cerr)) return false;
-    help = line.helpAsked();
-    if (help) return true;
-    auto bad = [](const char* name, const std::string& value) {
-        std::cerr << "drive: bad value for " << name << ": " << value << "\n";
-        return false;
-    };
-    if (line.given("--size")) {
-        const auto wh = tw::sizeIn(size, 64, 8192);
-        if (!wh) return bad("--size", size);
+// Reads the command line into `o`. Empty when the run goes on; otherwise
+// the status to end with, after the usage text or a one-line complaint.
+std::optional<int> readOptions(int argc, char** argv, Options& o) {
+    tw::CommandLine line("drive", "Plays the game's screens without a display, from a script.");
+    line.footer(
+        "SCRIPT commands, one a line ('#' starts a comment):\n"
+        "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N | tapfewest\n"
+        "  key escape|back|left|right|backspace|ctrl+z\n"
+        "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
+        "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME");
+    // A run plays a script or compares two folders of pictures.
+    CLI::Option_group* what = line.add_option_group("What to do");
+    what->add_option("SCRIPT", o.script, "the script to play")->type_name("");
+    CLI::Option* compare =
+        what->add_option("--compare", o.compare,
+                         "compare every PNG in BEFORE_DIR with the one of the same name in AFTER_DIR; fails when a "
+                         "size differs or a channel by more than the tolerance")
+            ->type_name("BEFORE_DIR AFTER_DIR")
+            ->multi_option_policy(CLI::MultiOptionPolicy::Throw)
+            ->expected(2);
+    what->require_option(1);
+    line.add_option("--tolerance", o.tolerance, "the largest difference --compare allows, in 255ths (default 1)")
+        ->transform(tw::wholeNumber(0, 255))
+        ->type_name("N")
+        ->needs(compare);
+
+    const std::string game = "The game";
+    line.add_option("--data-dir", o.dataDir, "keep the saved store in DIR/store.db (default: in memory)")
+        ->type_name("DIR")
+        ->group(game);
+    line.add_option("--assets", o.assets, "the game's assets (default: beside the program, else the source tree)")
+        ->type_name("DIR")
+        ->group(game);
+    line.add_option("--service", o.service, "ask this level service for level updates (default: offline)")
+        ->type_name("URL")
+        ->check(tw::accepts(tw::LevelService::setBaseAddress, "not an http or https address"))
+        ->group(game);
+    std::string size;
+    line.add_option("--size", size, "the window's pixels (default 720x1280)")
+        ->check(tw::sizeText(64, 8192))
+        ->type_name("WxH")
+        ->group(game);
+    o.start.addTo(line, game);
+    line.add_option("--seed", o.seed, "seed the game's random choices (default: a fresh seed each run)")
+        ->transform(tw::wholeNumber(0, std::numeric_limits<int>::max()))
+        ->type_name("N")
+        ->group(game);
+    std::string date;
+    line.add_option("--date", date, "the player's date, held at its noon (default: the machine's clock)")
+        ->check(tw::accepts([](const std::string& text) { return tw::parseDate(text).has_value(); }, "not a date"))
+        ->type_name("YYYY-MM-DD")
+        ->group(game);
+    if (auto status = line.read(argc, argv, std::cout, std::cerr)) return status;
+    if (const auto wh = tw::sizeIn(size, 64, 8192)) {
         o.width = wh->width;
         o.height = wh->height;
     }
-    auto number = [&](const char* name, const std::string& value, int hi, int& to) {
-        if (!line.given(name)) return true;
-        const auto n = tw::intIn(value, 1, hi);
-        if (!n) return bad(name, value);
-        to = *n;
-        return true;
-    };
-    if (!number("--section", section, 4, o.section) || !number("--level", level, 30, o.level)) return false;
-    if (line.given("--seed")) {
-        const auto n = tw::intIn(seed, 0, std::numeric_limits<int>::max());
-        if (!n) return bad("--seed", seed);
-        o.seed = static_cast<std::uint32_t>(*n);
-    }
-    if (line.given("--date")) {
-        o.date = tw::parseDate(date);
-        if (!o.date) return bad("--date", date);
-    }
-    if (line.given("--play")) {
-        if (line.given("--scene")) {
-            std::cerr << "drive: --play opens its own screen; leave out --scene\n";
-            return false;
-        }
-        o.play = play;
-    }
-    if (scripts.size() != 1) {
-        std::cerr << (scripts.empty() ? std::string("drive: which script?\n")
-                                      : "drive: one script at a time (got " + scripts[0] + " and " + scripts[1] + ")\n");
-        return false;
-    }
-    o.script = scripts[0];
-    return true;
+    o.date = tw::parseDate(date);
+    return std::nullopt;
 }
 
 // The window side of the scripts: frames through the front-end's own
-// step, keys as SDL key events, pictures read back from the renderer.
+// step, keys and the pointer queued as the window queues them, pictures
+// read back from the renderer.
 class SdlHost final : public tw::drive::Host {
 public:
     SdlHost(tw::SdlFrontend& frontend, tw::App& app) : frontend_(frontend), app_(app) {}
     void frame(float dt) override { frontend_.step(app_, dt); }
-    bool key(const std::string& name) override {
-        SDL_Keycode code = name == "escape" ? SDLK_ESCAPE
-                           : name == "back" ? SDLK_AC_BACK
-                           : name == "left" ? SDLK_LEFT
-                           : name == "right" ? SDLK_RIGHT
-                           : name == "backspace" ? SDLK_BACKSPACE
-                           : name == "ctrl+z" ? SDLK_z
-                                             : SDLK_UNKNOWN;
-        if (code == SDLK_UNKNOWN) return false;
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = code;
-        if (name == "ctrl+z") e.key.keysym.mod = KMOD_LCTRL;
-        e.key.state = SDL_PRESSED;
-        return SDL_PushEvent(&e) >= 0;
-    }
+    bool key(const std::string& name) override { return tw::pushKey(name); }
     bool shot(const std::string& path) override { return frontend_.drawer().savePng(path); }
     void pointer(Pointer phase, float x, float y) override {
-        static constexpr Uint32 kTypes[] = {SDL_MOUSEBUTTONDOWN, SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP};
+        static constexpr tw::PointerPhase kPhases[] = {tw::PointerPhase::Down, tw::PointerPhase::Move,
+                                                       tw::PointerPhase::Up};
         const Point at = windowPoint(x, y);
-        SDL_Event e{};
-        e.type = kTypes[static_cast<int>(phase)];
-        if (phase == Pointer::Move) {
-            e.motion.x = at.x;
-            e.motion.y = at.y;
-        } else {
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = phase == Pointer::Down ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = at.x;
-            e.button.y = at.y;
-        }
-        SDL_PushEvent(&e);
+        tw::pushPointer(kPhases[static_cast<int>(phase)], at.x, at.y);
     }
     void wheel(float x, float y, float steps) override {
         pointer(Pointer::Move, x, y);
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = -static_cast<Sint32>(std::lround(steps));
-        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-        SDL_PushEvent(&e);
+        tw::pushWheel(static_cast<int>(std::lround(steps)));
     }
 
 private:
     struct Point {
-        Sint32 x, y;
+        int x, y;
     };
     // A logical point as the window's mouse coordinates: the hidden window
     // has as many points as its renderer has pixels.
     Point windowPoint(float x, float y) {
         const tw::Vec3 px = frontend_.drawer().letterbox().toPixel(x, y);
-        return Point{static_cast<Sint32>(std::lround(px.x)), static_cast<Sint32>(std::lround(px.y))};
+        return Point{static_cast<int>(std::lround(px.x)), static_cast<int>(std::lround(px.y))};
     }
 
     tw::SdlFrontend& frontend_;
@@ -213,62 +162,24 @@ struct TempDir {
     }
 };
 
-// The largest difference of any channel of any pixel between two pictures
-// of the same size; -1 when either cannot be read or the sizes differ.
-int largestDifference(const std::string& a, const std::string& b, int& atX, int& atY) {
-    SDL_Surface* loaded[2] = {IMG_Load(a.c_str()), IMG_Load(b.c_str())};
-    SDL_Surface* pics[2] = {nullptr, nullptr};
-    for (int i = 0; i < 2; ++i)
-        if (loaded[i]) {
-            pics[i] = SDL_ConvertSurfaceFormat(loaded[i], SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded[i]);
-        }
-    int worst = -1;
-    if (pics[0] && pics[1] && pics[0]->w == pics[1]->w && pics[0]->h == pics[1]->h) {
-        worst = 0;
-        for (int y = 0; y < pics[0]->h; ++y) {
-            const auto* p = static_cast<const Uint8*>(pics[0]->pixels) + y * pics[0]->pitch;
-            const auto* q = static_cast<const Uint8*>(pics[1]->pixels) + y * pics[1]->pitch;
-            for (int x = 0; x < pics[0]->w * 4; ++x)
-                if (const int d = std::abs(int{p[x]} - int{q[x]}); d > worst) {
-                    worst = d;
-                    atX = x / 4;
-                    atY = y;
-                }
-        }
-    }
-    for (SDL_Surface* p : pics)
-        if (p) SDL_FreeSurface(p);
-    return worst;
-}
-
 // drive --compare BEFORE AFTER [--tolerance N]: 0 when every picture of
 // BEFORE has a twin in AFTER within the tolerance.
-int compareDirs(int argc, char** argv) {
-    if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--tolerance")) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    const std::optional<int> tolerance = argc == 6 ? tw::intIn(argv[5], 0, 255) : std::optional<int>(1);
-    if (!tolerance) {
-        std::cerr << "drive: bad value for --tolerance: " << argv[5] << "\n";
-        return 2;
-    }
+int compareDirs(const fs::path& beforeDir, const fs::path& afterDir, int tolerance) {
     std::vector<fs::path> pictures;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(argv[2], ec))
+    for (const auto& entry : fs::directory_iterator(beforeDir, ec))
         if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     if (pictures.empty()) {
-        std::cerr << "drive: no pictures in " << argv[2] << "\n";
+        std::cerr << "drive: no pictures in " << beforeDir.string() << "\n";
         return 1;
     }
     int failed = 0;
     for (const fs::path& before : pictures) {
-        const fs::path after = fs::path(argv[3]) / before.filename();
+        const fs::path after = afterDir / before.filename();
         int x = 0, y = 0;
-        const int d = largestDifference(before.string(), after.string(), x, y);
-        const bool ok = d >= 0 && d <= *tolerance;
+        const int d = tw::largestDifference(before.string(), after.string(), x, y);
+        const bool ok = d >= 0 && d <= tolerance;
         failed += ok ? 0 : 1;
         std::cout << before.filename().string() << ": "
                   << (d < 0 ? std::string("missing, unreadable or another size") : std::to_string(d) + "/255")
@@ -280,14 +191,9 @@ int compareDirs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 1 && std::string(argv[1]) == "--compare") return compareDirs(argc, argv);
     Options o;
-    bool help = false;
-    if (!parseArgs(argc, argv, o, help)) return 2;
-    if (help) {
-        std::cout << kUsage;
-        return 0;
-    }
+    if (const auto status = readOptions(argc, argv, o)) return *status;
+    if (!o.compare.empty()) return compareDirs(o.compare[0], o.compare[1], o.tolerance);
     std::ifstream scriptFile(o.script);
     if (!scriptFile) {
         std::cerr << "drive: cannot read " << o.script << "\n";
@@ -299,14 +205,9 @@ int main(int argc, char* argv[]) {
         std::cerr << o.script << ":" << error << "\n";
         return 1;
     }
-    if (!o.service.empty() && !tw::LevelService::setBaseAddress(o.service)) {
-        std::cerr << "drive: bad level service address " << o.service << "\n";
-        return 2;
-    }
 
     // No display and no sound device: set before SDL starts.
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    tw::useDummyDevices();
     const std::string assets = o.assets.empty() ? tw::findAssets(TARNWELL_SOURCE_ASSETS) : o.assets;
     tw::FrontendOptions fo;
     fo.headless = true;
@@ -344,14 +245,11 @@ int main(int argc, char* argv[]) {
     tw::registerGameScenes(app);
     frontend.onBack = [&app] { tw::goBack(app); };
     *shareNotice = [&app](const std::string& message) { tw::showToast(app, message); };
-    const std::string scene = o.scene.empty() ? tw::startScene(app, o.play) : o.scene;
+    const std::string scene = o.start.apply(app);
     if (!app.scenes().has(scene)) {
         std::cerr << "drive: no screen named " << scene << "\n";
         return 2;
     }
-    if (o.section) tw::SectionState::sectionID = o.section;
-    else tw::SectionState::currentSection(app.store());
-    if (o.level) tw::PlayState::selectedLevel = o.level - 1;
     app.openScene(scene);
 
     SdlHost host(frontend, app);

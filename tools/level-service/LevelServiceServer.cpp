@@ -103,21 +103,13 @@ std::string levelListAnswer(const std::vector<ListedLevel>& levels) {
     return out.str();
 }
 
-namespace {
-
-std::string levelFileName(int section, int level) {
-    return "lv" + std::to_string(section) + "_" + std::to_string(level) + ".txt";
-}
-
-}  // namespace
-
 std::string levelListAnswer(int section, const LevelVersions& versions, const std::string& base) {
     const std::string s = std::to_string(section);
     std::vector<ListedLevel> levels;
     const int last = versions.empty() ? 0 : versions.rbegin()->first;
     for (int n = 1; n <= last; ++n) {
         auto it = versions.find(n);
-        levels.push_back({n, it != versions.end() ? it->second : "1", base + "/levels/" + s + "/" + levelFileName(section, n), {}});
+        levels.push_back({n, it != versions.end() ? it->second : "1", base + "/levels/" + s + "/" + downloadedLevelName(section, n), {}});
     }
     return levelListAnswer(levels);
 }
@@ -142,7 +134,7 @@ std::optional<std::vector<ListedLevel>> listSection(const std::string& dir, int 
         auto it = versions.find(n);
         ListedLevel l{n, it != versions.end() ? it->second : "1", {}, {}};
         l.link = linkOf(n, l.version);
-        const std::string file = folder + "/" + levelFileName(section, n);
+        const std::string file = folder + "/" + downloadedLevelName(section, n);
         if (auto body = readWhole(file)) l.sha256 = sha256Hex(*body);
         else if (it != versions.end() && it->second != "1" && missing) missing->push_back(file);
         levels.push_back(std::move(l));
@@ -196,7 +188,7 @@ bool exportSite(const std::string& dir, const std::string& out, const std::strin
             if (!versionNamesAFile(l.version))
                 return fail(dir + "/" + std::to_string(s) + "/versions.txt: version \"" + l.version + "\" of level " +
                             std::to_string(l.level) + " cannot name a file (use letters, digits, '.', '_' or '-')");
-            const std::string name = levelFileName(s, l.level);
+            const std::string name = downloadedLevelName(s, l.level);
             std::string bytes = *readWhole(dir + "/" + std::to_string(s) + "/" + name);
             if (!parseLevel(bytes, name, templateCount, &why)) return fail(dir + "/" + std::to_string(s) + "/" + why);
             bodies.push_back({exportedBodyPath(s, l.level, l.version), std::move(bytes)});
@@ -258,7 +250,7 @@ LevelServiceServer::LevelServiceServer(std::string dir) : impl_(std::make_unique
         std::string why;
         std::vector<std::string> missing;
         auto levels = listSection(
-            dir, s, [&](int n, const std::string&) { return base + levelFileName(s, n); }, &why, &missing);
+            dir, s, [&](int n, const std::string&) { return base + downloadedLevelName(s, n); }, &why, &missing);
         if (!levels) {
             // The game takes an error status as "nothing new", so a typo
             // in the manifest never reaches a player.

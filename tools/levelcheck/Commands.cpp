@@ -1,5 +1,6 @@
 #include "tools/levelcheck/Commands.h"
 
+#include <functional>
 #include <optional>
 
 #include "board/SoilTemplates.h"
@@ -23,23 +24,6 @@ namespace {
 // cannot keep the tool busy for minutes.
 constexpr int kMaxFrames = 1000;
 
-
-// Reads one command's words. False when the command should end at once
-// with `status`: 0 after printing the usage for --help, kUsageError after a
-// one-line complaint.
-bool readCommandLine(CommandLine& line, const std::vector<std::string>& args, std::ostream& out,
-                     std::ostream& err, int& status) {
-    if (!line.parse(args, err)) {
-        status = kUsageError;
-        return false;
-    }
-    if (line.helpAsked()) {
-        out << usage();
-        status = 0;
-        return false;
-    }
-    return true;
-}
 
 // What one tile shows after the last frame, as the tool reports it: one
 // object on one line, members in a fixed order so the output diffs cleanly.
@@ -69,141 +53,20 @@ struct SimulateRequest {
     int frames = 1;
 };
 
-// Reads the simulate command line; on a mistake says why on `err`.
-std::optional<SimulateRequest> parseSimulate(const std::vector<std::string>& args, std::ostream& out,
-                                             std::ostream& err, int& status) {
-    const std::string me = "levelcheck simulate: ";
-    std::vector<std::string> files, turns;
-    std::string frames;
-    CommandLine line("levelcheck simulate");
-    line.values("--turn", turns, "a cell number");
-    line.value("--frames", frames, "a frame count");
-    line.rest(files);
-    if (!readCommandLine(line, args, out, err, status)) return std::nullopt;
-    status = kUsageError;
-    if (files.size() > 1) {
-        err << me << "one level file at a time (got " << files[0] << " and " << files[1] << ")\n";
-        return std::nullopt;
-    }
-    if (files.empty()) {
-        err << me << "which level file? (levelcheck simulate FILE [--turn CELL]... [--frames N])\n";
-        return std::nullopt;
-    }
-    SimulateRequest req;
-    req.file = files[0];
-    for (const std::string& value : turns) {
-        const auto n = intIn(value, 0, kCellCount - 1);
-        if (!n) {
-            err << me << "--turn " << jsonQuote(value) << " is not a cell number from 0 to " << kCellCount - 1 << "\n";
-            return std::nullopt;
-        }
-        if (isUnusedCell(*n)) {
-            err << me << "--turn " << *n << ": cells 31 and 33 are always empty\n";
-            return std::nullopt;
-        }
-        req.taps.push_back(*n);
-    }
-    if (line.given("--frames")) {
-        const auto n = intIn(frames, 1, kMaxFrames);
-        if (!n) {
-            err << me << "--frames " << jsonQuote(frames) << " is not a whole number from 1 to " << kMaxFrames << "\n";
-            return std::nullopt;
-        }
-        req.frames = *n;
-    }
-    status = 0;
-    return req;
+// A cell a tap can reach: 31 and 33 never hold a tile.
+const CLI::Validator kTappableCell(
+    [](std::string& text) {
+        return std::string(isUnusedCell(std::stoi(text)) ? text + ": cells 31 and 33 are always empty" : "");
+    },
+    "");
+
+// Runs `run` when `command` is the one chosen, its status in `status`.
+void whenChosen(CLI::App* command, int& status, std::function<int()> run) {
+    command->callback([&status, run = std::move(run)] { status = run(); });
 }
 
-}  // namespace
-
-std::string usage() {
-    return "Usage: levelcheck COMMAND [ARGUMENTS]\n"
-           "Checks Tarnwell level files with the game's own board and water code.\n"
-           "\n"
-           "Commands:\n"
-           "  templates [--board]\n"
-           "                    print the tile templates as JSON; with --board, an object\n"
-           "                    of the templates (with their turning periods) and the\n"
-           "                    board: each cell's centre and the cell across each side\n"
-           "  validate FILE...  check that each level file can be played: \"FILE: ok\" or why not\n"
-           "  simulate FILE [--turn CELL]... [--frames N]\n"
-           "                    build the level, run N frames (default 1), tap each CELL in\n"
-           "                    order with N frames after every tap, print the board as JSON\n"
-           "  code FILE...      print each level's link code (#play=CODE, tarnwell --play CODE)\n"
-           "  solve FILE...     search for taps that solve each level\n"
-           "  lint FILE...      point out likely mistakes in each level\n"
-           "  report FILE... [--csv] [--plot OUT.svg]\n"
-           "                    the design figures of each level as a table (or CSV), a summary\n"
-           "                    of them and, with --plot, a picture of them along the levels\n"
-           "  generate --section S [--kind K] [--seed N] [--count K] [--out DIR|-] [--name NAME] [SPEC]\n"
-           "                    make K levels from seeds N, N+1, ... of kind K (first-taps, channels,\n"
-           "                    moves-tutorial, time-tutorial, pump-tutorial, doors-tutorial,\n"
-           "                    water-purifier-tutorial, practice, section (default), combined,\n"
-           "                    endless-easy, endless-medium, endless-hard, endless-expert),\n"
-           "                    changed by SPEC, write each to DIR/NAME (names count up: lv2_5,\n"
-           "                    lv2_6, ...) or to the output, and print their figures. SPEC:\n"
-           "                    --springs N --sprouts N --water-tiles N --stones N --decoys PCT\n"
-           "                    --pumps N --wrong-purifiers --water-purifier --polluted-spring\n"
-           "                    --doors --polluted-doors --limit none|moves|time --slack N\n"
-           "                    --taps LO-HI --turn LO-HI (tiles turned) --insight LO-HI\n"
-           "                    --outline full|trimmed|holes|window|varied --tiles 2,3,...\n"
-           "                    --starts-broken --tries N --arrangements N (at most N winning\n"
-           "                    arrangements) --deducible (no search) --loss LO-HI (local-fix\n"
-           "                    loss rate, per cent) --no-labour (taps under 2 x tiles turned)\n"
-           "  daily DATE...     the daily level of each date (YYYY-MM-DD) as the golden list\n"
-           "                    tests/fixtures/daily-golden.json writes it: the date and its hash\n"
-           "  --help            show this text\n"
-           "\n"
-           "Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.\n";
-}
-
-int runTemplates(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool board = false;
-    std::vector<std::string> rest;
-    CommandLine line("levelcheck templates");
-    line.flag("--board", board);
-    line.rest(rest);
-    int status = 0;
-    if (!readCommandLine(line, args, out, err, status)) return status;
-    if (!rest.empty()) {
-        err << "levelcheck templates: takes no arguments but --board (got " << rest.front() << ")\n";
-        return kUsageError;
-    }
-    out << (board ? boardGeometryJson() : soilTemplatesJson());
-    return 0;
-}
-
-int runValidate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> files;
-    CommandLine line("levelcheck validate");
-    line.rest(files);
-    int status = 0;
-    if (!readCommandLine(line, args, out, err, status)) return status;
-    if (files.empty()) {
-        err << "levelcheck validate: which level files? (levelcheck validate FILE...)\n";
-        return kUsageError;
-    }
-    for (const std::string& path : files) {
-        std::string why;
-        if (loadLevelFile(path, &why)) {
-            out << path << ": ok\n";
-            continue;
-        }
-        // The message starts with the level's name; the line starts with
-        // the path as given instead, so it is not said twice.
-        const std::string named = levelName(path) + ": ";
-        if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
-        out << path << ": " << why << "\n";
-        status = 1;
-    }
-    return status;
-}
-
-int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    int status = 0;
-    const auto req = parseSimulate(args, out, err, status);
-    if (!req) return status;
+int simulate(const SimulateRequest& request, std::ostream& out, std::ostream& err) {
+    const SimulateRequest* req = &request;
     std::string why;
     if (!loadLevelFile(req->file, &why)) {
         err << "levelcheck simulate: " << why << "\n";
@@ -246,16 +109,26 @@ int runSimulate(const std::vector<std::string>& args, std::ostream& out, std::os
     return 0;
 }
 
-int runCode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> files;
-    CommandLine line("levelcheck code");
-    line.rest(files);
+int validate(const std::vector<std::string>& files, std::ostream& out) {
     int status = 0;
-    if (!readCommandLine(line, args, out, err, status)) return status;
-    if (files.empty()) {
-        err << "levelcheck code: which level files? (levelcheck code FILE...)\n";
-        return kUsageError;
+    for (const std::string& path : files) {
+        std::string why;
+        if (loadLevelFile(path, &why)) {
+            out << path << ": ok\n";
+            continue;
+        }
+        // The message starts with the level's name; the line starts with
+        // the path as given instead, so it is not said twice.
+        const std::string named = levelName(path) + ": ";
+        if (why.compare(0, named.size(), named) == 0) why.erase(0, named.size());
+        out << path << ": " << why << "\n";
+        status = 1;
     }
+    return status;
+}
+
+int code(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    int status = 0;
     for (const std::string& path : files) {
         std::string why;
         if (loadLevelFile(path, &why)) {
@@ -268,30 +141,60 @@ int runCode(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return status;
 }
 
+}  // namespace
+
 int runMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        out << usage();
+    CommandLine line("levelcheck", "Checks Tarnwell level files with the game's own board and water code.");
+    line.footer("Exit status: 0 fine, 1 some file failed its check, 2 the command could not run.");
+    int status = 0;
+
+    bool board = false;
+    CLI::App* templates = line.add_subcommand(
+        "templates", "print the tile templates as JSON; with --board, an object of the templates (with their turning "
+                     "periods) and the board: each cell's centre and the cell across each side");
+    templates->add_flag("--board", board, "the templates and the board");
+    whenChosen(templates, status, [&] {
+        out << (board ? boardGeometryJson() : soilTemplatesJson());
         return 0;
-    }
-    const std::string& command = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "templates") return runTemplates(rest, out, err);
-    if (command == "validate") return runValidate(rest, out, err);
-    if (command == "simulate") return runSimulate(rest, out, err);
-    if (command == "code") return runCode(rest, out, err);
-    if (command == "solve" || command == "lint") {
-        std::vector<std::string> files;
-        CommandLine line("levelcheck " + command);
-        line.rest(files);
-        int status = 0;
-        if (!readCommandLine(line, rest, out, err, status)) return status;
-        return command == "solve" ? runSolve(files, out, err) : runLint(files, out, err);
-    }
-    if (command == "report") return runReport(rest, out, err);
-    if (command == "generate") return runGenerate(rest, out, err);
-    if (command == "daily") return runDaily(rest, out, err);
-    err << "levelcheck: unknown command " << command << " (levelcheck --help lists them)\n";
-    return kUsageError;
+    });
+
+    // The commands that take level files and nothing else.
+    std::vector<std::string> files;
+    auto filesCommand = [&](const char* name, const char* what, std::function<int()> run) {
+        CLI::App* command = line.add_subcommand(name, what);
+        command->add_option("FILE", files, "level files")->required();
+        whenChosen(command, status, std::move(run));
+    };
+    filesCommand("validate", "check that each level file can be played: \"FILE: ok\" or why not",
+                 [&] { return validate(files, out); });
+    filesCommand("code", "print each level's link code (#play=CODE, tarnwell --play CODE)",
+                 [&] { return code(files, out, err); });
+    filesCommand("solve", "search for taps that solve each level", [&] { return runSolve(files, out, err); });
+    filesCommand("lint", "point out likely mistakes in each level", [&] { return runLint(files, out, err); });
+
+    SimulateRequest req;
+    CLI::App* sim = line.add_subcommand("simulate", "build the level, run N frames, tap each CELL in order with N "
+                                                    "frames after every tap, print the board as JSON");
+    sim->add_option("FILE", req.file, "the level file")->required();
+    sim->add_option("--turn", req.taps, "tap this cell; repeatable, the taps in order")
+        ->transform(wholeNumber(0, kCellCount - 1))
+        ->check(kTappableCell)
+        ->type_name("CELL")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    sim->add_option("--frames", req.frames, "frames to run at the start and after each tap (default 1)")
+        ->transform(wholeNumber(1, kMaxFrames))
+        ->type_name("N");
+    whenChosen(sim, status, [&] { return simulate(req, out, err); });
+
+    addReport(line, out, err, status);
+    addGenerate(line, out, err, status);
+    addDaily(line, out, err, status);
+
+    // Without a command, the usage text, as for --help.
+    if (const auto ended = line.read(args.empty() ? std::vector<std::string>{"--help"} : args, out, err))
+        return *ended;
+    return status;
 }
 
 }  // namespace tw::levelcheck

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "design/Daily.h"
@@ -45,7 +46,9 @@ const char* deducedText(design::Deduced how) {
 }
 
 struct Words {
-    std::string section, kind, seed, count, out, name, springs, sprouts, water, stones, decoys, pumps, limit, slack, taps,
+    int section = 0, seed = 1, count = 1;
+    std::string kind = "section";
+    std::string out, name, springs, sprouts, water, stones, decoys, pumps, limit, slack, taps,
         turn, insight, outline, tiles, tries, arrangements, loss;
     bool wrongPurifiers = false, waterPurifier = false, pollutedSpring = false, doors = false, pollutedDoors = false,
          startsBroken = false, deducible = false, noLabour = false;
@@ -53,10 +56,10 @@ struct Words {
 
 // Reads the options over the section's own specification; on a mistake,
 // says which word and why on `err`.
-bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ostream& err) {
+bool readSpec(const Words& w, const CLI::App& line, LevelSpec& spec, std::ostream& err) {
     const std::string me = "levelcheck generate: ";
     auto number = [&](const char* option, const std::string& text, int lo, int hi, int& to) {
-        if (!line.given(option)) return true;
+        if (!line.count(option)) return true;
         const auto n = intIn(text, lo, hi);
         if (!n) {
             err << me << option << " " << jsonQuote(text) << " is not a whole number from " << lo << " to " << hi
@@ -67,7 +70,7 @@ bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ost
         return true;
     };
     auto band = [&](const char* option, const std::string& text, int hi, int& lo, int& up) {
-        if (!line.given(option)) return true;
+        if (!line.count(option)) return true;
         if (!bandIn(text, 0, hi, &lo, &up)) {
             err << me << option << " " << jsonQuote(text) << " is not a band LO-HI of whole numbers from 0 to " << hi
                 << "\n";
@@ -95,7 +98,7 @@ bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ost
     if (w.startsBroken) spec.startsBroken = true;
     if (spec.waterPurifier && spec.pumps < 2) spec.pumps = 2;
     if (spec.pollutedDoors && spec.pumps < 1) spec.pumps = 1;
-    if (line.given("--limit")) {
+    if (line.count("--limit")) {
         if (w.limit == "none") spec.limit = design::LimitKind::None;
         else if (w.limit == "moves") spec.limit = design::LimitKind::Moves;
         else if (w.limit == "time") spec.limit = design::LimitKind::Time;
@@ -104,7 +107,7 @@ bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ost
             return false;
         }
     }
-    if (line.given("--outline")) {
+    if (line.count("--outline")) {
         const std::pair<const char*, design::Outline> kinds[] = {{"full", design::Outline::Full},
                                                                  {"trimmed", design::Outline::Trimmed},
                                                                  {"holes", design::Outline::Holes},
@@ -121,7 +124,7 @@ bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ost
             return false;
         }
     }
-    if (line.given("--tiles")) {
+    if (line.count("--tiles")) {
         spec.tiles.clear();
         std::size_t at = 0;
         while (at <= w.tiles.size()) {
@@ -138,76 +141,74 @@ bool readSpec(const Words& w, const CommandLine& line, LevelSpec& spec, std::ost
     return true;
 }
 
-}  // namespace
+// The options of `levelcheck generate`, in the groups its usage text shows.
+void describeGenerate(CLI::App& line, Words& w) {
+    const std::string what = "What to make";
+    line.add_option("--section", w.section, "the section whose levels to make, 1 to " + std::to_string(kSectionCount))
+        ->transform(wholeNumber(1, kSectionCount))
+        ->type_name("S")
+        ->required()
+        ->group(what);
+    line.add_option("--kind", w.kind, "the kind of level (default section)")
+        ->check(CLI::IsMember(design::levelKinds()))
+        ->type_name("K")
+        ->group(what);
+    line.add_option("--seed", w.seed, "the first seed (default 1)")
+        ->transform(wholeNumber(0, INT_MAX))
+        ->type_name("N")
+        ->group(what);
+    line.add_option("--count", w.count, "how many levels (default 1)")
+        ->transform(wholeNumber(1, 100000))
+        ->type_name("K")
+        ->group(what);
+    line.add_option("--out", w.out, "write the levels to DIR, or to the output with -")->type_name("DIR|-")->group(what);
+    line.add_option("--name", w.name, "the first level's name")->type_name("NAME")->group(what);
 
-int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string spec = "The specification";
+    auto option = [&](const char* name, std::string& to, const char* text, const char* type) {
+        line.add_option(name, to, text)->type_name(type)->group(spec);
+    };
+    auto flag = [&](const char* name, bool& to, const char* text) { line.add_flag(name, to, text)->group(spec); };
+    option("--springs", w.springs, "springs", "N");
+    option("--sprouts", w.sprouts, "sprouts", "N");
+    option("--water-tiles", w.water, "tiles the water must cross", "N");
+    option("--stones", w.stones, "stones", "N");
+    option("--decoys", w.decoys, "tiles off the water's way, per cent", "PCT");
+    option("--pumps", w.pumps, "pumps", "N");
+    flag("--wrong-purifiers", w.wrongPurifiers, "purifiers of the wrong colour");
+    flag("--water-purifier", w.waterPurifier, "a water purifier");
+    flag("--polluted-spring", w.pollutedSpring, "a polluted spring");
+    flag("--doors", w.doors, "doors");
+    flag("--polluted-doors", w.pollutedDoors, "polluted water through the doors");
+    option("--limit", w.limit, "none, moves or time", "none|moves|time");
+    option("--slack", w.slack, "taps or seconds beyond the fewest", "N");
+    option("--taps", w.taps, "the fewest taps", "LO-HI");
+    option("--turn", w.turn, "tiles turned", "LO-HI");
+    option("--insight", w.insight, "the insight figure", "LO-HI");
+    option("--outline", w.outline, "the board's outline", "full|trimmed|holes|window|varied");
+    option("--tiles", w.tiles, "the channel templates to use", "2,3,...");
+    flag("--starts-broken", w.startsBroken, "no water reaches a sprout at the start");
+    option("--tries", w.tries, "tries per seed", "N");
+    option("--arrangements", w.arrangements, "at most N winning arrangements", "N");
+    flag("--deducible", w.deducible, "solvable without search");
+    option("--loss", w.loss, "local-fix loss rate, per cent", "LO-HI");
+    flag("--no-labour", w.noLabour, "taps under 2 x tiles turned");
+}
+
+int generate(const Words& w, const CLI::App& line, std::ostream& out, std::ostream& err) {
     const std::string me = "levelcheck generate: ";
-    Words w;
-    CommandLine line("levelcheck generate");
-    line.value("--section", w.section, "a section 1 to 4");
-    line.value("--kind", w.kind, "a kind of level");
-    line.value("--seed", w.seed, "a seed");
-    line.value("--count", w.count, "a number of levels");
-    line.value("--out", w.out, "a folder, or - for the standard output");
-    line.value("--name", w.name, "a level name");
-    line.value("--springs", w.springs);
-    line.value("--sprouts", w.sprouts);
-    line.value("--water-tiles", w.water);
-    line.value("--stones", w.stones);
-    line.value("--decoys", w.decoys, "a percentage");
-    line.value("--pumps", w.pumps);
-    line.flag("--wrong-purifiers", w.wrongPurifiers);
-    line.flag("--water-purifier", w.waterPurifier);
-    line.flag("--polluted-spring", w.pollutedSpring);
-    line.flag("--doors", w.doors);
-    line.flag("--polluted-doors", w.pollutedDoors);
-    line.value("--limit", w.limit, "none, moves or time");
-    line.value("--slack", w.slack);
-    line.value("--taps", w.taps, "a band LO-HI");
-    line.value("--turn", w.turn, "a band LO-HI");
-    line.value("--insight", w.insight, "a band LO-HI");
-    line.value("--outline", w.outline);
-    line.value("--tiles", w.tiles, "a list of templates");
-    line.flag("--starts-broken", w.startsBroken);
-    line.value("--tries", w.tries);
-    line.value("--arrangements", w.arrangements, "a number of winning arrangements at most");
-    line.flag("--deducible", w.deducible);
-    line.value("--loss", w.loss, "a band LO-HI of per cent");
-    line.flag("--no-labour", w.noLabour);
-    if (!line.parse(args, err)) return kUsageError;
-    if (line.helpAsked()) {
-        out << usage();
-        return 0;
-    }
-    const auto section = intIn(w.section, 1, 4);
-    if (!section) {
-        err << me << "--section " << jsonQuote(w.section) << " is not a section from 1 to 4\n";
-        return kUsageError;
-    }
-    const auto seed = line.given("--seed") ? intIn(w.seed, 0, INT_MAX) : std::optional<int>(1);
-    if (!seed) {
-        err << me << "--seed " << jsonQuote(w.seed) << " is not a whole number from 0 to " << INT_MAX << "\n";
-        return kUsageError;
-    }
-    const auto count = line.given("--count") ? intIn(w.count, 1, 100000) : std::optional<int>(1);
-    if (!count) {
-        err << me << "--count " << jsonQuote(w.count) << " is not a whole number from 1 to 100000\n";
-        return kUsageError;
-    }
-    const auto kind = design::kindSpec(line.given("--kind") ? w.kind : "section", *section);
+    const auto kind = design::kindSpec(w.kind, w.section);
     if (!kind) {
-        err << me << "--kind " << jsonQuote(w.kind) << " is not one of";
-        for (const std::string& k : design::levelKinds()) err << " " << k;
-        err << "\n";
+        err << me << "--kind " << jsonQuote(w.kind) << " is not a kind of level\n";
         return kUsageError;
     }
     LevelSpec spec = *kind;
     if (!readSpec(w, line, spec, err)) return kUsageError;
 
-    std::string name = line.given("--name") ? w.name : "gen" + std::to_string(*section) + "_" + std::to_string(*seed);
+    std::string name = line.count("--name") ? w.name : "gen" + std::to_string(w.section) + "_" + std::to_string(w.seed);
     int status = 0;
-    for (int k = 0; k < *count; ++k, name = nextName(name)) {
-        const std::uint64_t s = static_cast<std::uint64_t>(*seed) + static_cast<std::uint64_t>(k);
+    for (int k = 0; k < w.count; ++k, name = nextName(name)) {
+        const std::uint64_t s = static_cast<std::uint64_t>(w.seed) + static_cast<std::uint64_t>(k);
         const auto made = design::generate(spec, s);
         if (!made) {
             err << me << name << ": no level to the specification from seed " << s << " in " << spec.maxTries
@@ -240,31 +241,12 @@ int runGenerate(const std::vector<std::string>& args, std::ostream& out, std::os
     return status;
 }
 
-int runDaily(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int daily(const std::vector<std::string>& dates, std::ostream& out, std::ostream& err) {
     const std::string me = "levelcheck daily: ";
-    std::vector<std::string> dates;
-    CommandLine line("levelcheck daily");
-    line.rest(dates);
-    if (!line.parse(args, err)) return kUsageError;
-    if (line.helpAsked()) {
-        out << usage();
-        return 0;
-    }
-    if (dates.empty()) {
-        err << me << "which dates (YYYY-MM-DD)?\n";
-        return kUsageError;
-    }
     // Every date is read before any level is made, so a typo late in a
     // long list leaves no half-written list behind.
     std::vector<Date> days;
-    for (const std::string& text : dates) {
-        const auto date = parseDate(text);
-        if (!date) {
-            err << me << jsonQuote(text) << " is not a date YYYY-MM-DD\n";
-            return kUsageError;
-        }
-        days.push_back(*date);
-    }
+    for (const std::string& text : dates) days.push_back(*parseDate(text));
     // The golden list's own layout, one date a line, so it can be written
     // over the old one and compared with it line by line.
     int status = 0;
@@ -281,6 +263,31 @@ int runDaily(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     out << "]}\n";
     return status;
+}
+
+}  // namespace
+
+void addGenerate(CLI::App& levelcheck, std::ostream& out, std::ostream& err, int& status) {
+    auto w = std::make_shared<Words>();
+    CLI::App* line = levelcheck.add_subcommand(
+        "generate", "make K levels from seeds N, N+1, ... of a kind, changed by the options of the specification, "
+                    "write each to DIR/NAME (names count up: lv2_5, lv2_6, ...) or to the output, and print their "
+                    "figures");
+    describeGenerate(*line, *w);
+    line->callback([line, w, &out, &err, &status] { status = generate(*w, *line, out, err); });
+}
+
+void addDaily(CLI::App& levelcheck, std::ostream& out, std::ostream& err, int& status) {
+    auto dates = std::make_shared<std::vector<std::string>>();
+    CLI::App* line = levelcheck.add_subcommand(
+        "daily", "the daily level of each date as the golden list tests/fixtures/daily-golden.json writes it: the "
+                 "date and its hash");
+    line->add_option("DATE", *dates, "dates, YYYY-MM-DD")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& text) { return std::string(parseDate(text) ? "" : jsonQuote(text) + " is not a date YYYY-MM-DD"); },
+            ""));
+    line->callback([dates, &out, &err, &status] { status = daily(*dates, out, err); });
 }
 
 }  // namespace tw::levelcheck

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -387,24 +388,11 @@ bool reportFile(const std::string& path, const ReportOptions& options, LevelRepo
     return true;
 }
 
-int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int report(const std::vector<std::string>& files, bool csv, const std::string& plot, std::ostream& out,
+           std::ostream& err) {
     const std::string me = "levelcheck report: ";
-    std::vector<std::string> files;
-    bool csv = false;
-    std::string plot;
-    CommandLine line("levelcheck report");
-    line.flag("--csv", csv);
-    line.value("--plot", plot, "a file to write the picture to");
-    line.rest(files);
-    if (!line.parse(args, err)) return kUsageError;
-    if (line.helpAsked()) {
-        out << usage();
-        return 0;
-    }
-    if (files.empty()) {
-        err << me << "which level files? (levelcheck report FILE... [--csv] [--plot OUT.svg])\n";
-        return kUsageError;
-    }
     std::vector<LevelReport> reports;
     int status = 0;
     for (const std::string& file : files) {
@@ -439,6 +427,24 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
     }
     return status;
+}
+
+}  // namespace
+
+void addReport(CLI::App& levelcheck, std::ostream& out, std::ostream& err, int& status) {
+    struct Words {
+        std::vector<std::string> files;
+        bool csv = false;
+        std::string plot;
+    };
+    auto w = std::make_shared<Words>();
+    CLI::App* line = levelcheck.add_subcommand(
+        "report", "the design figures of each level as a table (or CSV), a summary of them and, with --plot, a "
+                  "picture of them along the levels");
+    line->add_option("FILE", w->files, "level files")->required();
+    line->add_flag("--csv", w->csv, "the figures as CSV");
+    line->add_option("--plot", w->plot, "draw the figures along the levels into this SVG file")->type_name("OUT.svg");
+    line->callback([w, &out, &err, &status] { status = report(w->files, w->csv, w->plot, out, err); });
 }
 
 std::string reportPlot(const std::vector<LevelReport>& reports) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CommandLine.h"
+
 #include "design/Grade.h"
 
 namespace tw::levelcheck {
@@ -54,9 +56,10 @@ struct ReportOptions {
 /// The figures of the level at `path`; false (and `error`) when it cannot be read.
 bool reportFile(const std::string& path, const ReportOptions& options, LevelReport* report, std::string* error);
 
-/// `levelcheck report FILE... [--csv] [--plot OUT.svg]`: a table, one row a
-/// level, and a summary of the goals the figures measure.
-int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+/// Adds `levelcheck report FILE... [--csv] [--plot OUT.svg]` to
+/// `levelcheck`: a table, one row a level, and a summary of the goals the
+/// figures measure; `status` 1 when a level failed.
+void addReport(CLI::App& levelcheck, std::ostream& out, std::ostream& err, int& status);
 
 /// Spearman's rho of a figure against the levels' order: near 1 when the
 /// figure rises along them, near -1 when it falls; NaN where it is not

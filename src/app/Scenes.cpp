@@ -8,6 +8,8 @@
 #include "play/GameScript.h"
 #include "play/PlayScene.h"
 #include "screens/DailyScene.h"
+#include "screens/EditorScene.h"
+#include "screens/EditorScript.h"
 #include "screens/DailyScript.h"
 #include "screens/IntroControl.h"
 #include "screens/IntroScene.h"
@@ -36,6 +38,7 @@ void registerGameScenes(App& app) {
     registerDailyScene(app);
     registerMoreScene(app);
     registerStatsScene(app);
+    registerEditorScene(app);
     // The frame after the player accepts the terms, a waiting link's play
     // screen opens, unless a tap in the same frame has already taken the
     // player off the menu.
@@ -105,6 +108,8 @@ void goBack(App& app) {
         if (auto* more = findComponent<MoreScript>(scene->root())) more->goToHome();
     } else if (name == "StatsScene") {
         if (auto* stats = findComponent<StatsScript>(scene->root())) stats->goToHome();
+    } else if (name == "EditorScene") {
+        if (auto* editor = findComponent<EditorScript>(scene->root())) editor->goToHome();
     } else if (name == "IntroScene") {
         // The player wants out of the story: it ends as if it had played.
         if (auto* intro = findComponent<IntroControl>(scene->root())) intro->skip();

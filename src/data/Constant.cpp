@@ -34,6 +34,10 @@ std::string SavedKeys::endlessKey(int difficulty, const char* field) {
     return "endless" + std::to_string(difficulty) + "_" + field;
 }
 
+std::string SavedKeys::draftKey(int draft, const char* field) {
+    return "draft" + std::to_string(draft) + "_" + field;
+}
+
 int SavedKeys::sectionID(Store& store) { return store.getInt(Constant::SECTION_ID, kDefaultSectionID); }
 
 bool SavedKeys::levelWon(Store& store, int section, int level) {

@@ -70,6 +70,15 @@ struct SavedKeys {
     static inline const std::string WINS = "wins";
     static inline const std::string WINS_NO_HINT = "wins_no_hint";
 
+    /// The level editor's drafts, numbered from 0: how many there are, and
+    /// "draft" + n + "_" + field for each. Fields: "doc" (the level
+    /// document's text, saved after every edit) and "won" (1 once its maker
+    /// has won the level as it now stands; an edit sets it back to 0).
+    static inline const std::string DRAFT_COUNT = "draft_count";
+    static std::string draftKey(int draft, const char* field);
+    /// The draft the editor has open, so a maker comes back to it.
+    static inline const std::string DRAFT_OPEN = "draft_open";
+
     static int sectionID(Store& store);
     static bool levelWon(Store& store, int section, int level);
     /// Level index `index` (0..29) can be played: it is the first, or the

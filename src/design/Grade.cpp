@@ -584,7 +584,7 @@ std::optional<Grade> gradeWithin(const GradeOptions& options, const GradeFilter&
     g.plays = options.plays;
     solve::SolveOptions whole;
     whole.ignoreMoveLimit = true;
-    const solve::SolveResult answer = solve::solve(solve::SolveRequest{}, whole);
+    const solve::SolveResult answer = options.answer ? *options.answer : solve::solve(solve::SolveRequest{}, whole);
     if (!answer.solvable) return g;
     const int n = answer.minTaps;
     g.fewestTaps = n;

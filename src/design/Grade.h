@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "design/Deduction.h"
+#include "solve/Solver.h"
 
 namespace tw::design {
 
@@ -21,6 +22,10 @@ struct GradeOptions {
     int plays = 32;          // plays of the noisy local-fix player
     std::uint64_t seed = 1;  // its random source
     int arrangementCap = 50; // stop counting winning arrangements here
+    /// A solve of the level already made, ignoring its move limit, to grade
+    /// from instead of solving again (the level editor's verdict shares one
+    /// with the linter). None: grading solves the level.
+    const solve::SolveResult* answer = nullptr;
 };
 
 struct Grade {

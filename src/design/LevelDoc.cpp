@@ -35,6 +35,31 @@ std::optional<JsonDocument> checkedLevel(const std::string& text, const std::str
     return doc;
 }
 
+// A checked document's members as the board reads them (LevelAccess's
+// reading: a limit below 1 is none).
+LevelDoc levelOf(JsonNode root) {
+    auto intOf = [](JsonNode v) { return parseInt32(v.textOr()).value_or(0); };
+    auto boolOf = [](JsonNode v) { return parseBool(v.textOr()); };
+    LevelDoc level;
+    level.turn = std::max(0, intOf(root["turn"]));
+    level.time = std::max(0, intOf(root["time"]));
+    const JsonNode cells = root["soilList"];
+    for (int i = 0; i < kCellCount; ++i) {
+        if (isUnusedCell(i)) continue;
+        const JsonNode cell = cells[i];
+        LevelCell& c = level.cells[static_cast<std::size_t>(i)];
+        c.soilID = intOf(cell["soilID"]);
+        c.rotation = intOf(cell["rotation"]);
+        c.hasWater = boolOf(cell["hasWater"]);
+        c.isEnd = boolOf(cell["isEnd"]);
+        c.hasPurifier = boolOf(cell["hasPurifier"]);
+        c.purifierID = intOf(cell["purifierID"]);
+        c.hasPolution = boolOf(cell["hasPolution"]);
+        c.polutionID = intOf(cell["polutionID"]);
+    }
+    return level;
+}
+
 }  // namespace
 
 bool checkLevelText(const std::string& text, const std::string& name, std::string* error) {
@@ -54,22 +79,14 @@ bool loadLevel(const LevelDoc& level, const std::string& name, std::string* erro
 }
 
 LevelDoc loadedLevelAt(int index) {
-    LevelDoc level;
-    level.turn = std::max(0, LevelAccess::getTurn(index));
-    level.time = std::max(0, LevelAccess::getTime(index));
-    for (int i = 0; i < kCellCount; ++i) {
-        if (isUnusedCell(i)) continue;
-        LevelCell& c = level.cells[static_cast<std::size_t>(i)];
-        c.soilID = LevelAccess::getSoilID(index, i);
-        c.rotation = LevelAccess::getSoilRotation(index, i);
-        c.hasWater = LevelAccess::soilHasWater(index, i);
-        c.isEnd = LevelAccess::isEndSoil(index, i);
-        c.hasPurifier = LevelAccess::soilHasPurifier(index, i);
-        c.purifierID = LevelAccess::getPurifierID(index, i);
-        c.hasPolution = LevelAccess::soilHasPolution(index, i);
-        c.polutionID = LevelAccess::getPolutionID(index, i);
-    }
-    return level;
+    return levelOf(LevelAccess::hasLevel(index) ? MapHandler::jsonMapList[static_cast<std::size_t>(index)].doc->root()
+                                                : JsonNode{});
+}
+
+std::optional<LevelDoc> parseLevelDoc(const std::string& text, const std::string& name, std::string* error) {
+    auto doc = checkedLevel(text, name, error);
+    if (!doc) return std::nullopt;
+    return levelOf(doc->root());
 }
 
 LevelDoc loadedLevel() { return loadedLevelAt(0); }

@@ -4,6 +4,7 @@
 // into the catalogue, where the board, the flow and the solver read it.
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "data/LevelValidation.h"
@@ -32,6 +33,10 @@ struct LevelDoc {
 /// Checks the level document `text` as loadLevelText does, loading nothing:
 /// the one check every level passes, whichever way it reaches the game.
 bool checkLevelText(const std::string& text, const std::string& name, std::string* error);
+
+/// The level document `text`, checked as checkLevelText checks it, read
+/// without loading it; none (and `error`) when it fails the check.
+std::optional<LevelDoc> parseLevelDoc(const std::string& text, const std::string& name, std::string* error);
 
 /// Makes the level document `text` catalogue entry 0, read as a file's text
 /// is read, both as a shipped copy and as a downloaded one; `name` is the

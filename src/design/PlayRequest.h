@@ -1,7 +1,7 @@
 #pragma once
 // What the play screen opens: a level of the current section (the default),
 // or a puzzle from outside the sections: the day's level, an endless
-// puzzle or one from a link. The menus and the link readers set it, the
+// puzzle, one from a link or one the player made in the level editor. The menus and the link readers set it, the
 // play screen reads it when it starts; a puzzle outside the sections is
 // played from catalogue entry 0, as the generator leaves it.
 
@@ -16,7 +16,7 @@ namespace tw {
 
 class Random;
 
-enum class PuzzleKind { Section, Daily, Endless, Link };
+enum class PuzzleKind { Section, Daily, Endless, Link, Made };
 
 struct PlayRequest {
     PuzzleKind kind = PuzzleKind::Section;
@@ -27,6 +27,7 @@ struct PlayRequest {
     int difficulty = 0;      // Endless: 0 easy, 1 medium, 2 hard, 3 expert
     std::uint64_t seed = 0;  // Endless: the seed the puzzle was made from
     int section = 1;         // the section whose look the screen takes
+    int draft = -1;          // Made: the level editor's draft it is
     /// Show a shortest answer played out, one turn at a time, instead of
     /// letting the player play: counts for nothing, stores nothing.
     bool showFewest = false;

@@ -370,6 +370,9 @@ void GameScript::replay() {
 }
 void GameScript::toLevelScreen() { mode_->leave(app()); }
 void GameScript::toHome() { app().loadScene("MenuScene"); }
+void GameScript::editCopy() {
+    if (mode_) mode_->editCopy(app());
+}
 void GameScript::closeTutorial() { closePopup(dialogTutorial); }
 
 void GameScript::checkSoundState() { soundOn = applySoundSetting(app(), buttonSound); }

@@ -173,6 +173,8 @@ public:
     /// calendar, the endless difficulties, or the menu for a shared puzzle.
     void toLevelScreen();
     void toHome();
+    /// A shared level copied into the level editor.
+    void editCopy();
     void closeTutorial();
     void playClickSound();
     /// Reads the stored sound setting and applies it.

@@ -8,6 +8,7 @@
 #include "data/PlayRecord.h"
 #include "data/SectionState.h"
 #include "design/Daily.h"
+#include "design/Drafts.h"
 #include "design/Endless.h"
 #include "design/LevelCode.h"
 #include "platform/App.h"
@@ -201,11 +202,35 @@ public:
     std::string winTitle() const override { return "Puzzle solved!"; }
     void next(App& app) override { app.loadScene("MenuScene"); }
     void leave(App& app) override { app.loadScene("MenuScene"); }
+    bool offersEditCopy() const override { return true; }
+    void editCopy(App& app) override {
+        const int draft = design::Drafts(app.store()).create(request_.level);
+        app.store().setInt(SavedKeys::DRAFT_OPEN, draft);
+        app.store().flush();
+        app.loadScene("EditorScene");
+    }
 
 private:
     std::string what() const override { return "puzzle"; }
     // A shared level is the sharer's: it adds to no record but the count of wins.
     void keep(Store& /*store*/, const WinTally& /*tally*/) override {}
+};
+
+// A level the player made, played from the level editor and back to it. Its
+// win is its maker's proof that it can be won, which Share waits for.
+class MadeMode final : public LooseMode {
+public:
+    using LooseMode::LooseMode;
+    std::string name() const override { return "Your level"; }
+    std::string caption() const override { return "Your level"; }
+    void next(App& app) override { app.loadScene("EditorScene"); }
+    void leave(App& app) override { app.loadScene("EditorScene"); }
+
+private:
+    std::string what() const override { return "my own level"; }
+    void keep(Store& store, const WinTally& /*tally*/) override {
+        if (request_.draft >= 0) design::Drafts(store).markWon(request_.draft);
+    }
 };
 
 }  // namespace
@@ -215,6 +240,7 @@ PlayMode& addPlayMode(Node& node, const PlayRequest& request) {
     case PuzzleKind::Daily: return node.addComponent<DailyMode>(request);
     case PuzzleKind::Endless: return node.addComponent<EndlessMode>(request);
     case PuzzleKind::Link: return node.addComponent<LinkMode>(request);
+    case PuzzleKind::Made: return node.addComponent<MadeMode>(request);
     case PuzzleKind::Section: break;
     }
     return node.addComponent<SectionMode>();

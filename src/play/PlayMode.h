@@ -62,6 +62,11 @@ public:
     virtual void next(App& app) = 0;
     /// The way back to where the level was chosen.
     virtual void leave(App& app) = 0;
+    /// Whether the pause dialog offers "Edit a copy": a shared level, which
+    /// a maker may take into the level editor as a draft of their own.
+    virtual bool offersEditCopy() const { return false; }
+    /// Makes the level a new draft and opens the level editor on it.
+    virtual void editCopy(App& /*app*/) {}
 };
 
 /// Adds the mode `request` asks for to `node`.

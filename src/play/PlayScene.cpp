@@ -195,7 +195,7 @@ void buildPlayScene(Scene& scene) {
     game.background = &background;
     // Beside it, where the level comes from and, when asked, its fewest way
     // played out.
-    addPlayMode(board, PlayRequest::current);
+    const PlayMode& mode = addPlayMode(board, PlayRequest::current);
     if (PlayRequest::current.showFewest) board.addComponent<FewestReplay>().game = &game;
 
     // Over the board: the pins of locked tiles and the hint's glow and
@@ -303,6 +303,11 @@ void buildPlayScene(Scene& scene) {
     addButton(pause, "resume", art::kResume, {0, -55, 0}, clicked(game, &GameScript::resumeGame), 140, 140).scale = {1.25f, 1.25f, 1};
     addButton(pause, "replay", art::kReplay, {-170, -55, 0}, clicked(game, &GameScript::replay));
     addButton(pause, "home", art::kHome, {170, -55, 0}, clicked(game, &GameScript::toHome));
+    if (mode.offersEditCopy()) {
+        // Small, under the ways on: few players make levels.
+        Node& copy = addButton(pause, "editCopy", "", {0, -162, 0}, clicked(game, &GameScript::editCopy), 260, 44);
+        addLabel(copy, "caption", "Edit a copy", {0, 0, 0}, 24, kPanelText);
+    }
     game.dialgoPause = &pause;
 
     Node& tutorial = addDialog(dialogs, "tutorial", true, art::kTallPanel);

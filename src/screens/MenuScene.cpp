@@ -97,9 +97,10 @@ void buildMenuScene(Scene& scene) {
     addCaptioned(menuNode, "play", "button-play", {0, 60, 0}, clicked(menu, &MenuScript::playLastLevel), 260, 260,
                  "Play", 1.9f);
     // Two rows under Play: the ways into puzzles, then the puzzles made on
-    // the spot and the player's figures. Spaced, and captioned a little
+    // the spot, the level editor and the player's figures. Spaced, and captioned a little
     // smaller than Play, so the widest captions ("Quick play", "More
-    // puzzles") keep clear of each other and of the screen's edges.
+    // puzzles", "Make a level") keep clear of each other and of the
+    // screen's edges.
     struct Way {
         const char* name;
         const char* sprite;
@@ -111,11 +112,12 @@ void buildMenuScene(Scene& scene) {
         {"sections", "button-next", {-220, -235, 0}, &MenuScript::openSectionScene, "Sections"},
         {"daily", "button-daily", {0, -235, 0}, &MenuScript::openDaily, "Daily"},
         {"demo", "button-play", {220, -235, 0}, &MenuScript::playDemo, "Quick play"},
-        {"more", "button-more", {-150, -450, 0}, &MenuScript::openMore, "More puzzles"},
-        {"stats", "button-stats", {150, -450, 0}, &MenuScript::openStats, "Statistics"},
+        {"more", "button-more", {-232, -450, 0}, &MenuScript::openMore, "More puzzles"},
+        {"make", "button-make", {0, -450, 0}, &MenuScript::openEditor, "Make a level"},
+        {"stats", "button-stats", {232, -450, 0}, &MenuScript::openStats, "Statistics"},
     };
     for (const Way& w : ways)
-        addCaptioned(menuNode, w.name, w.sprite, w.at, clicked(menu, w.op), 130, 130, w.caption, 1.15f, 36);
+        addCaptioned(menuNode, w.name, w.sprite, w.at, clicked(menu, w.op), 130, 130, w.caption, 1.15f, 30);
 
     // Only where the game can end itself: a web page cannot close.
     if (scene.app().canQuit()) {

@@ -5,7 +5,7 @@
 # 1-1 and checks which tile turned; the menu scripts after them each start
 # from a fresh install, the last on a wide window; then the daily, endless
 # and statistics screens on fixed dates; then the hint, the locks and the
-# star on the play screen, and level 1-1's lesson.
+# star on the play screen, level 1-1's lesson, and the level editor.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -52,3 +52,8 @@ for size in 390x844 1920x1080; do
   "$drive" --data-dir "$data/store" --size "$size" --scene PlayScene --section 1 --level 1 "$scripts/tap-lesson.drive"
   test -s "$data/tap-lesson.png"
 done
+# A new maker's level from the menu's "Make a level": built solved on an
+# empty board, scrambled, given the suggested limit, won and shared.
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --size 390x844 "$scripts/editor.drive"
+for picture in editor-menu editor-empty editor-built editor-scrambled editor-limit editor-won editor-shared; do test -s "$data/$picture.png"; done

@@ -20,6 +20,7 @@
 #include "data/DailyRecord.h"
 #include "data/PlayRecord.h"
 #include "data/SectionState.h"
+#include "design/Drafts.h"
 #include "design/LevelDoc.h"
 #include "design/PlayRequest.h"
 #include "platform/App.h"
@@ -83,6 +84,7 @@ protected:
         registerPlayScene(*app);
         app->scenes().registerScene("LevelScene", [](Scene&) {});
         app->scenes().registerScene("MenuScene", [](Scene&) {});
+        app->scenes().registerScene("EditorScene", [](Scene&) {});
         SectionState::checkLevelOnlineTime = 0;
     }
 
@@ -429,6 +431,10 @@ TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
          [](Store& s) { EXPECT_EQ(statistics(s, Date{2026, 12, 31}).endlessStars[2], 1); }},
         {"link", PuzzleKind::Link, "Shared puzzle", "Puzzle solved!", "",
          "Tarnwell puzzle \u2605 1 tap (fewest 1) \u00b7 no hint tarnwell --play CODE", true, [](Store&) {}},
+        // The editor's own: its win is the maker's, which lets it be shared.
+        {"made", PuzzleKind::Made, "Your level", "Level complete!", "",
+         "Tarnwell my own level \u2605 1 tap (fewest 1) \u00b7 no hint tarnwell --play CODE", true,
+         [](Store& s) { EXPECT_TRUE(design::Drafts(s).won(3)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -439,6 +445,7 @@ TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
         r.code = "CODE";
         r.date = r.today = day;
         r.difficulty = 2;
+        r.draft = 3;
         PlayRequest::current = r;
         app->openScene("PlayScene");
         frames(3);
@@ -458,6 +465,34 @@ TEST_F(PlayTest, PuzzlesOutsideTheSectionsKeepTheirWinsTheirOwnWay) {
         EXPECT_EQ(share->requests[0].text, c.share);
         EXPECT_EQ(!share->requests[0].path.empty(), c.picture);
     }
+    PlayRequest::playSection();
+}
+
+// A shared level's pause dialog offers "Edit a copy": a new draft of the
+// level, open in the level editor. A section's level offers none.
+TEST_F(PlayTest, ASharedLevelIsCopiedIntoTheEditor) {
+    ASSERT_TRUE(design::loadLevelText(levelJson(2), "fixture", nullptr));
+    const design::LevelDoc level = design::loadedLevel();
+    writeLevel(1, 1, levelJson(2));
+    open(1, 0);
+    EXPECT_EQ(app->scene()->root().findPath("dialogs/pause/editCopy"), nullptr);
+
+    makeApp(nullptr);
+    design::Drafts(*store).create(design::LevelDoc{});
+    PlayRequest r;
+    r.kind = PuzzleKind::Link;
+    r.level = level;
+    r.code = "CODE";
+    PlayRequest::current = r;
+    app->openScene("PlayScene");
+    frames(3);
+    ASSERT_TRUE(app->tapPath("hud/pause"));
+    frames(30);
+    ASSERT_TRUE(app->tapPath("dialogs/pause/editCopy"));
+    frames(2);
+    EXPECT_EQ(app->scene()->name(), "EditorScene");
+    EXPECT_EQ(store->getInt(SavedKeys::DRAFT_OPEN, -1), 1);
+    EXPECT_EQ(design::levelText(*design::Drafts(*store).load(1)), design::levelText(level));
     PlayRequest::playSection();
 }
 

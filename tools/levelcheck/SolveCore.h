@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/Grade.h"
+#include "design/LevelLint.h"
 #include "design/Limits.h"
 #include "solve/Solver.h"
 
@@ -28,10 +29,9 @@ int replayTaps(const std::vector<int>& taps);
 // the generator shares.
 using design::countWinningTurnSets;
 
-struct Finding {
-    bool warning = false;
-    std::string text;
-};
+// The linter's findings live with the difficulty model, which the level
+// editor shares.
+using Finding = design::LintFinding;
 
 /// Everything the linter has to say about the level at `path`.
 std::vector<Finding> lintFile(const std::string& path);

@@ -1,0 +1,54 @@
+#include "design/Drafts.h"
+
+#include <algorithm>
+
+#include "data/Constant.h"
+#include "platform/Store.h"
+
+namespace tw::design {
+
+int Drafts::count() const { return std::max(0, store_.getInt(SavedKeys::DRAFT_COUNT, 0)); }
+
+int Drafts::create(const LevelDoc& level) {
+    const int n = count();
+    store_.setString(SavedKeys::draftKey(n, "doc"), levelText(level));
+    store_.setInt(SavedKeys::draftKey(n, "won"), 0);
+    store_.setInt(SavedKeys::DRAFT_COUNT, n + 1);
+    store_.flush();
+    return n;
+}
+
+std::optional<LevelDoc> Drafts::load(int n) const {
+    if (n < 0 || n >= count()) return std::nullopt;
+    // The store is outside input too: a draft is checked as a file is.
+    return parseLevelDoc(store_.getString(SavedKeys::draftKey(n, "doc"), ""), "draft " + std::to_string(n + 1),
+                         nullptr);
+}
+
+void Drafts::save(int n, const LevelDoc& level) {
+    const std::string key = SavedKeys::draftKey(n, "doc");
+    const std::string text = levelText(level);
+    if (store_.getString(key, "") == text) return;
+    store_.setString(key, text);
+    store_.setInt(SavedKeys::draftKey(n, "won"), 0);
+    store_.flush();
+}
+
+bool Drafts::won(int n) const { return store_.getInt(SavedKeys::draftKey(n, "won"), 0) == 1; }
+
+void Drafts::markWon(int n) {
+    store_.setInt(SavedKeys::draftKey(n, "won"), 1);
+    store_.flush();
+}
+
+std::optional<LevelDoc> importLevel(const std::string& text, std::string* error) {
+    if (text.size() > kLevelDocumentCap) {
+        if (error)
+            *error = "the file is too big for a level: " + std::to_string(text.size() / 1024) + " KB, at most " +
+                     std::to_string(kLevelDocumentCap / 1024) + " KB";
+        return std::nullopt;
+    }
+    return parseLevelDoc(text, "the file", error);
+}
+
+}  // namespace tw::design

@@ -1,0 +1,226 @@
+#include "screens/EditorScript.h"
+
+#include <cctype>
+
+#include "board/Hex.h"
+#include "board/Soil.h"
+#include "board/SoilTemplates.h"
+#include "data/Constant.h"
+#include "design/EditorVerdict.h"
+#include "design/LevelCode.h"
+#include "design/Limits.h"
+#include "design/PlayRequest.h"
+#include "design/Scrambler.h"
+#include "platform/App.h"
+#include "platform/Share.h"
+
+namespace tw {
+
+namespace {
+
+void write(Node* label, const std::string& text) {
+    if (label && label->label) label->label->text = text;
+}
+
+}  // namespace
+
+App& EditorScript::app() const { return scene().app(); }
+
+void EditorScript::start() {
+    drafts_ = std::make_unique<design::Drafts>(app().store());
+    // The maker comes back to the draft left open; the first visit starts one.
+    draft_ = app().store().getInt(SavedKeys::DRAFT_OPEN, -1);
+    auto level = drafts_->load(draft_);
+    if (!level) {
+        draft_ = drafts_->create(design::LevelDoc{});
+        app().store().setInt(SavedKeys::DRAFT_OPEN, draft_);
+        app().store().flush();
+        level = design::LevelDoc{};
+    }
+    editor_ = design::LevelEditor(*level);
+    editor_.setOnEdit([this](const design::LevelDoc& doc) { drafts_->save(draft_, doc); });
+    // One worker for the screen's life, made here and never per edit.
+    worker_ = std::make_unique<design::VerdictWorker>();
+    for (int c = 0; c < kCellCount; ++c) drawCell(c);
+    pick(0);
+    edited(true);
+}
+
+void EditorScript::update(float) {
+    if (!worker_) return;
+    if (auto v = worker_->poll()) {
+        verdict_ = std::move(*v);
+        fresh_ = true;
+        drawPanel();
+    }
+}
+
+void EditorScript::edited(bool changed) {
+    if (!changed) return;
+    fresh_ = false;
+    worker_->request(editor_.level());
+    drawPanel();
+}
+
+void EditorScript::tapCell(int c) {
+    edited(editor_.tap(c, design::palette()[static_cast<std::size_t>(item_)]));
+    drawCell(c);
+}
+
+void EditorScript::clearCell(int c) {
+    edited(editor_.clear(c));
+    drawCell(c);
+}
+
+void EditorScript::pick(int item) {
+    item_ = item;
+    for (std::size_t k = 0; k < paletteMarks.size(); ++k)
+        if (paletteMarks[k]) paletteMarks[k]->setShown(static_cast<int>(k) == item);
+}
+
+void EditorScript::undo() {
+    edited(editor_.undo());
+    for (int c = 0; c < kCellCount; ++c) drawCell(c);
+}
+
+void EditorScript::redo() {
+    edited(editor_.redo());
+    for (int c = 0; c < kCellCount; ++c) drawCell(c);
+}
+
+void EditorScript::cycleLimit() {
+    const design::LevelDoc& level = editor_.level();
+    const int fewest = fresh_ ? verdict_.grade.fewestTaps : 0;
+    if (level.turn > 0)
+        edited(editor_.setLimit(0, design::minTimeLimit(fewest) + 20));
+    else if (level.time > 0)
+        edited(editor_.setLimit(0, 0));
+    else
+        edited(editor_.setLimit(fresh_ && verdict_.suggestedLimit > 0 ? verdict_.suggestedLimit : 10, 0));
+}
+
+void EditorScript::suggestLimit() {
+    if (verdictInHand().suggestedLimit == 0) return;
+    edited(editor_.setLimit(verdict_.suggestedLimit, 0));
+}
+
+const design::EditorVerdict& EditorScript::verdictInHand() {
+    if (!fresh_) {
+        // A button that needs the verdict does not wait frames for it.
+        worker_->settle();
+        verdict_ = design::verdictOf(editor_.level());
+        fresh_ = true;
+        drawPanel();
+    }
+    return verdict_;
+}
+
+void EditorScript::scramble() {
+    const auto& b = kBands[static_cast<std::size_t>(band_)];
+    // The worker's jobs own the catalogue: wait for the one in hand.
+    worker_->settle();
+    const auto start =
+        design::scramble(editor_.level(), b[0], b[1], static_cast<std::uint64_t>(app().random().range(1, 1 << 30)));
+    if (start)
+        edited(editor_.replace(*start));
+    else
+        worker_->request(editor_.level());
+    for (int c = 0; c < kCellCount; ++c) drawCell(c);
+    if (!start) write(verdict, "No start in that band: build the level solved, or pick another band");
+}
+
+void EditorScript::cycleBand() {
+    band_ = (band_ + 1) % static_cast<int>(kBands.size());
+    const auto& b = kBands[static_cast<std::size_t>(band_)];
+    write(band, std::to_string(b[0]) + "-" + std::to_string(b[1]) + " taps");
+}
+
+void EditorScript::play() {
+    if (!verdictInHand().solvable) {
+        write(verdict, "Make it winnable first: " + verdict_.why);
+        return;
+    }
+    // The worker's jobs own the catalogue, which the play screen loads.
+    worker_->settle();
+    PlayRequest::playSection();
+    PlayRequest& r = PlayRequest::current;
+    r.kind = PuzzleKind::Made;
+    r.level = editor_.level();
+    r.code = design::encodeLevel(r.level);
+    r.draft = draft_;
+    app().loadScene("PlayScene");
+}
+
+std::string EditorScript::shareText(const design::LevelDoc& level) {
+    return "I made a Tarnwell level: can you win it? " + puzzleLink(design::encodeLevel(level));
+}
+
+void EditorScript::share() {
+    if (!drafts_->won(draft_)) return;
+    // Words only: a picture of the board would give the start away, and
+    // the link is the level.
+    app().share().send(ShareRequest{"", "text/plain", "Tarnwell", shareText(editor_.level())});
+}
+
+void EditorScript::goToHome() { app().loadScene("MenuScene"); }
+
+void EditorScript::playClickSound() { app().audio().play(kClickSound); }
+
+void EditorScript::drawCell(int c) {
+    if (!board || isUnusedCell(c)) return;
+    Node* cell = board->find("cell" + std::to_string(c));
+    if (!cell) return;
+    if (Node* old = cell->find("tile")) cell->removeChild(*old);
+    const design::LevelCell& d = editor_.level().cells[static_cast<std::size_t>(c)];
+    // Built as the play screen's board builds a tile from its cell.
+    Node& tile = cell->adopt(soilTemplates()[static_cast<std::size_t>(d.soilID)].build());
+    tile.rename("tile");
+    // The cell's own button takes the taps: a tap edits, it does not play.
+    if (tile.button) tile.button->hitBox = false;
+    Soil& soil = *tile.getComponent<Soil>();
+    if (d.soilID == kEndTemplate) soil.IsEnd(d.isEnd);
+    if (d.soilID >= 1) {
+        soil.polutionID = d.polutionID;
+        soil.purifierID = d.purifierID;
+        const std::string cleaner = purifierPicture(d.purifierID);
+        if (!cleaner.empty() && soil.purifier && soil.purifier->sprite) soil.purifier->sprite->name = cleaner;
+        const std::string pump = pumpPicture(d.polutionID);
+        if (!pump.empty() && soil.polution && soil.polution->sprite) soil.polution->sprite->name = pump;
+    }
+    soil.HasPurifier(d.hasPurifier);
+    soil.HasPolution(d.hasPolution);
+    if (d.rotation != 0) soil.turnBy(d.rotation);
+    soil.HasWater(d.hasWater);
+}
+
+void EditorScript::drawPanel() {
+    const design::LevelDoc& level = editor_.level();
+    if (shareButton) shareButton->setShown(drafts_ && drafts_->won(draft_));
+    write(limit, level.turn > 0   ? std::to_string(level.turn) + " moves"
+                 : level.time > 0 ? std::to_string(level.time) + " s"
+                                  : "No limit");
+    if (!fresh_) {
+        write(verdict, "Checking...");
+        write(figures, "");
+        return;
+    }
+    const design::EditorVerdict& v = verdict_;
+    std::string words = v.solvable ? "Can be won in " + std::to_string(v.grade.fewestTaps) + " taps" : v.why;
+    if (!words.empty()) words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    for (const design::LintFinding& f : v.findings)
+        if (f.warning) {
+            words += "\n" + f.text;
+            break;
+        }
+    write(verdict, words);
+    if (!v.solvable) {
+        write(figures, "");
+        return;
+    }
+    write(figures, std::to_string(v.grade.arrangements) + (v.grade.arrangementsCapped ? "+" : "") +
+                       " winning arrangements, insight " + std::to_string(v.grade.insight) + ", lost by " +
+                       std::to_string(v.grade.lossPercent()) + "% of hasty players; " +
+                       design::deductionText(v.grade.deduction.how));
+}
+
+}  // namespace tw

@@ -1,0 +1,83 @@
+#pragma once
+// The level editor's controller: the maker's level (design::LevelEditor),
+// its draft in the store, the verdict worker, and the board and panel the
+// layout made, redrawn after each edit and each verdict.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/Drafts.h"
+#include "design/LevelEditor.h"
+#include "design/VerdictWorker.h"
+#include "platform/Node.h"
+
+namespace tw {
+
+class App;
+
+class EditorScript : public Component {
+public:
+    static constexpr const char* kClickSound = "click";
+    /// The bands Scramble cycles through: fewest taps from lo to hi.
+    static constexpr std::array<std::array<int, 2>, 3> kBands{{{3, 6}, {6, 10}, {10, 16}}};
+
+    // Set by the layout.
+    Node* board = nullptr;            // holds "cell0".."cell34", each a button holding its "tile"
+    std::vector<Node*> paletteMarks;  // one ring a palette item, shown on the item in hand
+    Node* verdict = nullptr;          // label
+    Node* figures = nullptr;          // label
+    Node* limit = nullptr;            // the limit button's caption
+    Node* band = nullptr;             // the scramble button's caption
+    Node* shareButton = nullptr;      // shown once the maker has won the level as it stands
+
+    void start() override;
+    void update(float dt) override;
+
+    /// A tap on cell `c` with the palette item in hand: place, or turn.
+    void tapCell(int c);
+    /// The other click on cell `c`: clears it.
+    void clearCell(int c);
+    void pick(int item);
+    void undo();
+    void redo();
+    /// No limit, then a move limit (the suggested one), then a time limit.
+    void cycleLimit();
+    void suggestLimit();
+    void scramble();
+    void cycleBand();
+    /// Opens the level on the play screen, which comes back here after.
+    void play();
+    /// The level's link and the share text, once its maker has won it.
+    void share();
+    /// What Share sends for `level`: words and its link.
+    static std::string shareText(const design::LevelDoc& level);
+    void goToHome();
+    void playClickSound();
+
+    const design::LevelEditor& editor() const { return editor_; }
+    int draft() const { return draft_; }
+    /// The verdict on the level as it stands, once the worker gave it.
+    const design::EditorVerdict* verdictNow() const { return fresh_ ? &verdict_ : nullptr; }
+
+private:
+    App& app() const;
+    void edited(bool changed);
+    /// The verdict on the level as it stands, worked out now if the worker
+    /// has not given it yet.
+    const design::EditorVerdict& verdictInHand();
+    void drawCell(int c);
+    void drawPanel();
+
+    design::LevelEditor editor_;
+    std::unique_ptr<design::Drafts> drafts_;
+    std::unique_ptr<design::VerdictWorker> worker_;
+    int draft_ = 0;
+    int item_ = 0;
+    int band_ = 0;
+    design::EditorVerdict verdict_;
+    bool fresh_ = false;
+};
+
+}  // namespace tw

@@ -217,8 +217,10 @@ void EditorScript::drawPanel() {
         write(figures, "");
         return;
     }
+    const bool one = v.grade.arrangements == 1 && !v.grade.arrangementsCapped;
     write(figures, std::to_string(v.grade.arrangements) + (v.grade.arrangementsCapped ? "+" : "") +
-                       " winning arrangements, insight " + std::to_string(v.grade.insight) + ", lost by " +
+                       (one ? " winning arrangement" : " winning arrangements") + ", insight " +
+                       std::to_string(v.grade.insight) + ", lost by " +
                        std::to_string(v.grade.lossPercent()) + "% of hasty players; " +
                        design::deductionText(v.grade.deduction.how));
 }

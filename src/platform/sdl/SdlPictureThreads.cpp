@@ -2,11 +2,6 @@
 
 #include <vector>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace tw {
 
@@ -20,9 +15,8 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     (void)forCapture;
 #else
     if (!scene || (!opened_ && rasterisedBefore_ < 2)) return;
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2 || rasterThreads_ == 0) return;
-    jobs_ = std::make_unique<Jobs>();
+    if (pool_.threads() == 0 || rasterThreads_ == 0) return;
+    jobs_ = std::make_shared<Jobs>();
     pass_ = Pass::Pictures;
     planSeen_.clear();
     planned_.clear();
@@ -37,14 +31,18 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     // The largest first: they take longest, and the frame waits for the last.
     auto pixels = [](const Job& j) { return static_cast<long long>(std::get<1>(j.key)) * std::get<2>(j.key); };
     std::stable_sort(list.begin(), list.end(), [&](const Job& x, const Job& y) { return pixels(x) > pixels(y); });
-    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, rasterThreads_});
-    Jobs& jobs = *jobs_;
+    const std::size_t workers = std::min<std::size_t>({list.size(), pool_.threads(), rasterThreads_});
+    // A task the pool comes to after the frame has taken every picture
+    // finds the list closed and leaves it.
     for (std::size_t i = 0; i < workers; ++i)
-        jobs.workers.emplace_back([&jobs] {
+        pool_.run([list = jobs_] {
+            Jobs& jobs = *list;
             std::unique_lock lock(jobs.mutex);
+            if (jobs.closed) return;
+            ++jobs.busy;
             for (;;) {
                 auto job = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 0; });
-                if (job == jobs.list.end()) return;
+                if (job == jobs.list.end()) break;
                 job->state = 1;
                 lock.unlock();
                 runJob(*job);
@@ -52,6 +50,8 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
                 job->state = 2;
                 jobs.done.notify_all();
             }
+            --jobs.busy;
+            jobs.done.notify_all();
         });
     // Meanwhile the frame's new text is drawn here (the font is not safe to
     // share between threads), so that the frame then mostly waits for the
@@ -117,39 +117,31 @@ void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) 
 }
 
 bool SdlRenderer::startAhead() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
     if (ahead_) return true;
-    if (!bakesAhead_ || std::thread::hardware_concurrency() < 2) return false;
-    ahead_ = std::make_unique<Ahead>();
-    // Warming gets threads of its own where there are cores to spare (the
-    // renderer's thread and the bakes' keep theirs); else the one worker
-    // warms when it has no bake to do.
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned warmers = cores >= 4 ? std::min<unsigned>(kWarmThreads, cores - 2) : 0;
-    ahead_->workers.emplace_back([ahead = ahead_.get(), warmers] { ahead->run(warmers == 0); });
-    for (unsigned i = 0; i < warmers; ++i)
-        ahead_->workers.emplace_back([ahead = ahead_.get()] {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-            // Warming is for spare time: on a busy machine the frame's own
-            // thread goes first.
-            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWarmNice);
-#endif
-            ahead->run(true);
-        });
+    if (!bakesAhead_ || pool_.threads() == 0) return false;
+    ahead_ = std::make_shared<Ahead>();
     return true;
-#endif
 }
 
 void SdlRenderer::sendAhead(std::vector<Job>& jobs) {
     if (jobs.empty()) return;
-    {
-        std::lock_guard lock(ahead_->mutex);
-        for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
-    }
+    std::lock_guard lock(ahead_->mutex);
+    for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
     jobs.clear();
-    ahead_->wake.notify_all();
+    Ahead::kick(ahead_, pool_);
+}
+
+void SdlRenderer::stopAhead() {
+    if (!ahead_) return;
+    // The bake on the pool now reads this renderer's art: it is waited for.
+    std::unique_lock lock(ahead_->mutex);
+    for (std::deque<Job>* queue : {&ahead_->todo, &ahead_->later}) {
+        for (Job& job : *queue) Ahead::free(job);
+        queue->clear();
+    }
+    ahead_->finished.wait(lock, [this] { return ahead_->running.empty(); });
+    lock.unlock();
+    ahead_.reset();
 }
 
 void SdlRenderer::takeAhead() {
@@ -245,8 +237,8 @@ void SdlRenderer::warmAhead(Scene* scene) {
     {
         std::lock_guard lock(ahead_->mutex);
         for (Job& job : jobs) ahead_->later.push_back(std::move(job));
+        Ahead::kick(ahead_, pool_);
     }
-    ahead_->wake.notify_all();
 }
 
 void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs) {
@@ -462,7 +454,11 @@ bool SdlRenderer::awaitJob(const BakeKey& key) {
 
 void SdlRenderer::finishJobs() {
     if (!jobs_) return;
-    for (std::thread& t : jobs_->workers) t.join();
+    {
+        std::unique_lock lock(jobs_->mutex);
+        jobs_->closed = true;
+        jobs_->done.wait(lock, [this] { return jobs_->busy == 0; });
+    }
     // Pictures the frame did not take after all.
     for (Job& job : jobs_->list) {
         if (job.surface) SDL_FreeSurface(job.surface);

@@ -46,7 +46,7 @@ std::uint64_t SdlRenderer::DrawOp::key() const {
 
 SdlRenderer::~SdlRenderer() {
     finishJobs();
-    ahead_.reset();
+    stopAhead();
     dropReady();
     dropCaches();
     if (font_) TTF_CloseFont(font_);

@@ -25,6 +25,7 @@
 #include "platform/Services.h"
 #include "platform/DirtyRects.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/WorkerPool.h"
 
 namespace tw {
 
@@ -351,10 +352,13 @@ private:
         std::vector<Job> list;
         std::mutex mutex;
         std::condition_variable done;
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
+        std::size_t busy = 0;  // the pool's threads on this list now
+        bool closed = false;   // the frame has taken what it needs
     };
-    std::unique_ptr<Jobs> jobs_;
+    // The threads that rasterise a frame's new pictures and bake ahead;
+    // declared before the work it is given, so that it outlives it.
+    WorkerPool pool_;
+    std::shared_ptr<Jobs> jobs_;
     // A few large pictures (the backdrop, a panel) set the time: more
     // threads than these would wait.
     std::size_t rasterThreads_ = 4;
@@ -386,7 +390,7 @@ private:
     // so that a tile coming to rest finds its picture at the new angle
     // ready. Not in the browser build, which has one thread.
     struct Ahead;
-    std::unique_ptr<Ahead> ahead_;
+    std::shared_ptr<Ahead> ahead_;
     struct Ready {
         Job job;
         std::uint64_t since = 0;  // the frame it arrived in
@@ -403,6 +407,8 @@ private:
     bool startAhead();
     // Hands `jobs` to the worker.
     void sendAhead(std::vector<Job>& jobs);
+    // Drops what is queued ahead and waits for the bake under way.
+    void stopAhead();
     // No tween or spin moves the node or any of its parents.
     static bool standsStill(const Node& node);
     // The last frame drew picture `name`, under any key.

@@ -75,12 +75,13 @@ void SdlRenderer::bakeAheadFrom(Node& node, const Affine2& parent, bool moving, 
     const Affine2 world = parent * restingTransform(node);
     const std::string* name = pictureOf(node);
     if (moving && name && !name->empty() && ahead_->urgent() < kAheadMost) {
-        // The key drawPicture will bake it under once it stands still.
+        // The key drawPicture will bake it under once it stands still: a
+        // tile's at the end of its turn, a dialog's once it has grown in.
         const Art& a = art(*name);
         const Placement p = decompose(world);
         const Pose pose = poseOf(a, p);
         if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
-            pose.ew >= 1 && pose.eh >= 1 && p.scaleX > 0 && p.scaleY > 0 && keepsUpright(pose.ew, pose.eh))
+            pose.ew >= 1 && pose.eh >= 1 && p.scaleX > 0 && p.scaleY > 0)
             queueAhead(BakeKey{*name, pose.ew, pose.eh, pose.quarter}, a, jobs);
     }
     for (auto& child : node.children()) bakeAheadFrom(*child, world, moving, jobs);
@@ -100,7 +101,8 @@ bool SdlRenderer::drewBefore(const std::string& name) const {
 }
 
 void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) {
-    if (baked_.count(key)) return;
+    const auto& [name, w, h, quarter] = key;
+    if (quarter < 0 ? rasters_.count(std::make_pair(name, w)) != 0 : baked_.count(key) != 0) return;
     if (ahead_->warm.count(key)) {
         // Being warmed, or waiting for the worker to find the time.
         ahead_->hurry(key);
@@ -108,11 +110,12 @@ void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) 
     }
     if (ahead_->urgent() >= kAheadMost || !ahead_->asked.insert(key).second) return;
     Job job;
-    job.key = std::move(key);
+    job.key = key;
     job.art = &a;
     // The worker turns its own copy: the kept one may go meanwhile.
-    const auto& [name, w, h, quarter] = job.key;
-    if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    if (quarter >= 0)
+        if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    job.keepUpright = keepsUpright(w, h);
     jobs.push_back(std::move(job));
 }
 
@@ -246,7 +249,9 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
     if (!node.tweens.empty()) return;
     hidden = hidden || !node.isShown();
     tappable = tappable || node.button.has_value();
-    const Affine2 world = parent * localTransform(node);
+    // A hidden popup waits shrunk to nothing, and pops in to its own size.
+    const bool shrunk = hidden && node.scale.x == 0 && node.scale.y == 0;
+    const Affine2 world = parent * (shrunk ? placed(node.position, Vec3{1, 1, 1}, node.rotation) : localTransform(node));
     const std::string* name = pictureOf(node);
     const float alpha = (node.sprite ? node.sprite->tint.a : 1.0f) * (node.button ? node.button->defaultColor.a : 1.0f);
     // Visible pictures that no tap can turn are drawn as they are now.
@@ -257,15 +262,16 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
         // As drawPicture would draw it: no picture for a plain colour, and
         // only small ones (tiles, not backdrops).
         if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
-            pose.ew >= 1 && pose.eh >= 1 && keepsUpright(pose.ew, pose.eh)) {
+            pose.ew >= 1 && pose.eh >= 1) {
             // The raster a picture is drawn from when it first shows, and
-            // while it turns.
+            // while it turns or grows in (a dialog's panel as well).
             Job raster;
             raster.key = BakeKey{*name, pose.pw, pose.ph, -1};
             raster.art = &a;
             jobs.push_back(std::move(raster));
-            // The bake the next frame draws it from, unless it will spin.
-            if (hidden && !node.spin && p.scaleX > 0 && p.scaleY > 0) {
+            // The bake the next frame draws it from, unless it will spin;
+            // larger ones are baked ahead while they grow in.
+            if (hidden && !node.spin && p.scaleX > 0 && p.scaleY > 0 && keepsUpright(pose.ew, pose.eh)) {
                 Job bake;
                 bake.key = BakeKey{*name, pose.ew, pose.eh, pose.quarter};
                 bake.art = &a;
@@ -293,11 +299,12 @@ void SdlRenderer::queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs) {
     ahead_->warm.emplace(key, bytes);
     ahead_->warmBytes += bytes;
     Job job;
-    job.key = std::move(key);
+    job.key = key;
     job.art = &a;
     job.warmFor = screens_;
     if (quarter >= 0)
         if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    job.keepUpright = keepsUpright(w, h);
     jobs.push_back(std::move(job));
 }
 

@@ -179,10 +179,12 @@ private:
     // `quarterDegrees` / 4 degrees counter-clockwise, ready for a plain
     // one-to-one copy; null while only listing pictures.
     const Baked* baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees);
-    // Draws picture `name` at its SVG size under `world`, tinted.
+    // Draws picture `name` at its SVG size under `world`, tinted; `rests`
+    // is the scale running tweens leave it at (0: none runs).
     // `node` is the one it belongs to, when it is a sprite.
-    void drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node = nullptr);
-    void drawLabel(const Label& label, const Affine2& world);
+    void drawPicture(const std::string& name, const Affine2& world, const Color& tint, float rests,
+                     const Node* node = nullptr);
+    void drawLabel(const Label& label, const Affine2& world, float rests);
     // True (and `a` marked) when the picture is one opaque colour.
     static bool findSolid(Art& a);
     /// The cached texture of `words` at font size `px`, wrapped at wrapPx
@@ -272,7 +274,9 @@ private:
         int ew = 0, eh = 0, quarter = 0;
         int pw = 0, ph = 0;
     };
-    Pose poseOf(const Art& a, const Placement& p) const;
+    // While tweens scale it, its raster is that of the scale they leave it
+    // at, `rests` (0: none runs): made once, not at each step.
+    Pose poseOf(const Art& a, const Placement& p, float rests = 0) const;
     // The picture a node shows: its sprite's, or its button's own.
     static const std::string* pictureOf(const Node& node);
     // The kept upright raster of a picture at that size, or null.
@@ -397,7 +401,7 @@ private:
     };
     std::map<BakeKey, Ready> ready_;  // baked ahead, not yet drawn
     bool tweening_ = false;           // this frame's drawn tree has running tweens
-    // Queues the bakes of the small pictures under running tweens, at rest.
+    // Queues the bakes of the pictures under running tweens, at rest.
     void bakeAhead(Scene* scene);
     void bakeAheadFrom(Node& node, const Affine2& parent, bool moving, std::vector<Job>& jobs);
     // Adds the bake of `key` to `jobs` unless it is done, asked for or too

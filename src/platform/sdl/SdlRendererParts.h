@@ -153,9 +153,11 @@ struct SdlRenderer::Ahead {
             if (!job.surface) job.error = SDL_GetError();
             return;
         }
-        // The job owns its copy of a kept upright raster, if it had one.
+        // The job owns its copy of a kept upright raster, if it had one;
+        // else it makes one to keep when the picture is small (a tile's).
         SDL_Surface* made = nullptr;
-        job.surface = bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright, job.upright ? nullptr : &made);
+        job.surface = bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright,
+                                  job.upright || !job.keepUpright ? nullptr : &made);
         if (job.upright) SDL_FreeSurface(job.upright);
         job.upright = made;
         job.keepUpright = made != nullptr;

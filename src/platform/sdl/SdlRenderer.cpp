@@ -658,6 +658,8 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     if (target) SDL_SetRenderTarget(renderer_, target);
     const DirtyRects dirty = changes(PixelRect{area.x, area.y, area.w, area.h}, outW, outH);
     prepareLayer(area, outW, outH);
+    changedWhole_ = dirty.whole();
+    changed_.clear();
     if (dirty.whole()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         fillBars(area, outW, outH);
@@ -668,8 +670,9 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     } else {
         // Each changed part drawn as the whole frame would draw it there.
         for (const PixelRect& r : dirty.rects()) {
-            if (drawOverUnder(r)) continue;
             const SDL_Rect clip{r.x, r.y, r.w, r.h};
+            changed_.push_back(clip);
+            if (drawOverUnder(r)) continue;
             SDL_RenderSetClipRect(renderer_, &clip);
             paintArea(clip);
             issue(&r);

@@ -69,6 +69,11 @@ public:
     /// either way.
     void setWarmsAhead(bool on) { warmsAhead_ = on; }
 
+    /// Where the last frame drawn changed the window, for a present of just
+    /// that (the software renderer draws into the window's own pixels):
+    /// null when it changed as a whole, else the rectangles, maybe none.
+    const std::vector<SDL_Rect>* changedRects() const { return changedWhole_ ? nullptr : &changed_; }
+
     /// Forgets every texture; needed when the renderer has lost them.
     void dropCaches();
 
@@ -298,6 +303,8 @@ private:
     // Renderers that lose the window's pixels at a present (GPU ones) draw
     // into this instead and copy it out whole.
     bool keepsPixels_ = false;
+    bool changedWhole_ = true;
+    std::vector<SDL_Rect> changed_;
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
     // A stretched copy cut by a clip samples its picture a little

@@ -206,7 +206,7 @@ void SdlRenderer::warmAhead(Scene* scene) {
     warmDue_ = false;
     Node& root = scene->root();
     std::vector<Job> wanted;
-    warmFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, false, wanted);
+    warmFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, false, false, wanted);
     std::set<BakeKey> keys;
     for (const Job& job : wanted) keys.insert(job.key);
     // What was warmed for poses the screen no longer has (a tile turned
@@ -244,13 +244,15 @@ void SdlRenderer::warmAhead(Scene* scene) {
     }
 }
 
-void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs) {
+void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, bool popup,
+                           std::vector<Job>& jobs) {
     // A node on the move has no pose to warm yet.
     if (!node.tweens.empty()) return;
     hidden = hidden || !node.isShown();
     tappable = tappable || node.button.has_value();
     // A hidden popup waits shrunk to nothing, and pops in to its own size.
     const bool shrunk = hidden && node.scale.x == 0 && node.scale.y == 0;
+    popup = popup || shrunk;
     const Affine2 world = parent * (shrunk ? placed(node.position, Vec3{1, 1, 1}, node.rotation) : localTransform(node));
     const std::string* name = pictureOf(node);
     const float alpha = (node.sprite ? node.sprite->tint.a : 1.0f) * (node.button ? node.button->defaultColor.a : 1.0f);
@@ -260,18 +262,18 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
         const Placement p = decompose(world);
         const Pose pose = poseOf(a, p);
         // As drawPicture would draw it: no picture for a plain colour, and
-        // only small ones (tiles, not backdrops).
+        // only small ones (tiles, not backdrops) but for a popup's.
         if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
-            pose.ew >= 1 && pose.eh >= 1) {
+            pose.ew >= 1 && pose.eh >= 1 && (popup || keepsUpright(pose.ew, pose.eh))) {
             // The raster a picture is drawn from when it first shows, and
             // while it turns or grows in (a dialog's panel as well).
             Job raster;
             raster.key = BakeKey{*name, pose.pw, pose.ph, -1};
             raster.art = &a;
             jobs.push_back(std::move(raster));
-            // The bake the next frame draws it from, unless it will spin;
-            // larger ones are baked ahead while they grow in.
-            if (hidden && !node.spin && p.scaleX > 0 && p.scaleY > 0 && keepsUpright(pose.ew, pose.eh)) {
+            // The bake the next frame draws it from, unless it will spin or
+            // pop in (it is baked ahead while it grows).
+            if (hidden && !popup && !node.spin && p.scaleX > 0 && p.scaleY > 0) {
                 Job bake;
                 bake.key = BakeKey{*name, pose.ew, pose.eh, pose.quarter};
                 bake.art = &a;
@@ -279,7 +281,7 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
             }
         }
     }
-    for (auto& child : node.children()) warmFrom(*child, world, hidden, tappable, jobs);
+    for (auto& child : node.children()) warmFrom(*child, world, hidden, tappable, popup, jobs);
 }
 
 void SdlRenderer::queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs) {

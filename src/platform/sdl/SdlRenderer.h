@@ -441,7 +441,9 @@ private:
     // upright rasters of visible ones a tap can turn. Nothing changes in
     // what a frame draws, only where the pictures were made.
     void warmAhead(Scene* scene);
-    void warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs);
+    // `popup`: under a hidden popup shrunk to nothing, whose pictures are
+    // warmed whatever their size.
+    void warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, bool popup, std::vector<Job>& jobs);
     // Adds job `key` to the warming unless it is made, asked for or past
     // the warming's budget.
     void queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs);

@@ -12,6 +12,7 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     rasterised_ = 0;
 #ifdef __EMSCRIPTEN__
     // The browser build runs on one thread.
+    (void)scene;
     (void)forCapture;
 #else
     if (!scene || (!opened_ && rasterisedBefore_ < 2)) return;

@@ -119,7 +119,7 @@ struct SdlRenderer::Ahead {
     std::deque<Job> later;  // warming
     std::vector<Job> done;
     std::vector<BakeKey> running;  // the job on the pool now
-    bool queued = false;           // a task for the next job is with the pool
+    bool kicked = false;           // a task for the next job is with the pool
     // Keys queued, being baked, done or waiting in ready_, and those of
     // them that are warming, with the bytes they will take; the renderer's
     // thread only.
@@ -165,12 +165,12 @@ struct SdlRenderer::Ahead {
     // Has the pool do the next job, unless it has been asked to already;
     // the mutex is held.
     static void kick(const std::shared_ptr<Ahead>& ahead, WorkerPool& pool) {
-        if (ahead->queued || (ahead->todo.empty() && ahead->later.empty())) return;
-        ahead->queued = pool.run([ahead, &pool] { ahead->next(ahead, pool); });
+        if (ahead->kicked || (ahead->todo.empty() && ahead->later.empty())) return;
+        ahead->kicked = pool.run([ahead, &pool] { ahead->next(ahead, pool); });
     }
     void next(const std::shared_ptr<Ahead>& self, WorkerPool& pool) {
         std::unique_lock lock(mutex);
-        queued = false;
+        kicked = false;
         if (todo.empty() && later.empty()) return;
         std::deque<Job>& from = todo.empty() ? later : todo;
         Job job = std::move(from.front());

@@ -17,14 +17,12 @@ Affine2 Affine2::operator*(const Affine2& m) const {
 
 Vec3 Affine2::apply(float x, float y) const { return Vec3{a * x + c * y + tx, b * x + d * y + ty, 0}; }
 
-namespace {
 Affine2 placed(const Vec3& position, const Vec3& scale, float rotation) {
     float r = rotation * kDegToRad;
     float cs = std::cos(r), sn = std::sin(r);
     // T * R * S: the columns are the rotated axes stretched by the scale.
     return Affine2{cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, position.x, position.y};
 }
-}  // namespace
 
 Affine2 localTransform(const Node& node) { return placed(node.position, node.scale, node.rotation); }
 

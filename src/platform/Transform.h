@@ -25,6 +25,10 @@ struct Affine2 {
     Vec3 apply(float x, float y) const;
 };
 
+/// The map of a node at `position`, turned by `rotation` degrees
+/// counter-clockwise and scaled by `scale`.
+Affine2 placed(const Vec3& position, const Vec3& scale, float rotation);
+
 /// A node's own map: translate by position, rotate by rotation degrees
 /// counter-clockwise, then scale.
 Affine2 localTransform(const Node& node);

@@ -514,6 +514,20 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
              if (frame == 170) app.tapPath("board/cell16");
              if (frame == 210) app.tapPath("hud/pause");
          }},
+        // A level played to its win: a hint first, then the fewest answer
+        // tap by tap, the bloom, the shade and the completion dialog
+        // growing in over the board, and the dialog at rest.
+        {"a win 360x640", 360, 640, 420, -1, [](HeadlessGame& g) { g.openLevel(1, 5); },
+         [](App& app, int frame) {
+             auto* game = findComponent<GameScript>(app.scene()->root());
+             if (!game) return;
+             if (frame == 20) app.tapPath("hud/hint");
+             const int tap = (frame - 120) / 20;
+             if (frame >= 120 && (frame - 120) % 20 == 0 && game->fewestTapsKnown() &&
+                 tap < static_cast<int>(game->fewestAnswer().size()))
+                 app.tapPath("board/cell" + std::to_string(game->fewestAnswer()[static_cast<std::size_t>(tap)]));
+             if (frame == 419) EXPECT_TRUE(app.scene()->root().findPath("dialogs/complete")->isDrawn()) << "not won";
+         }},
         {"menus", 720, 1280, 200, -1, [](HeadlessGame& g) { g.app->openScene("MenuScene"); },
          [](App& app, int frame) {
              if (frame == 5) app.tapPath("terms/accept");
@@ -528,9 +542,9 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         App& app = *game.app;
         c.open(game);
 
-        Canvas changed(game.fo), whole(game.fo);
+        Canvas changed(game.fo), whole(game.fo), shown(game.fo);
         ASSERT_TRUE(changed.drawer && whole.drawer);
-        int worst = 0, framesCompared = 0;
+        int worst = 0, worstShown = 0, framesCompared = 0;
         for (int frame = 0; frame < c.frames; ++frame) {
             c.play(app, frame);
             if (frame == c.keptBy) {
@@ -541,10 +555,19 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
             whole.drawer->invalidate();
             whole.drawer->draw(app.scene());
             worst = std::max(worst, changed.differenceFrom(whole));
+            // The window as the player sees it: given only the rectangles
+            // the frame says it changed.
+            if (const std::vector<SDL_Rect>* rects = changed.drawer->changedRects()) {
+                for (SDL_Rect r : *rects) SDL_BlitSurface(changed.pixels, &r, shown.pixels, &r);
+            } else {
+                SDL_BlitSurface(changed.pixels, nullptr, shown.pixels, nullptr);
+            }
+            worstShown = std::max(worstShown, shown.differenceFrom(changed));
             ++framesCompared;
         }
         EXPECT_EQ(framesCompared, c.frames);
         EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
+        EXPECT_EQ(worstShown, 0) << "a present of the changed rectangles alone leaves stale pixels";
     }
 }
 

@@ -327,3 +327,40 @@ TEST(DrawMath, BakePlanStretchesOnlyUnevenScales) {
         }
     }
 }
+
+// The size a picture under a scale tween is made at: where the tweens
+// leave the node and its parents, whatever the curve passes through on the
+// way (a pop-in overshoots) and wherever it stands now.
+TEST(DrawMath, RestingTweenedScaleIsWhereTheTweensEnd) {
+    struct Case {
+        const char* name;
+        bool tweened;
+        Vec3 from, to;
+        Vec3 parentScale;
+        float expected;
+    };
+    const Case cases[] = {
+        {"no tween: nothing to make ahead", false, {}, {}, {1, 1, 1}, 0},
+        {"a pop-in from nothing", true, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, 1},
+        {"under a parent scaled twice", true, {0, 0, 0}, {1, 1, 1}, {2, 2, 1}, 2},
+        {"uneven: the longer axis", true, {1, 1, 1}, {0.5f, 1.5f, 1}, {1, 1, 1}, 1.5f},
+        {"mirrored parent counts by size", true, {0, 0, 0}, {1, 1, 1}, {-2, 2, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        Node parent;
+        parent.scale = c.parentScale;
+        Node& child = parent.addChild("child");
+        child.scale = c.from;
+        if (c.tweened) {
+            Tween t;
+            t.property = Tween::Property::Scale;
+            t.from = c.from;
+            t.to = c.to;
+            t.duration = 0.3f;
+            // Overshoots past the end before settling there.
+            t.curve = Curve{{{0, 0, 0, 1}, {0.7f, 1.2f, 1, 1}, {1, 1, 1, 0}}};
+            child.tweens.push_back(t);
+        }
+        EXPECT_NEAR(restingTweenedScale(child), c.expected, kEps) << c.name;
+    }
+}

@@ -25,6 +25,7 @@ add_library(tarnwell_sdl STATIC
   platform/sdl/SdlPictures.cpp
   platform/sdl/SdlPictureThreads.cpp
   platform/sdl/SdlKeptPixels.cpp
+  platform/sdl/WorkerPool.cpp
   platform/sdl/SdlServices.cpp
   platform/sdl/SdlFrontend.cpp
   platform/sdl/WebPlatform.cpp

@@ -269,4 +269,21 @@ float scaleBucket(float scale) {
     return std::exp2(steps / kStepsPerOctave);
 }
 
+float restingTweenedScale(const Node& node) {
+    float world = 1;
+    bool tweened = false;
+    for (const Node* n = &node; n; n = n->parent()) {
+        Vec3 rest = n->scale;
+        // The last step of each, as restingTransform takes it.
+        for (const Tween& t : n->tweens) {
+            if (t.property != Tween::Property::Scale) continue;
+            tweened = true;
+            const float k = t.curve.evaluate(1.0f);
+            rest = Vec3{t.from.x + (t.to.x - t.from.x) * k, t.from.y + (t.to.y - t.from.y) * k, rest.z};
+        }
+        world *= std::max(std::fabs(rest.x), std::fabs(rest.y));
+    }
+    return tweened ? world : 0;
+}
+
 }  // namespace tw

@@ -88,4 +88,10 @@ SvgSize rasterisedSize(const SvgSize& svg, int width, int height);
 /// only ever shrunk a little when drawn, never blown up blurry.
 float scaleBucket(float scale);
 
+/// The scale, along the longer axis, that the scale tweens running on
+/// `node` and its parents leave it at; 0 when none runs. A picture or text
+/// under a dialog growing in is made once at that size and scaled, frame
+/// after frame, from there.
+float restingTweenedScale(const Node& node);
+
 }  // namespace tw

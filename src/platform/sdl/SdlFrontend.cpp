@@ -136,6 +136,8 @@ SdlFrontend::SdlFrontend(const FrontendOptions& options) {
         return;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    softwareWindow_ = SDL_GetRendererInfo(renderer_, &info) == 0 && SDL_strcmp(info.name, "software") == 0;
     drawer_ = std::make_unique<SdlRenderer>(renderer_, options.artDir, options.fontPath, log_);
 }
 
@@ -313,8 +315,26 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
         share_->framePainted();
     }
     drawer_->draw(scene);
-    if (present) SDL_RenderPresent(renderer_);
+    if (present) presentChanges(capture);
     return true;
+}
+
+void SdlFrontend::presentChanges(bool whole) {
+    // The software renderer draws straight into the window's pixels; a
+    // present of the whole window would send every one of them to the X
+    // server each frame, where a turning fan changes a few hexagons. (A
+    // capture drew another frame first: what changed since the last
+    // present is not known then.)
+    const std::vector<SDL_Rect>* rects = drawer_->changedRects();
+    if (!softwareWindow_) {
+        SDL_RenderPresent(renderer_);
+    } else if (whole || !rects) {
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurface(window_);
+    } else if (!rects->empty()) {
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurfaceRects(window_, rects->data(), static_cast<int>(rects->size()));
+    }
 }
 
 bool SdlFrontend::step(App& app, double dt) {

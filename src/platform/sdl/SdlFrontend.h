@@ -101,9 +101,13 @@ private:
     // Draws (and presents, if asked) unless the frame would look exactly
     // like the last one drawn; true when it drew.
     bool drawAndPresent(App& app, bool present);
+    // Shows the frame just drawn: only what changed in it where the window
+    // keeps its pixels, or all of it when `whole`.
+    void presentChanges(bool whole);
 
     StderrLog log_;
     SDL_Window* window_ = nullptr;
+    bool softwareWindow_ = false;  // the software renderer draws into the window
     SDL_Renderer* renderer_ = nullptr;
     bool blocksOnInput_ = true;  // the video driver can wait for input
     std::unique_ptr<SdlRenderer> drawer_;

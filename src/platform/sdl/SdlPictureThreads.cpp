@@ -2,11 +2,6 @@
 
 #include <vector>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace tw {
 
@@ -17,12 +12,12 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     rasterised_ = 0;
 #ifdef __EMSCRIPTEN__
     // The browser build runs on one thread.
+    (void)scene;
     (void)forCapture;
 #else
     if (!scene || (!opened_ && rasterisedBefore_ < 2)) return;
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2 || rasterThreads_ == 0) return;
-    jobs_ = std::make_unique<Jobs>();
+    if (pool_.threads() == 0 || rasterThreads_ == 0) return;
+    jobs_ = std::make_shared<Jobs>();
     pass_ = Pass::Pictures;
     planSeen_.clear();
     planned_.clear();
@@ -37,14 +32,18 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
     // The largest first: they take longest, and the frame waits for the last.
     auto pixels = [](const Job& j) { return static_cast<long long>(std::get<1>(j.key)) * std::get<2>(j.key); };
     std::stable_sort(list.begin(), list.end(), [&](const Job& x, const Job& y) { return pixels(x) > pixels(y); });
-    const std::size_t workers = std::min<std::size_t>({list.size(), cores - 1, rasterThreads_});
-    Jobs& jobs = *jobs_;
+    const std::size_t workers = std::min<std::size_t>({list.size(), pool_.threads(), rasterThreads_});
+    // A task the pool comes to after the frame has taken every picture
+    // finds the list closed and leaves it.
     for (std::size_t i = 0; i < workers; ++i)
-        jobs.workers.emplace_back([&jobs] {
+        pool_.run([list = jobs_] {
+            Jobs& jobs = *list;
             std::unique_lock lock(jobs.mutex);
+            if (jobs.closed) return;
+            ++jobs.busy;
             for (;;) {
                 auto job = std::find_if(jobs.list.begin(), jobs.list.end(), [](const Job& j) { return j.state == 0; });
-                if (job == jobs.list.end()) return;
+                if (job == jobs.list.end()) break;
                 job->state = 1;
                 lock.unlock();
                 runJob(*job);
@@ -52,6 +51,8 @@ void SdlRenderer::plan(Scene* scene, bool forCapture) {
                 job->state = 2;
                 jobs.done.notify_all();
             }
+            --jobs.busy;
+            jobs.done.notify_all();
         });
     // Meanwhile the frame's new text is drawn here (the font is not safe to
     // share between threads), so that the frame then mostly waits for the
@@ -75,12 +76,13 @@ void SdlRenderer::bakeAheadFrom(Node& node, const Affine2& parent, bool moving, 
     const Affine2 world = parent * restingTransform(node);
     const std::string* name = pictureOf(node);
     if (moving && name && !name->empty() && ahead_->urgent() < kAheadMost) {
-        // The key drawPicture will bake it under once it stands still.
+        // The key drawPicture will bake it under once it stands still: a
+        // tile's at the end of its turn, a dialog's once it has grown in.
         const Art& a = art(*name);
         const Placement p = decompose(world);
         const Pose pose = poseOf(a, p);
         if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
-            pose.ew >= 1 && pose.eh >= 1 && p.scaleX > 0 && p.scaleY > 0 && keepsUpright(pose.ew, pose.eh))
+            pose.ew >= 1 && pose.eh >= 1 && p.scaleX > 0 && p.scaleY > 0)
             queueAhead(BakeKey{*name, pose.ew, pose.eh, pose.quarter}, a, jobs);
     }
     for (auto& child : node.children()) bakeAheadFrom(*child, world, moving, jobs);
@@ -100,7 +102,8 @@ bool SdlRenderer::drewBefore(const std::string& name) const {
 }
 
 void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) {
-    if (baked_.count(key)) return;
+    const auto& [name, w, h, quarter] = key;
+    if (quarter < 0 ? rasters_.count(std::make_pair(name, w)) != 0 : baked_.count(key) != 0) return;
     if (ahead_->warm.count(key)) {
         // Being warmed, or waiting for the worker to find the time.
         ahead_->hurry(key);
@@ -108,48 +111,41 @@ void SdlRenderer::queueAhead(BakeKey key, const Art& a, std::vector<Job>& jobs) 
     }
     if (ahead_->urgent() >= kAheadMost || !ahead_->asked.insert(key).second) return;
     Job job;
-    job.key = std::move(key);
+    job.key = key;
     job.art = &a;
     // The worker turns its own copy: the kept one may go meanwhile.
-    const auto& [name, w, h, quarter] = job.key;
-    if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    if (quarter >= 0)
+        if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    job.keepUpright = keepsUpright(w, h);
     jobs.push_back(std::move(job));
 }
 
 bool SdlRenderer::startAhead() {
-#ifdef __EMSCRIPTEN__
-    return false;
-#else
     if (ahead_) return true;
-    if (!bakesAhead_ || std::thread::hardware_concurrency() < 2) return false;
-    ahead_ = std::make_unique<Ahead>();
-    // Warming gets threads of its own where there are cores to spare (the
-    // renderer's thread and the bakes' keep theirs); else the one worker
-    // warms when it has no bake to do.
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned warmers = cores >= 4 ? std::min<unsigned>(kWarmThreads, cores - 2) : 0;
-    ahead_->workers.emplace_back([ahead = ahead_.get(), warmers] { ahead->run(warmers == 0); });
-    for (unsigned i = 0; i < warmers; ++i)
-        ahead_->workers.emplace_back([ahead = ahead_.get()] {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
-            // Warming is for spare time: on a busy machine the frame's own
-            // thread goes first.
-            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kWarmNice);
-#endif
-            ahead->run(true);
-        });
+    if (!bakesAhead_ || pool_.threads() == 0) return false;
+    ahead_ = std::make_shared<Ahead>();
     return true;
-#endif
 }
 
 void SdlRenderer::sendAhead(std::vector<Job>& jobs) {
     if (jobs.empty()) return;
-    {
-        std::lock_guard lock(ahead_->mutex);
-        for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
-    }
+    std::lock_guard lock(ahead_->mutex);
+    for (Job& job : jobs) ahead_->todo.push_back(std::move(job));
     jobs.clear();
-    ahead_->wake.notify_all();
+    Ahead::kick(ahead_, pool_);
+}
+
+void SdlRenderer::stopAhead() {
+    if (!ahead_) return;
+    // The bake on the pool now reads this renderer's art: it is waited for.
+    std::unique_lock lock(ahead_->mutex);
+    for (std::deque<Job>* queue : {&ahead_->todo, &ahead_->later}) {
+        for (Job& job : *queue) Ahead::free(job);
+        queue->clear();
+    }
+    ahead_->finished.wait(lock, [this] { return ahead_->running.empty(); });
+    lock.unlock();
+    ahead_.reset();
 }
 
 void SdlRenderer::takeAhead() {
@@ -211,7 +207,7 @@ void SdlRenderer::warmAhead(Scene* scene) {
     warmDue_ = false;
     Node& root = scene->root();
     std::vector<Job> wanted;
-    warmFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, false, wanted);
+    warmFrom(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false, false, false, wanted);
     std::set<BakeKey> keys;
     for (const Job& job : wanted) keys.insert(job.key);
     // What was warmed for poses the screen no longer has (a tile turned
@@ -245,16 +241,20 @@ void SdlRenderer::warmAhead(Scene* scene) {
     {
         std::lock_guard lock(ahead_->mutex);
         for (Job& job : jobs) ahead_->later.push_back(std::move(job));
+        Ahead::kick(ahead_, pool_);
     }
-    ahead_->wake.notify_all();
 }
 
-void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs) {
+void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, bool popup,
+                           std::vector<Job>& jobs) {
     // A node on the move has no pose to warm yet.
     if (!node.tweens.empty()) return;
     hidden = hidden || !node.isShown();
     tappable = tappable || node.button.has_value();
-    const Affine2 world = parent * localTransform(node);
+    // A hidden popup waits shrunk to nothing, and pops in to its own size.
+    const bool shrunk = hidden && node.scale.x == 0 && node.scale.y == 0;
+    popup = popup || shrunk;
+    const Affine2 world = parent * (shrunk ? placed(node.position, Vec3{1, 1, 1}, node.rotation) : localTransform(node));
     const std::string* name = pictureOf(node);
     const float alpha = (node.sprite ? node.sprite->tint.a : 1.0f) * (node.button ? node.button->defaultColor.a : 1.0f);
     // Visible pictures that no tap can turn are drawn as they are now.
@@ -263,17 +263,18 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
         const Placement p = decompose(world);
         const Pose pose = poseOf(a, p);
         // As drawPicture would draw it: no picture for a plain colour, and
-        // only small ones (tiles, not backdrops).
+        // only small ones (tiles, not backdrops) but for a popup's.
         if (!a.missing && !(a.solid && std::fabs(p.angle) < 1e-3f) && pose.sx >= 1e-3f && pose.sy >= 1e-3f &&
-            pose.ew >= 1 && pose.eh >= 1 && keepsUpright(pose.ew, pose.eh)) {
+            pose.ew >= 1 && pose.eh >= 1 && (popup || keepsUpright(pose.ew, pose.eh))) {
             // The raster a picture is drawn from when it first shows, and
-            // while it turns.
+            // while it turns or grows in (a dialog's panel as well).
             Job raster;
             raster.key = BakeKey{*name, pose.pw, pose.ph, -1};
             raster.art = &a;
             jobs.push_back(std::move(raster));
-            // The bake the next frame draws it from, unless it will spin.
-            if (hidden && !node.spin && p.scaleX > 0 && p.scaleY > 0) {
+            // The bake the next frame draws it from, unless it will spin or
+            // pop in (it is baked ahead while it grows).
+            if (hidden && !popup && !node.spin && p.scaleX > 0 && p.scaleY > 0) {
                 Job bake;
                 bake.key = BakeKey{*name, pose.ew, pose.eh, pose.quarter};
                 bake.art = &a;
@@ -281,7 +282,7 @@ void SdlRenderer::warmFrom(Node& node, const Affine2& parent, bool hidden, bool 
             }
         }
     }
-    for (auto& child : node.children()) warmFrom(*child, world, hidden, tappable, jobs);
+    for (auto& child : node.children()) warmFrom(*child, world, hidden, tappable, popup, jobs);
 }
 
 void SdlRenderer::queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs) {
@@ -301,11 +302,12 @@ void SdlRenderer::queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs) {
     ahead_->warm.emplace(key, bytes);
     ahead_->warmBytes += bytes;
     Job job;
-    job.key = std::move(key);
+    job.key = key;
     job.art = &a;
     job.warmFor = screens_;
     if (quarter >= 0)
         if (SDL_Surface* upright = keptUpright(name, w, h)) job.upright = SDL_DuplicateSurface(upright);
+    job.keepUpright = keepsUpright(w, h);
     jobs.push_back(std::move(job));
 }
 
@@ -462,7 +464,11 @@ bool SdlRenderer::awaitJob(const BakeKey& key) {
 
 void SdlRenderer::finishJobs() {
     if (!jobs_) return;
-    for (std::thread& t : jobs_->workers) t.join();
+    {
+        std::unique_lock lock(jobs_->mutex);
+        jobs_->closed = true;
+        jobs_->done.wait(lock, [this] { return jobs_->busy == 0; });
+    }
     // Pictures the frame did not take after all.
     for (Job& job : jobs_->list) {
         if (job.surface) SDL_FreeSurface(job.surface);

@@ -289,7 +289,7 @@ SDL_Surface* SdlRenderer::bakeSurface(const Art& a, int pixelWidth, int pixelHei
     return solid;
 }
 
-SdlRenderer::Pose SdlRenderer::poseOf(const Art& a, const Placement& p) const {
+SdlRenderer::Pose SdlRenderer::poseOf(const Art& a, const Placement& p, float rests) const {
     Pose pose;
     pose.sx = std::fabs(p.scaleX) * box_.scale;
     pose.sy = std::fabs(p.scaleY) * box_.scale;
@@ -298,7 +298,7 @@ SdlRenderer::Pose SdlRenderer::poseOf(const Art& a, const Placement& p) const {
     pose.quarter = static_cast<int>(std::lround(p.angle * 4)) % 1440;
     if (pose.quarter < 0) pose.quarter += 1440;
     // One uniform rasterising scale; an uneven stretch is left to the blit.
-    float k = scaleBucket(std::max(pose.sx, pose.sy));
+    float k = scaleBucket(rests > 0 ? rests * box_.scale : std::max(pose.sx, pose.sy));
     k = std::min(k, kMaxRasterSide / std::max(a.size.width, a.size.height));
     pose.pw = std::max(1, static_cast<int>(std::lround(a.size.width * k)));
     pose.ph = std::max(1, static_cast<int>(std::lround(a.size.height * k)));

@@ -46,7 +46,7 @@ std::uint64_t SdlRenderer::DrawOp::key() const {
 
 SdlRenderer::~SdlRenderer() {
     finishJobs();
-    ahead_.reset();
+    stopAhead();
     dropReady();
     dropCaches();
     if (font_) TTF_CloseFont(font_);
@@ -80,12 +80,13 @@ Letterbox SdlRenderer::letterbox() const {
     return tw::letterbox(w, h, safe_);
 }
 
-void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node) {
+void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, const Color& tint, float rests,
+                              const Node* node) {
     if (pass_ == Pass::Texts || name.empty() || tint.a <= 0) return;
     const Art& a = art(name);
     if (a.missing) return;
     Placement p = decompose(world);
-    const Pose pose = poseOf(a, p);
+    const Pose pose = poseOf(a, p, rests);
     const float sx = pose.sx, sy = pose.sy;
     if (sx < 1e-3f || sy < 1e-3f) return;
     Vec3 c = box_.toPixel(p.x, p.y);
@@ -117,7 +118,10 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
             auto last = drawnBefore_.find(node);
             settles = last == drawnBefore_.end() || !last->second;
         }
-        const bool steady = settles || seenBefore_.count(key) != 0 || seen.count(key) != 0;
+        // A picture the worker has baked, or is baking, for the pose a tween
+        // ends in is drawn from that bake as soon as it stands still there.
+        const bool steady = settles || seenBefore_.count(key) != 0 || seen.count(key) != 0 ||
+                            (still && ahead_ && ahead_->asked.count(key) != 0);
         seen.insert(key);
         // Shown for the first time and standing still: the next frame drawn
         // will bake it, so the worker starts on it now.
@@ -142,7 +146,7 @@ void SdlRenderer::drawPicture(const std::string& name, const Affine2& world, con
     record(r->texture, SDL_FRect{c.x - w / 2, c.y - h / 2, w, h}, &p, tint, SDL_BLENDMODE_BLEND, &r->ink);
 }
 
-void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
+void SdlRenderer::drawLabel(const Label& label, const Affine2& world, float rests) {
     if (pass_ == Pass::Pictures) return;
     if (!font_ || label.text.empty() || label.color.a <= 0) return;
     Placement p = decompose(world);
@@ -152,10 +156,10 @@ void SdlRenderer::drawLabel(const Label& label, const Affine2& world) {
     float wanted = label.size * k;
     if (wanted < 1 || sx < 1e-3f || sy < 1e-3f) return;
     // Small text at its exact pixel size (hinting matters there); larger
-    // text in the same buckets as pictures, so a growing caption does not
-    // make a texture per frame.
-    int px = wanted <= 32 ? static_cast<int>(std::ceil(wanted))
-                          : static_cast<int>(std::lround(scaleBucket(wanted)));
+    // text in the same buckets as pictures. Text that a tween scales is made
+    // at the size it comes to rest at, and scaled from there meanwhile.
+    const float made = rests > 0 ? label.size * rests * box_.scale : wanted;
+    int px = made <= 32 ? static_cast<int>(std::ceil(made)) : static_cast<int>(std::lround(scaleBucket(made)));
     px = std::min(px, 512);
     // The wrap width in the rendered font's pixels; text drawn at a bucketed
     // size is scaled afterwards, so the lines break where they would at the
@@ -606,13 +610,15 @@ void SdlRenderer::collect(Scene* scene, bool forCapture) {
     visitDrawn(scene->root(), [&](Node& n, const Affine2& world) {
         if (!n.tweens.empty()) tweening_ = true;
         if (forCapture && leftOutOfCaptures(n)) return;
-        if (n.texture) drawPicture(n.texture->name, world, n.texture->tint);
+        if (!n.texture && !n.sprite && !n.button && !n.label) return;
+        const float rests = restingTweenedScale(n);
+        if (n.texture) drawPicture(n.texture->name, world, n.texture->tint, rests);
         Color buttonTint;
         if (n.button) buttonTint = &n == pressed_ ? n.button->pressedColor : n.button->defaultColor;
-        if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint), &n);
+        if (n.sprite) drawPicture(n.sprite->name, world, multiply(n.sprite->tint, buttonTint), rests, &n);
         else if (n.button && !n.button->normalSprite.empty())
-            drawPicture(n.button->normalSprite, world, buttonTint, &n);
-        if (n.label) drawLabel(*n.label, world);
+            drawPicture(n.button->normalSprite, world, buttonTint, rests, &n);
+        if (n.label) drawLabel(*n.label, world, rests);
     });
 }
 
@@ -652,6 +658,8 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     if (target) SDL_SetRenderTarget(renderer_, target);
     const DirtyRects dirty = changes(PixelRect{area.x, area.y, area.w, area.h}, outW, outH);
     prepareLayer(area, outW, outH);
+    changedWhole_ = dirty.whole();
+    changed_.clear();
     if (dirty.whole()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         fillBars(area, outW, outH);
@@ -662,8 +670,9 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     } else {
         // Each changed part drawn as the whole frame would draw it there.
         for (const PixelRect& r : dirty.rects()) {
-            if (drawOverUnder(r)) continue;
             const SDL_Rect clip{r.x, r.y, r.w, r.h};
+            changed_.push_back(clip);
+            if (drawOverUnder(r)) continue;
             SDL_RenderSetClipRect(renderer_, &clip);
             paintArea(clip);
             issue(&r);

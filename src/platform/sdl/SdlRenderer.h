@@ -25,6 +25,7 @@
 #include "platform/Services.h"
 #include "platform/DirtyRects.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/WorkerPool.h"
 
 namespace tw {
 
@@ -67,6 +68,11 @@ public:
     /// default, where pictures are baked ahead); the pixels are the same
     /// either way.
     void setWarmsAhead(bool on) { warmsAhead_ = on; }
+
+    /// Where the last frame drawn changed the window, for a present of just
+    /// that (the software renderer draws into the window's own pixels):
+    /// null when it changed as a whole, else the rectangles, maybe none.
+    const std::vector<SDL_Rect>* changedRects() const { return changedWhole_ ? nullptr : &changed_; }
 
     /// Forgets every texture; needed when the renderer has lost them.
     void dropCaches();
@@ -178,10 +184,12 @@ private:
     // `quarterDegrees` / 4 degrees counter-clockwise, ready for a plain
     // one-to-one copy; null while only listing pictures.
     const Baked* baked(const std::string& name, const Art& a, int pixelWidth, int pixelHeight, int quarterDegrees);
-    // Draws picture `name` at its SVG size under `world`, tinted.
+    // Draws picture `name` at its SVG size under `world`, tinted; `rests`
+    // is the scale running tweens leave it at (0: none runs).
     // `node` is the one it belongs to, when it is a sprite.
-    void drawPicture(const std::string& name, const Affine2& world, const Color& tint, const Node* node = nullptr);
-    void drawLabel(const Label& label, const Affine2& world);
+    void drawPicture(const std::string& name, const Affine2& world, const Color& tint, float rests,
+                     const Node* node = nullptr);
+    void drawLabel(const Label& label, const Affine2& world, float rests);
     // True (and `a` marked) when the picture is one opaque colour.
     static bool findSolid(Art& a);
     /// The cached texture of `words` at font size `px`, wrapped at wrapPx
@@ -271,7 +279,9 @@ private:
         int ew = 0, eh = 0, quarter = 0;
         int pw = 0, ph = 0;
     };
-    Pose poseOf(const Art& a, const Placement& p) const;
+    // While tweens scale it, its raster is that of the scale they leave it
+    // at, `rests` (0: none runs): made once, not at each step.
+    Pose poseOf(const Art& a, const Placement& p, float rests = 0) const;
     // The picture a node shows: its sprite's, or its button's own.
     static const std::string* pictureOf(const Node& node);
     // The kept upright raster of a picture at that size, or null.
@@ -293,6 +303,8 @@ private:
     // Renderers that lose the window's pixels at a present (GPU ones) draw
     // into this instead and copy it out whole.
     bool keepsPixels_ = false;
+    bool changedWhole_ = true;
+    std::vector<SDL_Rect> changed_;
     SDL_Texture* canvas_ = nullptr;
     int canvasW_ = 0, canvasH_ = 0;
     // A stretched copy cut by a clip samples its picture a little
@@ -351,10 +363,13 @@ private:
         std::vector<Job> list;
         std::mutex mutex;
         std::condition_variable done;
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> workers;
+        std::size_t busy = 0;  // the pool's threads on this list now
+        bool closed = false;   // the frame has taken what it needs
     };
-    std::unique_ptr<Jobs> jobs_;
+    // The threads that rasterise a frame's new pictures and bake ahead;
+    // declared before the work it is given, so that it outlives it.
+    WorkerPool pool_;
+    std::shared_ptr<Jobs> jobs_;
     // A few large pictures (the backdrop, a panel) set the time: more
     // threads than these would wait.
     std::size_t rasterThreads_ = 4;
@@ -386,14 +401,14 @@ private:
     // so that a tile coming to rest finds its picture at the new angle
     // ready. Not in the browser build, which has one thread.
     struct Ahead;
-    std::unique_ptr<Ahead> ahead_;
+    std::shared_ptr<Ahead> ahead_;
     struct Ready {
         Job job;
         std::uint64_t since = 0;  // the frame it arrived in
     };
     std::map<BakeKey, Ready> ready_;  // baked ahead, not yet drawn
     bool tweening_ = false;           // this frame's drawn tree has running tweens
-    // Queues the bakes of the small pictures under running tweens, at rest.
+    // Queues the bakes of the pictures under running tweens, at rest.
     void bakeAhead(Scene* scene);
     void bakeAheadFrom(Node& node, const Affine2& parent, bool moving, std::vector<Job>& jobs);
     // Adds the bake of `key` to `jobs` unless it is done, asked for or too
@@ -403,6 +418,8 @@ private:
     bool startAhead();
     // Hands `jobs` to the worker.
     void sendAhead(std::vector<Job>& jobs);
+    // Drops what is queued ahead and waits for the bake under way.
+    void stopAhead();
     // No tween or spin moves the node or any of its parents.
     static bool standsStill(const Node& node);
     // The last frame drew picture `name`, under any key.
@@ -424,7 +441,9 @@ private:
     // upright rasters of visible ones a tap can turn. Nothing changes in
     // what a frame draws, only where the pictures were made.
     void warmAhead(Scene* scene);
-    void warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, std::vector<Job>& jobs);
+    // `popup`: under a hidden popup shrunk to nothing, whose pictures are
+    // warmed whatever their size.
+    void warmFrom(Node& node, const Affine2& parent, bool hidden, bool tappable, bool popup, std::vector<Job>& jobs);
     // Adds job `key` to the warming unless it is made, asked for or past
     // the warming's budget.
     void queueWarm(BakeKey key, const Art& a, std::vector<Job>& jobs);

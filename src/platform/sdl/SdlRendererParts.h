@@ -40,10 +40,6 @@ constexpr std::size_t kAheadMost = 48;
 // than this many bytes, are queued or waiting at once.
 constexpr std::size_t kWarmMost = 96;
 constexpr std::size_t kWarmBytes = kCacheBytes / 2;
-// Threads that warm, beside the one that bakes for tiles coming to rest.
-constexpr unsigned kWarmThreads = 2;
-// How much less of the processor they ask for than the frame's thread.
-constexpr int kWarmNice = 10;
 
 inline Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -108,23 +104,22 @@ std::size_t dropIf(Cache& cache, Pick drop) {
 namespace tw {
 
 
-// A worker thread that bakes, ahead of the frame that needs them, the
-// pictures that will be drawn still: those the running tweens come to rest
-// with (a tile at the end of its turn), and those a frame showed for the
-// first time, which the next frame drawn bakes. That frame then takes them
-// whole from a finished surface instead of rasterising and turning them.
-// Warming a still screen (SdlRenderer::warmAhead) is done by threads of its
-// own, so that a tile coming to rest never waits behind it; they help with
-// the bakes too when there is no warming left.
+// The bakes, ahead of the frame that needs them, of the pictures that will
+// be drawn still: those the running tweens come to rest with (a tile at the
+// end of its turn), and those a frame showed for the first time, which the
+// next frame drawn bakes. That frame then takes them whole from a finished
+// surface instead of rasterising and turning them. The pool does one bake
+// at a time, each a task of its own, so that a frame's own pictures never
+// wait long behind them; the warming of a still screen
+// (SdlRenderer::warmAhead) comes after every bake.
 struct SdlRenderer::Ahead {
     std::mutex mutex;
-    std::condition_variable wake, finished;
+    std::condition_variable finished;
     std::deque<Job> todo;
     std::deque<Job> later;  // warming
     std::vector<Job> done;
-    std::vector<BakeKey> running;  // the jobs on the threads now
-    bool stop = false;
-    std::vector<std::thread> workers;  // the first never takes warming
+    std::vector<BakeKey> running;  // the job on the pool now
+    bool kicked = false;           // a task for the next job is with the pool
     // Keys queued, being baked, done or waiting in ready_, and those of
     // them that are warming, with the bytes they will take; the renderer's
     // thread only.
@@ -158,29 +153,36 @@ struct SdlRenderer::Ahead {
             if (!job.surface) job.error = SDL_GetError();
             return;
         }
-        // The job owns its copy of a kept upright raster, if it had one.
+        // The job owns its copy of a kept upright raster, if it had one;
+        // else it makes one to keep when the picture is small (a tile's).
         SDL_Surface* made = nullptr;
-        job.surface = bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright, job.upright ? nullptr : &made);
+        job.surface = bakeSurface(*job.art, w, h, quarter, job.opaque, job.upright,
+                                  job.upright || !job.keepUpright ? nullptr : &made);
         if (job.upright) SDL_FreeSurface(job.upright);
         job.upright = made;
         job.keepUpright = made != nullptr;
     }
-    void run(bool warms) {
+    // Has the pool do the next job, unless it has been asked to already;
+    // the mutex is held.
+    static void kick(const std::shared_ptr<Ahead>& ahead, WorkerPool& pool) {
+        if (ahead->kicked || (ahead->todo.empty() && ahead->later.empty())) return;
+        ahead->kicked = pool.run([ahead, &pool] { ahead->next(ahead, pool); });
+    }
+    void next(const std::shared_ptr<Ahead>& self, WorkerPool& pool) {
         std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return stop || !todo.empty() || (warms && !later.empty()); });
-            if (stop) return;
-            std::deque<Job>& from = todo.empty() ? later : todo;
-            Job job = std::move(from.front());
-            from.pop_front();
-            running.push_back(job.key);
-            lock.unlock();
-            bake(job);
-            lock.lock();
-            running.erase(std::find(running.begin(), running.end(), job.key));
-            done.push_back(std::move(job));
-            finished.notify_all();
-        }
+        kicked = false;
+        if (todo.empty() && later.empty()) return;
+        std::deque<Job>& from = todo.empty() ? later : todo;
+        Job job = std::move(from.front());
+        from.pop_front();
+        running.push_back(job.key);
+        lock.unlock();
+        bake(job);
+        lock.lock();
+        running.erase(std::find(running.begin(), running.end(), job.key));
+        done.push_back(std::move(job));
+        finished.notify_all();
+        kick(self, pool);
     }
     bool runs(const BakeKey& key) const { return std::find(running.begin(), running.end(), key) != running.end(); }
     // Nothing queued and nothing on a thread.
@@ -209,12 +211,6 @@ struct SdlRenderer::Ahead {
         return true;
     }
     ~Ahead() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        wake.notify_all();
-        for (std::thread& worker : workers) worker.join();
         for (Job& job : todo) free(job);
         for (Job& job : later) free(job);
         for (Job& job : done) free(job);

@@ -10,6 +10,7 @@
 #include "design/Limits.h"
 #include "platform/Json.h"
 #include "solve/Solver.h"
+#include "support/TempDir.h"
 #include "tools/levelcheck/SolveCore.h"
 
 namespace tw::design {
@@ -66,8 +67,8 @@ TEST(Generator, MakesTheGoldenLevels) {
 // no island, no unsafe limit), and its answer wins through the game's flow
 // within the level's own limit.
 TEST(Generator, GivesProvenLevelsThatLintClean) {
-    const auto dir = std::filesystem::temp_directory_path() / "tarnwell-generator-test";
-    std::filesystem::create_directories(dir);
+    const testing_support::TempDir temp("generator");
+    const std::filesystem::path& dir = temp.path();
     std::set<std::uint64_t> seen;
     for (const std::string& kind : levelKinds())
         for (int section = 1; section <= 4; ++section) {

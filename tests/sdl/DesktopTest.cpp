@@ -135,8 +135,8 @@ TEST(DesktopShare, CaptureLeavesToastsOut) {
     });
     app.openScene("Toast");
 
-    const fs::path path = fs::temp_directory_path() / "tarnwell-capture-toast.png";
-    fs::remove(path);
+    const testing_support::TempDir temp("capture-toast");
+    const fs::path path = temp.path() / "capture.png";
     bool written = false;
     app.share().capture(path.string(), [&](bool ok) { written = ok; });
     frontend.step(app, 1.0f / 60.0f);

@@ -308,9 +308,8 @@ TEST(LevelcheckErrors, BadInputIsOneLineOnStderrAndStatus2) {
 // Numbered files in a folder, each linting clean, and the same level on the
 // standard output from the same seed.
 TEST(LevelcheckGenerate, WritesNumberedLevelsThatLintClean) {
-    const auto dir = std::filesystem::temp_directory_path() / "tarnwell-levelcheck-generate";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testing_support::TempDir temp("levelcheck-generate");
+    const std::filesystem::path& dir = temp.path();
     const Outcome made = run({"generate", "--section", "2", "--seed", "3", "--count", "2", "--limit", "moves",
                               "--out", dir.string(), "--name", "lv2_5"});
     EXPECT_EQ(made.status, 0) << made.err;

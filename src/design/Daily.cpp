@@ -56,9 +56,7 @@ LevelSpec dailySpec(const Date& date) {
     spec.limit = d.limit;
     spec.tapsLo = d.tapsLo;
     spec.tapsHi = d.tapsHi;
-    spec.maxArrangements = 1;
-    spec.noSearch = true;
-    spec.noLabour = true;
+    askForInsight(spec);
     spec.lossLo = d.lossLo;
     spec.lossHi = d.lossHi;
     return spec;

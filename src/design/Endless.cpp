@@ -75,11 +75,7 @@ LevelSpec endlessSpec(int difficulty) {
     spec.tapsHi = d.tapsHi;
     spec.insightLo = d.insightLo;
     spec.insightHi = d.insightHi;
-    // As the shipped set and the daily level: one idea to find, found
-    // without guessing, and no taps that are only work.
-    spec.maxArrangements = 1;
-    spec.noSearch = true;
-    spec.noLabour = true;
+    askForInsight(spec);
     return spec;
 }
 

@@ -843,6 +843,12 @@ const std::vector<std::string>& levelKinds() {
     return kinds;
 }
 
+void askForInsight(LevelSpec& spec) {
+    spec.maxArrangements = 1;
+    spec.noSearch = true;
+    spec.noLabour = true;
+}
+
 std::optional<LevelSpec> kindSpec(const std::string& kind, int section) {
     // An endless puzzle is its difficulty and seed alone: any section gives it.
     for (int d = 0; d < kDifficultyCount; ++d)

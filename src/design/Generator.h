@@ -64,6 +64,11 @@ struct LevelSpec {
     int maxTries = 3000;        // candidates before giving up
 };
 
+/// Asks `spec` for a puzzle that needs insight, as the shipped set, the
+/// daily level and endless play do: one winning arrangement to find,
+/// found without guessing, and no taps that are only work.
+void askForInsight(LevelSpec& spec);
+
 /// The typical specification of a level of `section` (1 to 4), past its
 /// tutorials: the rules the section introduces, on a full-sized board.
 LevelSpec sectionSpec(int section);

@@ -36,11 +36,13 @@ struct PlayRequest {
     bool sawFewest = false;
 
     /// The request the play screen opens next. Every screen that sends the
-    /// player to a section's level resets it with playSection().
+    /// player to a section's level resets it with playSection(); asking to
+    /// show the fewest way marks it seen, so the play after it is hinted.
     static PlayRequest current;
     static void playSection(bool showFewest = false) {
         current = PlayRequest{};
         current.showFewest = showFewest;
+        current.sawFewest = showFewest;
     }
 };
 

@@ -149,7 +149,7 @@ public:
     std::string winLine(Store& store) const override {
         const int days = streak(store, request_.today);
         if (days <= 0 || request_.date != request_.today) return "";
-        return std::to_string(days) + (days == 1 ? "-day streak" : "-day streak");
+        return std::to_string(days) + "-day streak";
     }
     // The daily's share tells how it went and never the level: everyone
     // plays the same one today.

@@ -88,7 +88,6 @@ void LevelScript::playLevel(int level) {
 void LevelScript::open(int level, bool showFewest) {
     PlayState::selectedLevel = level;
     PlayRequest::playSection(showFewest);
-    PlayRequest::current.sawFewest = showFewest;
     app().loadScene("PlayScene");
 }
 

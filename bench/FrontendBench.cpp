@@ -102,8 +102,6 @@ void BM_PlayScreenFrame(benchmark::State& state) {
     for (auto _ : state) screen.frontend.step(*screen.app, kFrame);
     state.counters["drawn"] = benchmark::Counter(static_cast<double>(screen.frontend.framesDrawn() - drawnBefore) /
                                                  static_cast<double>(state.iterations()));
-    // The pixels kept of parts that change every frame, at their fullest.
-    state.counters["kept_MB"] = static_cast<double>(screen.frontend.drawer().keptMostBytes()) / (1 << 20);
     state.SetLabel(dialog ? dialog : "no dialog");
 }
 BENCHMARK(BM_PlayScreenFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -469,12 +467,6 @@ BENCHMARK(BM_FramesAtAPlayersPace)
     ->ArgsProduct({{1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
-
-void BM_PlayScreenFingerprint(benchmark::State& state) {
-    PlayScreen screen(nullptr);
-    for (auto _ : state) benchmark::DoNotOptimize(tw::drawnTreeHash(screen.app->scene()->root()));
-}
-BENCHMARK(BM_PlayScreenFingerprint)->Unit(benchmark::kMicrosecond);
 
 // --- Peak memory -----------------------------------------------------------
 

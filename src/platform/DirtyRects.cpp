@@ -60,32 +60,6 @@ PixelRect inkBounds(float x, float y, float w, float h, int texW, int texH, cons
                         static_cast<float>(y1 - y0), degrees, margin);
 }
 
-bool compareDraws(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now,
-                  std::vector<std::size_t>& gone, std::vector<std::size_t>& added) {
-    gone.clear();
-    added.clear();
-    // A copy is common when the other frame has one like it; of several
-    // alike, the first ones pair up.
-    auto common = [](const std::vector<std::uint64_t>& mine, const std::vector<std::uint64_t>& other,
-                     std::vector<std::size_t>& only, std::vector<std::uint64_t>& kept) {
-        std::unordered_map<std::uint64_t, int> left;
-        for (std::uint64_t k : other) ++left[k];
-        for (std::size_t i = 0; i < mine.size(); ++i) {
-            auto it = left.find(mine[i]);
-            if (it != left.end() && it->second > 0) {
-                --it->second;
-                kept.push_back(mine[i]);
-            } else {
-                only.push_back(i);
-            }
-        }
-    };
-    std::vector<std::uint64_t> keptBefore, keptNow;
-    common(before, now, gone, keptBefore);
-    common(now, before, added, keptNow);
-    return keptBefore == keptNow;
-}
-
 bool DirtyRects::takeWholly(const PixelRect& ink, const PixelRect& whole) {
     const PixelRect inside = whole.clippedTo(bounds_);
     for (const PixelRect& d : rects_)

@@ -34,14 +34,6 @@ PixelRect turnedBounds(float cx, float cy, float w, float h, double degrees, int
 PixelRect inkBounds(float x, float y, float w, float h, int texW, int texH, const PixelRect& ink, double degrees,
                     bool flipX, bool flipY, int margin);
 
-/// Compares two frames' copies, each given by a fingerprint in draw order.
-/// Fills `gone` with the indices into `before` and `added` with those into
-/// `now` of the copies only one frame has; the rest are common. Returns
-/// false when the common copies are not drawn in the same order, which
-/// changes what lies on top and so needs the whole frame redrawn.
-bool compareDraws(const std::vector<std::uint64_t>& before, const std::vector<std::uint64_t>& now,
-                  std::vector<std::size_t>& gone, std::vector<std::size_t>& added);
-
 /// Changed areas of one frame inside `bounds`, kept as a few disjoint
 /// rectangles: overlapping ones are merged, and when they grow past a share
 /// of `bounds` or too many, the whole of it is taken instead.

@@ -1,5 +1,4 @@
-// Which parts of a frame are redrawn: the comparison of two frames' copies
-// and the rectangles that come of it.
+// Which parts of a frame are redrawn: the rectangles changed copies mark.
 
 #include <gtest/gtest.h>
 
@@ -7,35 +6,6 @@
 
 namespace tw {
 namespace {
-
-using Keys = std::vector<std::uint64_t>;
-using Indices = std::vector<std::size_t>;
-
-TEST(DirtyRectsTest, CompareDrawsFindsWhatCameAndWentAndRefusesAReorder) {
-    struct Case {
-        const char* what;
-        Keys before, now;
-        bool sameOrder;
-        Indices gone, added;
-    };
-    const Case cases[] = {
-        {"still", {1, 2, 3}, {1, 2, 3}, true, {}, {}},
-        {"one changed", {1, 2, 3}, {1, 9, 3}, true, {1}, {1}},
-        {"one shown", {1, 3}, {1, 2, 3}, true, {}, {1}},
-        {"one hidden", {1, 2, 3}, {1, 3}, true, {1}, {}},
-        {"twins, one gone", {5, 5, 5}, {5, 5}, true, {2}, {}},
-        {"from nothing", {}, {1, 2}, true, {}, {0, 1}},
-        // The same copies drawn in another order put another on top.
-        {"swapped", {1, 2, 3}, {1, 3, 2}, false, {}, {}},
-    };
-    for (const Case& c : cases) {
-        Indices gone, added;
-        EXPECT_EQ(compareDraws(c.before, c.now, gone, added), c.sameOrder) << c.what;
-        if (!c.sameOrder) continue;
-        EXPECT_EQ(gone, c.gone) << c.what;
-        EXPECT_EQ(added, c.added) << c.what;
-    }
-}
 
 TEST(DirtyRectsTest, OverlapsMergeAndLargeOrManyChangesTakeTheWhole) {
     DirtyRects d(PixelRect{0, 0, 100, 100});

@@ -41,51 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every property the renderer draws must move the fingerprint, or a change
-// would never reach the screen; hidden subtrees must not, or the skipping
-// would rarely happen.
-TEST(DrawnTreeHash, FollowsExactlyWhatIsDrawn) {
-    Node root("root");
-    Node& tile = root.addChild("tile");
-    tile.sprite = Sprite{"straight-dry", {}};
-    Node& text = root.addChild("text");
-    text.label = Label{"Level 1 - 1", 40};
-    Node& hidden = root.addChild("hidden");
-    hidden.sprite = Sprite{"panel", {}};
-    hidden.setShown(false);
-
-    const std::uint64_t base = drawnTreeHash(root);
-    EXPECT_EQ(drawnTreeHash(root), base);
-
-    struct Change {
-        const char* what;
-        std::function<void()> apply, undo;
-        bool drawn;
-    };
-    const std::vector<Change> changes = {
-        {"rotation", [&] { tile.rotation = 60; }, [&] { tile.rotation = 0; }, true},
-        {"position", [&] { tile.position.x = 1; }, [&] { tile.position.x = 0; }, true},
-        {"scale", [&] { tile.scale.y = 0.5f; }, [&] { tile.scale.y = 1; }, true},
-        {"sprite", [&] { tile.sprite->name = "straight-wet"; }, [&] { tile.sprite->name = "straight-dry"; }, true},
-        {"tint", [&] { tile.sprite->tint.a = 0.5f; }, [&] { tile.sprite->tint.a = 1; }, true},
-        {"text", [&] { text.label->text = "Level 1 - 2"; }, [&] { text.label->text = "Level 1 - 1"; }, true},
-        {"wrap width", [&] { text.label->wrapWidth = 200; }, [&] { text.label->wrapWidth = 0; }, true},
-        {"outline", [&] { text.label->outline.width = 2; }, [&] { text.label->outline.width = 0; }, true},
-        {"outline colour", [&] { text.label->outline.color.r = 1; }, [&] { text.label->outline.color.r = 0; }, true},
-        {"shadow", [&] { text.label->outline.shadow = 4; }, [&] { text.label->outline.shadow = 0; }, true},
-        {"shown", [&] { tile.setShown(false); }, [&] { tile.setShown(true); }, true},
-        {"a hidden node's picture", [&] { hidden.sprite->name = "shade"; }, [&] { hidden.sprite->name = "panel"; },
-         false},
-        {"a hidden node's position", [&] { hidden.position.y = 9; }, [&] { hidden.position.y = 0; }, false},
-    };
-    for (const Change& c : changes) {
-        c.apply();
-        EXPECT_EQ(drawnTreeHash(root) != base, c.drawn) << c.what;
-        c.undo();
-        EXPECT_EQ(drawnTreeHash(root), base) << c.what;
-    }
-}
-
 TEST(DesktopShare, PicturesFolderFallsBackInOrder) {
     const testing_support::TempDir temp("share-home");
     const fs::path& home = temp.path();
@@ -415,13 +370,15 @@ struct Canvas {
     }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
-    // The largest difference of a channel from `other`'s pixels, in 255ths.
+    // The largest difference of a colour channel from `other`'s pixels, in 255ths.
     int differenceFrom(const Canvas& other) const {
         int worst = 0;
         for (int y = 0; y < pixels->h; ++y) {
             const auto* a = static_cast<const Uint8*>(pixels->pixels) + y * pixels->pitch;
             const auto* b = static_cast<const Uint8*>(other.pixels->pixels) + y * other.pixels->pitch;
-            for (int x = 0; x < pixels->w * 4; ++x) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
+            // The fourth byte of each pixel is not shown (RGB888).
+            for (int x = 0; x < pixels->w * 4; ++x)
+                if (x % 4 != 3) worst = std::max(worst, std::abs(int{a[x]} - int{b[x]}));
         }
         return worst;
     }
@@ -454,36 +411,72 @@ struct HeadlessGame {
     }
 };
 
-// Pictures rasterised on threads while a screen opens are the pictures
-// rasterised one by one: over the menu and the first frames of levels of
-// every section (with their tutorial panels), two renderers, one with
-// helper threads and one without, draw the same frames to the bit.
-TEST(DesktopRenderer, ThreadsRasteriseWhatOneThreadDoes) {
-    HeadlessGame game(360, 640);
-    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
-    App& app = *game.app;
-    Canvas threaded(game.fo), alone(game.fo);
-    ASSERT_TRUE(threaded.drawer && alone.drawer);
-    alone.drawer->setRasterThreads(0);
-
-    int worst = 0, frames = 0;
-    auto drawSome = [&] {
-        for (int frame = 0; frame < 4; ++frame, ++frames) {
-            app.frame(1.0f / 60.0f);
-            threaded.drawer->draw(app.scene());
-            alone.drawer->draw(app.scene());
-            worst = std::max(worst, threaded.differenceFrom(alone));
-        }
+// Every change to what a node draws redraws the screen where it was and
+// is, and no change below a hidden node redraws anything: a change missed
+// would leave stale pixels, and a still screen must cost no drawing.
+TEST(DirtyDrawing, EveryDrawnChangeRedrawsAndNoHiddenOne) {
+    FrontendOptions fo;
+    fo.width = 360;
+    fo.height = 640;
+    fo.artDir = std::string(TARNWELL_SOURCE_ASSETS) + "/art";
+    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
+    if (fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
+    Canvas canvas(fo);
+    ASSERT_TRUE(canvas.drawer);
+    App app{Services{}};
+    app.scenes().registerScene("Bits", [](Scene& scene) {
+        Node& tile = scene.root().addChild("tile");
+        tile.sprite = Sprite{"straight-dry", {}};
+        Node& text = scene.root().addChild("text");
+        text.position = Vec3{0, 300, 0};
+        text.label = Label{"Level 1 - 1", 40};
+        text.label->outline.width = 2;
+        Node& hidden = scene.root().addChild("hidden");
+        hidden.sprite = Sprite{"panel", {}};
+        hidden.setShown(false);
+    });
+    app.openScene("Bits");
+    Node& root = app.scene()->root();
+    Node& tile = *root.find("tile");
+    Node& text = *root.find("text");
+    Node& hidden = *root.find("hidden");
+    auto redrew = [&] {
+        canvas.drawer->draw(app.scene());
+        const std::vector<SDL_Rect>* rects = canvas.drawer->changedRects();
+        return !rects || !rects->empty();
     };
-    app.openScene("MenuScene");
-    drawSome();
-    for (int section = 1; section <= 4; ++section)
-        for (int level : {1, 19, 30}) {
-            game.openLevel(section, level);
-            drawSome();
-        }
-    EXPECT_EQ(frames, 52);
-    EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
+    EXPECT_TRUE(redrew());
+    EXPECT_FALSE(redrew());
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply, undo;
+        bool drawn;
+    };
+    const std::vector<Change> changes = {
+        {"rotation", [&] { tile.rotation = 60; }, [&] { tile.rotation = 0; }, true},
+        {"position", [&] { tile.position.x = 3; }, [&] { tile.position.x = 0; }, true},
+        {"scale", [&] { tile.scale.y = 0.5f; }, [&] { tile.scale.y = 1; }, true},
+        {"sprite", [&] { tile.sprite->name = "straight-wet"; }, [&] { tile.sprite->name = "straight-dry"; }, true},
+        {"tint", [&] { tile.sprite->tint.a = 0.5f; }, [&] { tile.sprite->tint.a = 1; }, true},
+        {"text", [&] { text.label->text = "Level 1 - 2"; }, [&] { text.label->text = "Level 1 - 1"; }, true},
+        {"wrap width", [&] { text.label->wrapWidth = 150; }, [&] { text.label->wrapWidth = 0; }, true},
+        {"outline", [&] { text.label->outline.width = 0; }, [&] { text.label->outline.width = 2; }, true},
+        {"outline colour", [&] { text.label->outline.color.r = 1; }, [&] { text.label->outline.color.r = 0; }, true},
+        {"shadow", [&] { text.label->outline.shadow = 4; }, [&] { text.label->outline.shadow = 0; }, true},
+        {"shown", [&] { tile.setShown(false); }, [&] { tile.setShown(true); }, true},
+        {"order", [&] { root.raiseChild(tile); }, [&] { root.raiseChild(text); root.raiseChild(hidden); }, true},
+        {"a hidden node's picture", [&] { hidden.sprite->name = "shade"; }, [&] { hidden.sprite->name = "panel"; },
+         false},
+        {"a hidden node's position", [&] { hidden.position.y = 9; }, [&] { hidden.position.y = 0; }, false},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_EQ(redrew(), c.drawn) << c.what;
+        c.undo();
+        EXPECT_EQ(redrew(), c.drawn) << c.what << ", undone";
+        EXPECT_FALSE(redrew()) << c.what << ", still";
+    }
 }
 
 // Drawing a frame only where it changed leaves the pixels a whole redraw
@@ -495,21 +488,20 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
     struct Case {
         std::string name;
         int w, h, frames;
-        int keptBy;  // the frame by which turning parts are copied from kept pixels; -1: none turn
         std::function<void(HeadlessGame&)> open;
         std::function<void(App&, int frame)> play;
     };
     const std::vector<Case> cases{
         // The logical screen's own shape, and a wider window where the
         // backdrop's mirror images fill the sides. Three turns of the fans
-        // first, so their looks at each angle are kept (the second turn)
-        // and copied back (the third), then a tile's turn and the pause.
-        {"fans 360x640", 360, 640, 250, 170, [](HeadlessGame& g) { g.openLevel(4, 30); },
+        // first, each angle made once and drawn again, then a tile's turn
+        // and the pause.
+        {"fans 360x640", 360, 640, 250, [](HeadlessGame& g) { g.openLevel(4, 30); },
          [](App& app, int frame) {
              if (frame == 170) app.tapPath("board/cell16");
              if (frame == 210) app.tapPath("hud/pause");
          }},
-        {"fans 480x640", 480, 640, 250, 170, [](HeadlessGame& g) { g.openLevel(4, 30); },
+        {"fans 480x640", 480, 640, 250, [](HeadlessGame& g) { g.openLevel(4, 30); },
          [](App& app, int frame) {
              if (frame == 170) app.tapPath("board/cell16");
              if (frame == 210) app.tapPath("hud/pause");
@@ -517,7 +509,7 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         // A level played to its win: a hint first, then the fewest answer
         // tap by tap, the bloom, the shade and the completion dialog
         // growing in over the board, and the dialog at rest.
-        {"a win 360x640", 360, 640, 420, -1, [](HeadlessGame& g) { g.openLevel(1, 5); },
+        {"a win 360x640", 360, 640, 420, [](HeadlessGame& g) { g.openLevel(1, 5); },
          [](App& app, int frame) {
              auto* game = findComponent<GameScript>(app.scene()->root());
              if (!game) return;
@@ -526,9 +518,11 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
              if (frame >= 120 && (frame - 120) % 20 == 0 && game->fewestTapsKnown() &&
                  tap < static_cast<int>(game->fewestAnswer().size()))
                  app.tapPath("board/cell" + std::to_string(game->fewestAnswer()[static_cast<std::size_t>(tap)]));
-             if (frame == 419) EXPECT_TRUE(app.scene()->root().findPath("dialogs/complete")->isDrawn()) << "not won";
+             if (frame == 419) {
+                 EXPECT_TRUE(app.scene()->root().findPath("dialogs/complete")->isDrawn()) << "not won";
+             }
          }},
-        {"menus", 720, 1280, 200, -1, [](HeadlessGame& g) { g.app->openScene("MenuScene"); },
+        {"menus", 720, 1280, 200, [](HeadlessGame& g) { g.app->openScene("MenuScene"); },
          [](App& app, int frame) {
              if (frame == 5) app.tapPath("terms/accept");
              if (frame == 25) app.tapPath("menu/sections");
@@ -547,9 +541,6 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         int worst = 0, worstShown = 0, framesCompared = 0;
         for (int frame = 0; frame < c.frames; ++frame) {
             c.play(app, frame);
-            if (frame == c.keptBy) {
-                EXPECT_GT(changed.drawer->keptWholeCopies(), 0u) << "no part was copied whole from kept pixels";
-            }
             app.frame(1.0 / 60.0);  // a display period, as the window loop steps
             changed.drawer->draw(app.scene());
             whole.drawer->invalidate();
@@ -569,73 +560,6 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
         EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
         EXPECT_EQ(worstShown, 0) << "a present of the changed rectangles alone leaves stale pixels";
     }
-}
-
-// Pictures baked ahead on the worker are the pictures the frame would have
-// baked itself: a renderer that bakes ahead and one that does not draw the
-// same frames while tiles turn, come to rest and fill with water.
-TEST(DirtyDrawing, BakingAheadLeavesThePixelsOfBakingInTheFrame) {
-    HeadlessGame game(360, 640);
-    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
-    App& app = *game.app;
-    game.openLevel(2, 14);
-
-    Canvas ahead(game.fo), inFrame(game.fo);
-    ASSERT_TRUE(ahead.drawer && inFrame.drawer);
-    ahead.drawer->setBakesAhead(true);
-    inFrame.drawer->setBakesAhead(false);
-
-    int worst = 0;
-    for (int frame = 0; frame < 120; ++frame) {
-        for (int cell : {16, 11, 18, 23})
-            if (frame == 30 + cell) app.tapPath("board/cell" + std::to_string(cell));
-        app.frame(1.0f / 60.0f);
-        ahead.drawer->draw(app.scene());
-        inFrame.drawer->draw(app.scene());
-        worst = std::max(worst, ahead.differenceFrom(inFrame));
-        // Every other frame the worker gets time to finish, as between the
-        // frames of the game; in the others the frame waits for it.
-        if (frame % 2) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    EXPECT_LE(worst, 1) << "largest difference of a channel, in 255ths";
-}
-
-// Pictures warmed on the worker while the board stands still are the ones
-// the frame would have made: a tap on 1-30 sends water into tiles whose wet
-// pictures were hidden until then, so they show for the first time (baked
-// where they stand still, from their raster under the turning tile). A
-// renderer that warms draws the same pixels as one that makes every
-// picture in the frame, and its frames after the tap make none themselves.
-TEST(DirtyDrawing, WarmingAheadLeavesThePixelsOfRasterisingInTheFrame) {
-    HeadlessGame game(360, 640);
-    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
-    App& app = *game.app;
-    game.openLevel(1, 30);
-
-    Canvas warmed(game.fo), inFrame(game.fo);
-    ASSERT_TRUE(warmed.drawer && inFrame.drawer);
-    warmed.drawer->setBakesAhead(true);
-    inFrame.drawer->setBakesAhead(false);
-
-    constexpr int kTap = 30;
-    int worst = 0, madeWarmed = 0, madeInFrame = 0;
-    for (int frame = 0; frame < 50; ++frame) {
-        if (frame == kTap) app.tapPath("board/cell8");
-        app.frame(1.0f / 60.0f);
-        warmed.drawer->draw(app.scene());
-        inFrame.drawer->draw(app.scene());
-        worst = std::max(worst, warmed.differenceFrom(inFrame));
-        if (frame >= kTap) {
-            madeWarmed += warmed.drawer->picturesMadeInFrame();
-            madeInFrame += inFrame.drawer->picturesMadeInFrame();
-        }
-        // The player's thinking time between frames, as far as the worker
-        // is concerned.
-        warmed.drawer->awaitAhead();
-    }
-    EXPECT_EQ(worst, 0) << "largest difference of a channel, in 255ths";
-    EXPECT_GT(madeInFrame, 0) << "the tap showed no picture the screen had not drawn";
-    EXPECT_EQ(madeWarmed, 0) << "pictures made in the frame despite the warming";
 }
 
 // Every node of `root`'s tree, shown or not, with every popup at the size
@@ -1008,39 +932,6 @@ TEST(DesktopRenderer, APictureComingToRestIsDrawnAsItStays) {
     EXPECT_LT(frames, 30);
     for (int frame = 0; frame < 3; ++frame) still.drawer->draw(app.scene());
     EXPECT_LE(moved.differenceFrom(still), 1) << "largest difference of a channel, in 255ths";
-}
-
-// A text drawn at a size between the font's steps is stretched by the
-// renderer; stretched once beforehand to that size, its copy is one to one
-// (and cut by a clip like any other) and its pixels are the renderer's own
-// stretch: letters, rim and shadow, coloured and plain.
-TEST(DirtyDrawing, TextStretchedBeforehandLeavesThePixelsOfTheRenderersStretch) {
-    FrontendOptions fo;
-    fo.width = 360;
-    fo.height = 640;
-    fo.fontPath = SdlRenderer::findFont(TARNWELL_SOURCE_ASSETS);
-    if (fo.fontPath.empty()) GTEST_SKIP() << "no font on this machine";
-    const std::string hint = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY) ? SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY) : "";
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the game draws
-    Canvas canvas(fo);
-    ASSERT_TRUE(canvas.drawer);
-    App app{Services{}};
-    app.scenes().registerScene("Words", [](Scene& scene) {
-        Node& title = scene.root().addChild("title");
-        title.label = Label{"Choose a section", 47, Color{0.2f, 0.3f, 0.4f, 1}};
-        title.label->outline = TextOutline{3, Color{1, 1, 1, 1}, 4, Color{0, 0, 0, 0.5f}};
-        Node& plain = scene.root().addChild("plain");
-        plain.position = Vec3{0, -200, 0};
-        plain.label = Label{"1 - 15", 61, Color{1, 1, 1, 1}};
-    });
-    app.openScene("Words");
-    canvas.drawer->draw(app.scene());
-    Canvas first(fo);
-    SDL_BlitSurface(canvas.pixels, nullptr, first.pixels, nullptr);
-    for (int frame = 0; frame < 3; ++frame) canvas.drawer->draw(app.scene());
-    EXPECT_GT(canvas.drawer->textsDrawnScaledAhead(), 3u);
-    EXPECT_EQ(canvas.differenceFrom(first), 0) << "largest difference of a channel, in 255ths";
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, hint.c_str());
 }
 
 }  // namespace

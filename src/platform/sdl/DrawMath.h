@@ -1,6 +1,6 @@
 #pragma once
 // The arithmetic of drawing beyond where nodes sit (platform/Transform.h):
-// the redraw fingerprint, the letterbox that maps the logical screen onto the
+// the letterbox that maps the logical screen onto the
 // window, the size written in an SVG file and the rasterising scale buckets.
 // Kept apart from SDL so the tests can check it without a display.
 
@@ -13,13 +13,6 @@
 #include "platform/Transform.h"
 
 namespace tw {
-
-/// A fingerprint of everything the renderer would draw for `root`: the
-/// shape of the drawn tree and each drawn node's transform, pictures, tints,
-/// text and button looks. Equal fingerprints on two frames mean the same
-/// picture, so the second one need not be drawn again; hidden subtrees do
-/// not count, as they are not drawn.
-std::uint64_t drawnTreeHash(Node& root);
 
 /// Window pixels along each edge that the game keeps clear of: a phone's
 /// notch, rounded corners and gesture bar. Only the backdrop reaches there.

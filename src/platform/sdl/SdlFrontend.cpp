@@ -200,7 +200,7 @@ void SdlFrontend::release(App& app, Vec3 pixel) {
     app.pointerReleased(at.x, at.y, targetAt(app, pixel));
 }
 
-Node* SdlFrontend::updatePressed(App& app) {
+void SdlFrontend::updatePressed(App& app) {
     Node* shown = nullptr;
     const std::string& pressed = app.pressedPath();
     if (pointerDown_ && !pressed.empty()) {
@@ -208,7 +208,6 @@ Node* SdlFrontend::updatePressed(App& app) {
         if (target && target->path() == pressed) shown = target;
     }
     drawer_->setPressed(shown);
-    return shown;
 }
 
 void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
@@ -289,25 +288,11 @@ void SdlFrontend::deliverScriptedTap(App& app, std::uint64_t frame) {
 }
 
 bool SdlFrontend::drawAndPresent(App& app, bool present) {
-    Node* pressed = updatePressed(app);
-    // Most frames of a puzzle show what the last one showed; hashing the
-    // drawn tree costs far less than rasterising and blending a frame.
+    updatePressed(app);
     Scene* scene = app.scene();
-    const std::uint64_t hash = scene ? drawnTreeHash(scene->root()) : 0;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
     const bool capture = share_ && share_->hasPendingCapture();
-    if (!forceDraw_ && !capture && hash == lastHash_ && pressed == lastPressed_ && w == lastWidth_ && h == lastHeight_) {
-        ++framesSkipped_;
-        return false;
-    }
-    lastHash_ = hash;
-    lastPressed_ = pressed;
-    lastWidth_ = w;
-    lastHeight_ = h;
     if (forceDraw_) drawer_->invalidate();
     forceDraw_ = false;
-    ++framesDrawn_;
     if (capture) {
         // The picture leaves out what only speaks to the player (a toast
         // about the last share); the screen then shows the frame whole.
@@ -315,6 +300,14 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
         share_->framePainted();
     }
     drawer_->draw(scene);
+    // Most frames of a puzzle show what the last one showed: nothing was
+    // drawn, and nothing needs presenting.
+    const std::vector<SDL_Rect>* rects = drawer_->changedRects();
+    if (!capture && rects && rects->empty()) {
+        ++framesSkipped_;
+        return false;
+    }
+    ++framesDrawn_;
     if (present) presentChanges(capture);
     return true;
 }

@@ -95,8 +95,8 @@ private:
     Node* targetAt(App& app, Vec3 pixel);
     // Seconds between two refreshes of the window's display.
     double framePeriod() const;
-    // Marks the button under a held pointer as pressed; returns it.
-    Node* updatePressed(App& app);
+    // Marks the button under a held pointer as pressed.
+    void updatePressed(App& app);
     void deliverScriptedTap(App& app, std::uint64_t frame);
     // Draws (and presents, if asked) unless the frame would look exactly
     // like the last one drawn; true when it drew.
@@ -115,10 +115,6 @@ private:
     Vec3 pointer_;               // last pointer position, pixels
     bool pointerDown_ = false;
     std::size_t nextTap_ = 0;
-    // What the last drawn frame showed, to skip drawing the same again.
-    std::uint64_t lastHash_ = 0;
-    Node* lastPressed_ = nullptr;
-    int lastWidth_ = 0, lastHeight_ = 0;
     bool forceDraw_ = true;  // the window's pixels may be lost (exposed, resized)
     std::uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
 };

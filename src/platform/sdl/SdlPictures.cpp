@@ -114,6 +114,23 @@ SDL_Surface* rasterise(const std::string& svg, int w, int h) {
     return argb;
 }
 
+// The picture upright at exactly w x h. The rasteriser keeps the
+// picture's proportions; one stretched unevenly (a pool squashed flat) is
+// rasterised to fill the larger ratio and resampled to the size it is
+// drawn at.
+SDL_Surface* uprightRaster(const std::string& svg, const SvgSize& size, int w, int h) {
+    const BakePlan plan = planBake(size, w, h);
+    SDL_Surface* argb = rasterise(svg, plan.rasterWidth, plan.rasterHeight);
+    if (!argb || !plan.stretch) return argb;
+    SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
+        SDL_FreeSurface(exact);
+        exact = nullptr;
+    }
+    SDL_FreeSurface(argb);
+    return exact;
+}
+
 // The picture rasterised a little larger than w x h, its proportions kept,
 // and cut to w x h about its centre: a backdrop stretched over a window
 // of another shape has no partly covered row or column along its edges,
@@ -188,33 +205,6 @@ const SdlRenderer::Art& SdlRenderer::art(const std::string& name) {
     return art_.emplace(name, std::move(a)).first->second;
 }
 
-SDL_Surface* SdlRenderer::upright(const std::string& name, const Art& a, int width, int height, bool cover) {
-    const auto key = std::make_tuple(name, width, height);
-    if (auto it = uprights_.find(key); it != uprights_.end()) {
-        it->second.lastUsed = frame_;
-        return SDL_DuplicateSurface(it->second.surface);
-    }
-    if (cover) return coveringRaster(a.svg, a.size, width, height);
-    // The rasteriser keeps the picture's proportions; one stretched
-    // unevenly (a pool squashed flat) is rasterised to fill the larger
-    // ratio and resampled to the size it is drawn at.
-    const BakePlan plan = planBake(a.size, width, height);
-    SDL_Surface* argb = rasterise(a.svg, plan.rasterWidth, plan.rasterHeight);
-    if (argb && plan.stretch) {
-        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (exact && SDL_SoftStretchLinear(argb, nullptr, exact, nullptr) != 0) {
-            SDL_FreeSurface(exact);
-            exact = nullptr;
-        }
-        SDL_FreeSurface(argb);
-        argb = exact;
-    }
-    const double screen = static_cast<double>(box_.width) * static_cast<double>(box_.height);
-    if (argb && static_cast<double>(width) * height * kUprightShare <= screen)
-        uprights_[key] = Upright{SDL_DuplicateSurface(argb), frame_};
-    return argb;
-}
-
 const SdlRenderer::Made* SdlRenderer::picture(const std::string& name, const Art& a, int width, int height,
                                               int quarter) {
     const PictureKey key{name, width, height, quarter};
@@ -222,11 +212,31 @@ const SdlRenderer::Made* SdlRenderer::picture(const std::string& name, const Art
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
-    SDL_Surface* surface = upright(name, a, width, height, quarter == kCover);
-    if (surface && quarter > 0) {
-        SDL_Surface* turned = rotated(surface, static_cast<float>(quarter) / 4);
-        SDL_FreeSurface(surface);
-        surface = turned;
+    SDL_Surface* surface = nullptr;
+    if (quarter == kCover) {
+        surface = coveringRaster(a.svg, a.size, width, height);
+    } else {
+        // Small pictures keep their upright raster: another angle is a turn
+        // of it.
+        const auto upKey = std::make_tuple(name, width, height);
+        auto kept = uprights_.find(upKey);
+        if (kept == uprights_.end()) {
+            surface = uprightRaster(a.svg, a.size, width, height);
+            const double screen = static_cast<double>(box_.width) * static_cast<double>(box_.height);
+            if (surface && static_cast<double>(width) * height * kUprightShare <= screen) {
+                kept = uprights_.emplace(upKey, Upright{surface, frame_}).first;
+                surface = nullptr;
+            }
+        }
+        if (kept != uprights_.end()) {
+            kept->second.lastUsed = frame_;
+            surface = SDL_DuplicateSurface(kept->second.surface);
+        }
+        if (surface && quarter > 0) {
+            SDL_Surface* turned = rotated(surface, static_cast<float>(quarter) / 4);
+            SDL_FreeSurface(surface);
+            surface = turned;
+        }
     }
     if (!surface && !reported_[name]) {
         reported_[name] = true;
@@ -260,7 +270,6 @@ const SdlRenderer::Made* SdlRenderer::text(const std::string& words, int px, int
 }
 
 const SdlRenderer::Made* SdlRenderer::adopt(SDL_Surface* surface, std::map<PictureKey, Made>& cache, const PictureKey& key) {
-    ++made_;
     Made m;
     m.id = nextId_++;
     m.lastUsed = frame_;
@@ -328,9 +337,11 @@ void SdlRenderer::dropCaches() {
     texts_.clear();
     uprights_.clear();
     cacheBytes_ = 0;
-    if (canvas_) SDL_DestroyTexture(canvas_);
-    canvas_ = nullptr;
-    canvasW_ = canvasH_ = 0;
+    for (SDL_Texture* t : {canvas_, layer_})
+        if (t) SDL_DestroyTexture(t);
+    canvas_ = layer_ = nullptr;
+    canvasW_ = canvasH_ = layerW_ = layerH_ = 0;
+    layerCopies_.clear();
     invalidate();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <unordered_map>
 
 #include <SDL_image.h>
@@ -56,6 +57,71 @@ bool coversWhole(const SDL_FRect& d, double angle, const SDL_Rect& area, float s
            d.y + d.h >= static_cast<float>(area.y + area.h) - slack;
 }
 
+void issue(SDL_Renderer* renderer_, const DrawCopy& c) {
+    if (!c.texture) {
+        SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+        SDL_SetRenderDrawColor(renderer_, c.tint.r, c.tint.g, c.tint.b, c.tint.a);
+        SDL_RenderFillRectF(renderer_, &c.dst);
+        return;
+    }
+    // Colour and blending are set per copy: one texture may be drawn in
+    // several tints.
+    SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
+    SDL_SetTextureAlphaMod(c.texture, c.tint.a);
+    SDL_SetTextureBlendMode(c.texture, c.blend);
+    if (c.angle == 0 && c.flip == 0) SDL_RenderCopyF(renderer_, c.texture, nullptr, &c.dst);
+    else SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(c.flip));
+}
+
+// Fills the window around the area: every screen starts with its backdrop
+// over the whole logical area; on a window of another shape it runs on to
+// the window's edges in mirror images, and so does a shade laid over the
+// whole screen behind a dialog: no bars show.
+void fillBars(SDL_Renderer* renderer_, const std::vector<DrawCopy>& copies_, const SDL_Rect& area, int outW, int outH) {
+    const SDL_Rect bars[4] = {
+        {0, 0, outW, area.y},
+        {0, area.y + area.h, outW, outH - area.y - area.h},
+        {0, area.y, area.x, area.h},
+        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
+    };
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+    for (const DrawCopy& c : copies_) {
+        if (!coversWhole(c.dst, c.angle, area, 0)) continue;
+        if (!c.texture) {
+            SDL_SetRenderDrawBlendMode(renderer_, c.blend);
+            SDL_SetRenderDrawColor(renderer_, c.tint.r, c.tint.g, c.tint.b, c.tint.a);
+            for (const SDL_Rect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+            continue;
+        }
+        int tw = 0, th = 0;
+        if (SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0) continue;
+        Letterbox picture;
+        picture.x = c.dst.x;
+        picture.y = c.dst.y;
+        picture.width = c.dst.w;
+        picture.height = c.dst.h;
+        SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
+        SDL_SetTextureAlphaMod(c.texture, c.tint.a);
+        SDL_SetTextureBlendMode(c.texture, c.blend);
+        for (const MirrorPiece& p : mirrorAround(picture, outW, outH)) {
+            const SDL_Rect src{static_cast<int>(std::lround(p.srcX * static_cast<float>(tw))),
+                               static_cast<int>(std::lround(p.srcY * static_cast<float>(th))),
+                               std::max(1, static_cast<int>(std::lround(p.srcW * static_cast<float>(tw)))),
+                               std::max(1, static_cast<int>(std::lround(p.srcH * static_cast<float>(th))))};
+            // On whole pixels: a renderer that drops a fraction of a pixel
+            // would otherwise leave the window's last row or column bare.
+            const float x0 = std::round(p.dstX), y0 = std::round(p.dstY);
+            const SDL_FRect dst{x0, y0, std::round(p.dstX + p.dstW) - x0, std::round(p.dstY + p.dstH) - y0};
+            const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(renderer_, c.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        }
+    }
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::string artDir, std::string fontPath, Log& log)
@@ -106,7 +172,7 @@ Letterbox SdlRenderer::letterbox() const {
     return tw::letterbox(w, h, safe_);
 }
 
-bool SdlRenderer::Copy::sameLook(const Copy& o) const {
+bool DrawCopy::sameLook(const DrawCopy& o) const {
     return id == o.id && dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h &&
            angle == o.angle && flip == o.flip && tint.r == o.tint.r && tint.g == o.tint.g && tint.b == o.tint.b &&
            tint.a == o.tint.a && blend == o.blend;
@@ -218,7 +284,7 @@ void SdlRenderer::addLabel(const Label& label, const Affine2& world, const Node&
 }
 
 void SdlRenderer::add(const Node& node, const Made* m, SDL_FRect dst, double angle, int flip, const Color& tint) {
-    Copy c;
+    DrawCopy c;
     c.node = &node;
     c.id = m ? m->id : 0;
     c.texture = m ? m->texture : nullptr;
@@ -260,20 +326,43 @@ DirtyRects SdlRenderer::changes(const PixelRect& area) {
         dirty.addWhole();
         return dirty;
     }
-    // Each node's copies against the ones it had: a node whose copies are
-    // the same, in the same order among the others, changed nothing.
-    std::unordered_map<const Node*, std::size_t> before;
-    for (std::size_t i = drawn_.size(); i-- > 0;) before[drawn_[i].node] = i;
-    std::vector<char> kept(drawn_.size(), 0);
     const SDL_Rect box{area.x, area.y, area.w, area.h};
-    std::size_t lastKept = 0;
-    bool first = true;
-    auto changed = [&](const Copy& c) {
+    auto changed = [&](const DrawCopy& c) {
         // A backdrop or shade that comes or goes changes its reach over the
         // bars as well.
         if (coversWhole(c.dst, c.angle, box, 0)) dirty.addWhole();
         dirty.add(c.bounds);
     };
+    // Most frames draw the same nodes in the same order as the last.
+    bool aligned = copies_.size() == drawn_.size();
+    for (std::size_t i = 0; aligned && i < copies_.size(); ++i) aligned = copies_[i].node == drawn_[i].node;
+    if (aligned) {
+        for (std::size_t i = 0; i < copies_.size(); ++i)
+            if (!copies_[i].sameLook(drawn_[i])) {
+                changed(copies_[i]);
+                changed(drawn_[i]);
+            }
+    } else if (!matchNodes(changed)) {
+        dirty.addWhole();
+        return dirty;
+    }
+    // A copy a clip would sample otherwise than drawn whole is drawn whole.
+    for (bool grew = true; grew && !dirty.whole();) {
+        grew = false;
+        for (const DrawCopy& c : copies_)
+            if (!c.plain && dirty.takeWholly(c.bounds, c.extent)) grew = true;
+    }
+    return dirty;
+}
+
+bool SdlRenderer::matchNodes(const std::function<void(const DrawCopy&)>& changed) {
+    // Each node's copies against the ones it had: a node whose copies are
+    // the same, in the same order among the others, changed nothing.
+    std::unordered_map<const Node*, std::size_t> before;
+    for (std::size_t i = drawn_.size(); i-- > 0;) before[drawn_[i].node] = i;
+    std::vector<char> kept(drawn_.size(), 0);
+    std::size_t lastKept = 0;
+    bool first = true;
     for (std::size_t i = 0; i < copies_.size();) {
         std::size_t end = i;
         while (end < copies_.size() && copies_[end].node == copies_[i].node) ++end;
@@ -283,10 +372,7 @@ DirtyRects SdlRenderer::changes(const PixelRect& area) {
             const std::size_t j = it->second + k;
             same = j < drawn_.size() && drawn_[j].node == copies_[i].node && drawn_[j].sameLook(copies_[i + k]);
         }
-        if (same && !first && it->second < lastKept) {
-            dirty.addWhole();  // drawn in another order: what lies on top changed
-            return dirty;
-        }
+        if (same && !first && it->second < lastKept) return false;  // what lies on top changed
         if (same) {
             first = false;
             lastKept = it->second;
@@ -298,32 +384,10 @@ DirtyRects SdlRenderer::changes(const PixelRect& area) {
     }
     for (std::size_t j = 0; j < drawn_.size(); ++j)
         if (!kept[j]) changed(drawn_[j]);
-    // A copy a clip would sample otherwise than drawn whole is drawn whole.
-    for (bool grew = true; grew && !dirty.whole();) {
-        grew = false;
-        for (const Copy& c : copies_)
-            if (!c.plain && dirty.takeWholly(c.bounds, c.extent)) grew = true;
-    }
-    return dirty;
+    return true;
 }
 
-void SdlRenderer::issue(const Copy& c) {
-    if (!c.texture) {
-        SDL_SetRenderDrawBlendMode(renderer_, c.blend);
-        SDL_SetRenderDrawColor(renderer_, c.tint.r, c.tint.g, c.tint.b, c.tint.a);
-        SDL_RenderFillRectF(renderer_, &c.dst);
-        return;
-    }
-    // Colour and blending are set per copy: one texture may be drawn in
-    // several tints.
-    SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
-    SDL_SetTextureAlphaMod(c.texture, c.tint.a);
-    SDL_SetTextureBlendMode(c.texture, c.blend);
-    if (c.angle == 0 && c.flip == 0) SDL_RenderCopyF(renderer_, c.texture, nullptr, &c.dst);
-    else SDL_RenderCopyExF(renderer_, c.texture, nullptr, &c.dst, c.angle, nullptr, static_cast<SDL_RendererFlip>(c.flip));
-}
-
-void SdlRenderer::drawPart(const PixelRect* clip) {
+void SdlRenderer::drawPart(const PixelRect* clip, std::size_t from) {
     const SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                         static_cast<int>(std::lround(box_.height))};
     const PixelRect part = clip ? clip->clippedTo(PixelRect{area.x, area.y, area.w, area.h})
@@ -331,71 +395,57 @@ void SdlRenderer::drawPart(const PixelRect* clip) {
     const SDL_Rect r{part.x, part.y, part.w, part.h};
     // Whatever hangs over the edge of the logical screen stays off the bars.
     SDL_RenderSetClipRect(renderer_, &r);
-    // The area's own colour shows only where no opaque backdrop covers it.
-    const bool covered = !copies_.empty() && copies_.front().blend == SDL_BLENDMODE_NONE &&
-                         copies_.front().angle == 0 && coversWhole(copies_.front().dst, 0, r, 0);
-    if (!covered) {
+    if (from > 0) {
+        // The still copies below, as the layer holds them.
+        SDL_RenderCopy(renderer_, layer_, &r, &r);
+    } else if (copies_.empty() || copies_.front().blend != SDL_BLENDMODE_NONE || copies_.front().angle != 0 ||
+               !coversWhole(copies_.front().dst, 0, r, 0)) {
+        // The area's own colour shows only where no opaque backdrop covers it.
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, kAreaColor.r, kAreaColor.g, kAreaColor.b, kAreaColor.a);
         SDL_RenderFillRect(renderer_, &r);
     }
-    for (const Copy& c : copies_)
-        if (c.bounds.overlaps(part)) issue(c);
+    for (std::size_t i = from; i < copies_.size(); ++i)
+        if (copies_[i].bounds.overlaps(part)) issue(renderer_, copies_[i]);
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SdlRenderer::fillBars(const SDL_Rect& area, int outW, int outH) {
-    const SDL_Rect bars[4] = {
-        {0, 0, outW, area.y},
-        {0, area.y + area.h, outW, outH - area.y - area.h},
-        {0, area.y, area.x, area.h},
-        {area.x + area.w, area.y, outW - area.x - area.w, area.h},
-    };
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, kBarColor.a);
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-    // Every screen starts with its backdrop over the whole logical area; on
-    // a window of another shape it runs on to the window's edges in mirror
-    // images, and so does a shade laid over the whole screen behind a
-    // dialog: no bars show.
-    for (const Copy& c : copies_) {
-        if (!coversWhole(c.dst, c.angle, area, 0)) continue;
-        if (!c.texture) {
-            SDL_SetRenderDrawBlendMode(renderer_, c.blend);
-            SDL_SetRenderDrawColor(renderer_, c.tint.r, c.tint.g, c.tint.b, c.tint.a);
-            for (const SDL_Rect& bar : bars)
-                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-            continue;
-        }
-        int tw = 0, th = 0;
-        if (SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th) != 0) continue;
-        Letterbox picture;
-        picture.x = c.dst.x;
-        picture.y = c.dst.y;
-        picture.width = c.dst.w;
-        picture.height = c.dst.h;
-        SDL_SetTextureColorMod(c.texture, c.tint.r, c.tint.g, c.tint.b);
-        SDL_SetTextureAlphaMod(c.texture, c.tint.a);
-        SDL_SetTextureBlendMode(c.texture, c.blend);
-        for (const MirrorPiece& p : mirrorAround(picture, outW, outH)) {
-            const SDL_Rect src{static_cast<int>(std::lround(p.srcX * static_cast<float>(tw))),
-                               static_cast<int>(std::lround(p.srcY * static_cast<float>(th))),
-                               std::max(1, static_cast<int>(std::lround(p.srcW * static_cast<float>(tw)))),
-                               std::max(1, static_cast<int>(std::lround(p.srcH * static_cast<float>(th))))};
-            // On whole pixels: a renderer that drops a fraction of a pixel
-            // would otherwise leave the window's last row or column bare.
-            const float x0 = std::round(p.dstX), y0 = std::round(p.dstY);
-            const SDL_FRect dst{x0, y0, std::round(p.dstX + p.dstW) - x0, std::round(p.dstY + p.dstH) - y0};
-            const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
-            SDL_RenderCopyExF(renderer_, c.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        }
+std::size_t SdlRenderer::layered(int outW, int outH) {
+    // The copies at the bottom that stand as they stood last frame, while
+    // others above them change (a board under a dialog growing in).
+    std::size_t still = 0;
+    while (still < copies_.size() && still < drawn_.size() && copies_[still].sameLook(drawn_[still])) ++still;
+    std::size_t held = layerCopies_.size();
+    for (std::size_t i = 0; i < held; ++i)
+        if (i >= copies_.size() || !copies_[i].sameLook(layerCopies_[i])) held = 0;
+    // Worth holding once they have stood two frames, with something above.
+    const bool grow = still > held && still == stillBefore_ && still >= 2 && still < copies_.size();
+    stillBefore_ = still;
+    if (!grow) {
+        if (held == 0) layerCopies_.clear();
+        return held;
     }
+    if (!layer_ || layerW_ != outW || layerH_ != outH) {
+        if (layer_) SDL_DestroyTexture(layer_);
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, outW, outH);
+        layerW_ = outW;
+        layerH_ = outH;
+        if (!layer_) return 0;
+    }
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, layer_) != 0) return 0;
+    // Drawn whole, as a whole frame draws them.
+    const std::vector<DrawCopy> above(copies_.begin() + static_cast<long>(still), copies_.end());
+    copies_.resize(still);
+    drawPart(nullptr, 0);
+    layerCopies_ = copies_;
+    copies_.insert(copies_.end(), above.begin(), above.end());
+    SDL_SetRenderTarget(renderer_, target);
+    return still;
 }
 
 void SdlRenderer::draw(Scene* scene, bool forCapture) {
     ++frame_;
-    made_ = 0;
     box_ = letterbox();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -420,13 +470,14 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     if (forCapture) dirty.addWhole();
     whole_ = dirty.whole();
     changed_.clear();
+    const std::size_t from = forCapture || (!whole_ && dirty.rects().empty()) ? 0 : layered(outW, outH);
     if (whole_) {
-        fillBars(area, outW, outH);
-        drawPart(nullptr);
+        fillBars(renderer_, copies_, area, outW, outH);
+        drawPart(nullptr, from);
     } else {
         for (const PixelRect& r : dirty.rects()) {
             changed_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
-            drawPart(&r);
+            drawPart(&r, from);
         }
     }
     if (canvas_) {

@@ -15,6 +15,7 @@
 // is drawn from the picture at the size it comes to rest at.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -29,6 +30,22 @@
 #include "platform/sdl/DrawMath.h"
 
 namespace tw {
+
+/// One copy of a frame; equal looks put the same pixels in the same place.
+struct DrawCopy {
+    const Node* node = nullptr;
+    std::uint64_t id = 0;  // the picture or text drawn, never reused; 0: a rectangle filled with the colour
+    SDL_Texture* texture = nullptr;
+    SDL_FRect dst{};
+    double angle = 0;  // clockwise, as SDL turns
+    int flip = SDL_FLIP_NONE;
+    SDL_Color tint{255, 255, 255, 255};
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool plain = true;  // one to one: a clip cuts it as drawn whole
+    PixelRect bounds;   // every pixel it may change
+    PixelRect extent;   // its whole rectangle, transparent parts too
+    bool sameLook(const DrawCopy& o) const;
+};
 
 class SdlRenderer {
 public:
@@ -50,7 +67,6 @@ public:
     /// The window's edges the game keeps clear of, in pixels (none by
     /// default); the backdrop still reaches into them.
     void setSafeInsets(const Insets& insets) { safe_ = insets; }
-    const Insets& safeInsets() const { return safe_; }
     /// The button drawn in its pressed colour in the next frames, or null.
     void setPressed(Node* node) { pressed_ = node; }
 
@@ -66,9 +82,6 @@ public:
     /// lost (exposed, resized), or the textures (dropCaches).
     void invalidate() { drawn_.clear(); }
     void dropCaches();
-
-    /// Pictures and texts the last frame had to make.
-    int picturesMadeInFrame() const { return made_; }
 
     /// Where the letters of `label` land around its node's origin, in
     /// logical units before the node's scale (y up), wrapped as drawn;
@@ -102,21 +115,6 @@ private:
         std::uint64_t id = 0, lastUsed = 0;
         std::size_t bytes = 0;
     };
-    // One copy of a frame; equal looks put the same pixels in the same place.
-    struct Copy {
-        const Node* node = nullptr;
-        std::uint64_t id = 0;  // the Made drawn; 0: a rectangle filled with the colour
-        SDL_Texture* texture = nullptr;
-        SDL_FRect dst{};
-        double angle = 0;  // clockwise, as SDL turns
-        int flip = SDL_FLIP_NONE;
-        SDL_Color tint{255, 255, 255, 255};
-        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-        bool plain = true;  // one to one: a clip cuts it as drawn whole
-        PixelRect bounds;   // every pixel it may change
-        PixelRect extent;   // its whole rectangle, transparent parts too
-        bool sameLook(const Copy& o) const;
-    };
     // Pictures by (name, width, height, quarter degrees turned); texts by
     // (words, font pixels, wrap pixels, rim pixels).
     using PictureKey = std::tuple<std::string, int, int, int>;
@@ -127,17 +125,20 @@ private:
     void addLabel(const Label& label, const Affine2& world, const Node& node);
     void add(const Node& node, const Made* m, SDL_FRect dst, double angle, int flip, const Color& tint);
     DirtyRects changes(const PixelRect& area);
-    void drawPart(const PixelRect* clip);
-    void issue(const Copy& c);
-    void fillBars(const SDL_Rect& area, int outW, int outH);
+    // Matches this frame's copies to the last frame's node by node, passing
+    // those of changed nodes to `changed`; false when the nodes that stayed
+    // the same are drawn in another order.
+    bool matchNodes(const std::function<void(const DrawCopy&)>& changed);
+    // Draws the copies from `from` on that reach into `clip` (the whole area
+    // when null), over the layer's pixels when `from` > 0.
+    void drawPart(const PixelRect* clip, std::size_t from);
+    // The copies the layer holds for this frame, made now if worth it.
+    std::size_t layered(int outW, int outH);
 
     const Art& art(const std::string& name);
     const Made* picture(const std::string& name, const Art& a, int width, int height, int quarter);
     const Made* text(const std::string& words, int px, int wrapPx, int rimPx);
     const Made* adopt(SDL_Surface* surface, std::map<PictureKey, Made>& cache, const PictureKey& key);
-    // The picture upright at width x height; with `cover`, cut from one a
-    // little larger (see kCover).
-    SDL_Surface* upright(const std::string& name, const Art& a, int width, int height, bool cover);
     // The quarter degrees under which a picture over the whole area (a
     // backdrop) is kept: made to cover it edge to edge.
     static constexpr int kCover = -1;
@@ -156,7 +157,6 @@ private:
     int canvasW_ = 0, canvasH_ = 0;
 
     std::uint64_t frame_ = 0, nextId_ = 1;
-    int made_ = 0;
     std::size_t cacheBytes_ = 0;
     std::map<std::string, Art> art_;
     std::map<PictureKey, Made> pictures_, texts_;
@@ -169,7 +169,13 @@ private:
     std::map<std::tuple<std::string, int, int>, Upright> uprights_;
     std::map<std::string, bool> reported_;
 
-    std::vector<Copy> copies_, drawn_;  // this frame's and the last frame's
+    std::vector<DrawCopy> copies_, drawn_;  // this frame's and the last frame's
+    // The bottom copies that stand still while others above them move,
+    // drawn once into a layer the frames then start from.
+    SDL_Texture* layer_ = nullptr;
+    int layerW_ = 0, layerH_ = 0;
+    std::vector<DrawCopy> layerCopies_;
+    std::size_t stillBefore_ = 0;
     int drawnW_ = 0, drawnH_ = 0;
     bool whole_ = true;
     std::vector<SDL_Rect> changed_;

@@ -562,6 +562,40 @@ TEST(DirtyDrawing, LeavesThePixelsOfAWholeRedraw) {
     }
 }
 
+// What a still screen holds hidden is made while it stands still: the pause
+// dialog then pops in without a picture made in its frames, and with the
+// pixels of a renderer that made them as they showed.
+TEST(DirtyDrawing, HiddenPicturesMadeAheadAreTheOnesShown) {
+    HeadlessGame game(360, 640);
+    ASSERT_NE(game.frontend->sdlRenderer(), nullptr);
+    App& app = *game.app;
+    game.openLevel(1, 5);
+    Canvas ahead(game.fo), asShown(game.fo);
+    ASSERT_TRUE(ahead.drawer && asShown.drawer);
+    auto frame = [&] {
+        app.frame(1.0 / 60.0);
+        ahead.drawer->draw(app.scene());
+        asShown.drawer->draw(app.scene());
+    };
+    for (int i = 0; i < 90; ++i) frame();
+    int slices = 0;
+    while (ahead.drawer->prepare(app.scene(), 0.004) && slices < 500) ++slices;
+    EXPECT_LT(slices, 500) << "still preparing";
+    EXPECT_FALSE(ahead.drawer->prepare(app.scene(), 1)) << "a still screen prepares once";
+    const std::uint64_t before = ahead.drawer->counts.picturesMade;
+    const std::uint64_t shownBefore = asShown.drawer->counts.picturesMade;
+    ASSERT_TRUE(app.tapPath("hud/pause"));
+    int worst = 0;
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        worst = std::max(worst, ahead.differenceFrom(asShown));
+    }
+    EXPECT_TRUE(app.scene()->root().findPath("dialogs/pause")->isDrawn());
+    EXPECT_GT(asShown.drawer->counts.picturesMade, shownBefore) << "the dialog showed nothing new";
+    EXPECT_EQ(ahead.drawer->counts.picturesMade, before) << "pictures made as the dialog showed";
+    EXPECT_EQ(worst, 0) << "largest difference of a colour channel, in 255ths";
+}
+
 // Every node of `root`'s tree, shown or not, with every popup at the size
 // it rests at once open.
 void openPopupsAtRest(Node& root) {

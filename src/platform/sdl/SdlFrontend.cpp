@@ -30,6 +30,9 @@ constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr double kDefaultFramePeriod = 1.0 / 60.0;
 // Unchanged frames before the loop starts waiting for input.
 constexpr int kQuietFramesBeforeWaiting = 3;
+// The time a frame that changed nothing gives to making ready what the
+// screen holds hidden.
+constexpr double kPrepareSeconds = 0.006;
 // The longest single wait, so a missed wake-up costs a second at most.
 constexpr double kLongestWait = 1.0;
 // Whether the renderer is OpenGL drawn by the CPU (Mesa's llvmpipe and its
@@ -305,6 +308,9 @@ bool SdlFrontend::drawAndPresent(App& app, bool present) {
     const std::vector<SDL_Rect>* rects = drawer_->changedRects();
     if (!capture && rects && rects->empty()) {
         ++framesSkipped_;
+        // Time to spare: what the screen holds hidden is made ready now,
+        // not in the frame that shows it.
+        preparing_ = drawer_->prepare(scene, kPrepareSeconds);
         return false;
     }
     ++framesDrawn_;
@@ -374,7 +380,7 @@ void SdlFrontend::run(App& app) {
         deliverScriptedTap(app, frame++);
         app.frame(dt);
         if (app.quitRequested()) break;
-        quietFrames = drawAndPresent(app, true) ? 0 : quietFrames + 1;
+        quietFrames = drawAndPresent(app, true) || preparing_ ? 0 : quietFrames + 1;
         if (frame == 1 && onFirstPresent) onFirstPresent();
         // Never more frames than the display shows: renderers may claim
         // vsync and still return from a present at once, so the frame's own

@@ -115,6 +115,7 @@ private:
     Vec3 pointer_;               // last pointer position, pixels
     bool pointerDown_ = false;
     std::size_t nextTap_ = 0;
+    bool preparing_ = false;  // hidden pictures remain to be made ready
     bool forceDraw_ = true;  // the window's pixels may be lost (exposed, resized)
     std::uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
 };

@@ -270,6 +270,7 @@ const SdlRenderer::Made* SdlRenderer::text(const std::string& words, int px, int
 }
 
 const SdlRenderer::Made* SdlRenderer::adopt(SDL_Surface* surface, std::map<PictureKey, Made>& cache, const PictureKey& key) {
+    ++counts.picturesMade;
     Made m;
     m.id = nextId_++;
     m.lastUsed = frame_;

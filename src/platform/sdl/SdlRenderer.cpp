@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 
 #include <SDL_image.h>
@@ -470,6 +471,7 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     if (forCapture) dirty.addWhole();
     whole_ = dirty.whole();
     changed_.clear();
+    if (whole_ || !dirty.rects().empty()) prepared_ = false;
     const std::size_t from = forCapture || (!whole_ && dirty.rects().empty()) ? 0 : layered(outW, outH);
     if (whole_) {
         fillBars(renderer_, copies_, area, outW, outH);
@@ -493,6 +495,55 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
         drawnH_ = outH;
     }
     sweep();
+}
+
+bool SdlRenderer::prepare(Scene* scene, double seconds) {
+    if (!scene || prepared_) return false;
+    box_ = letterbox();
+    const double tick = static_cast<double>(SDL_GetPerformanceFrequency());
+    const std::uint64_t deadline = SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(seconds * tick);
+    bool left = false;
+    const std::size_t drawn = copies_.size();
+    // `hidden` below a hidden node; a shrunk popup (scale 0) is taken at its
+    // own size, and what moves has no pose yet: it is made at rest as it moves.
+    std::function<void(Node&, const Affine2&, bool)> walk = [&](Node& node, const Affine2& parent, bool hidden) {
+        if (!node.tweens.empty()) return;
+        const bool shrunk = !node.isShown() && node.scale.x == 0 && node.scale.y == 0;
+        hidden = hidden || !node.isShown();
+        const Affine2 world = parent * (shrunk ? placed(node.position, Vec3{1, 1, 1}, node.rotation) : localTransform(node));
+        const std::string* name = node.sprite ? &node.sprite->name
+                                  : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
+                                                                                      : nullptr;
+        if (hidden && (name || node.label)) {
+            const Placement p = decompose(world);
+            const Art* a = name ? &art(*name) : nullptr;
+            const double pixels = a && !a->missing ? a->size.width * a->size.height * std::fabs(p.scaleX * p.scaleY) *
+                                                         box_.scale * box_.scale
+                                                   : 0;
+            // One made before, at whatever size, is most likely this one.
+            const auto seen = name ? pictures_.lower_bound(PictureKey{*name, std::numeric_limits<int>::min(), 0, 0})
+                                   : pictures_.end();
+            const bool made = seen != pictures_.end() && std::get<0>(seen->first) == *name;
+            const auto now = SDL_GetPerformanceCounter();
+            const double spare = static_cast<double>(deadline > now ? deadline - now : 0) / tick;
+            if (!made && pixels * secondsPerPixel_ > spare) {
+                left = true;
+            } else {
+                if (name) addPicture(*name, world, Color{}, node);
+                if (node.label) addLabel(*node.label, world, node);
+                // Large pictures tell what a pixel costs; small ones mostly
+                // what reading their file does.
+                const double took = static_cast<double>(SDL_GetPerformanceCounter() - now) / tick;
+                if (!made && pixels > 20000 && took > 0) secondsPerPixel_ = (secondsPerPixel_ + took / pixels) / 2;
+            }
+        }
+        for (auto& child : node.children()) walk(*child, world, hidden);
+    };
+    Node& root = scene->root();
+    walk(root, root.parent() ? worldTransform(*root.parent()) : Affine2{}, false);
+    copies_.resize(drawn);
+    prepared_ = !left;
+    return left;
 }
 
 SdlRenderer::TextInk SdlRenderer::measureText(const Label& label) {

@@ -74,6 +74,13 @@ public:
     /// Returns false (and logs why) when either step fails.
     bool savePng(const std::string& path);
 
+    /// Makes ready, within about `seconds`, the pictures and texts the
+    /// screen holds hidden (a dialog waiting to pop in, a tile's wet look)
+    /// at the pose they will show in, so the frame that shows them has
+    /// nothing to make; one that would not fit is left for a frame with
+    /// more time. True while some remain. For frames with time to spare.
+    bool prepare(Scene* scene, double seconds);
+
     /// Where the last frame changed the window, for a present of just that:
     /// null when it changed as a whole, else the rectangles, maybe none.
     const std::vector<SDL_Rect>* changedRects() const { return whole_ ? nullptr : &changed_; }
@@ -82,6 +89,11 @@ public:
     /// lost (exposed, resized), or the textures (dropCaches).
     void invalidate() { drawn_.clear(); }
     void dropCaches();
+
+    /// What the renderer has done so far, for tests and benchmarks.
+    struct Counts {
+        std::uint64_t picturesMade = 0;  // pictures and texts rasterised
+    } counts;
 
     /// Where the letters of `label` land around its node's origin, in
     /// logical units before the node's scale (y up), wrapped as drawn;
@@ -168,6 +180,8 @@ private:
     };
     std::map<std::tuple<std::string, int, int>, Upright> uprights_;
     std::map<std::string, bool> reported_;
+    double secondsPerPixel_ = 30e-9;  // what rasterising has cost so far
+    bool prepared_ = false;           // nothing hidden is left to make until the screen changes
 
     std::vector<DrawCopy> copies_, drawn_;  // this frame's and the last frame's
     // The bottom copies that stand still while others above them move,

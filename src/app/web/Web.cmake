@@ -23,6 +23,7 @@ add_library(tarnwell_sdl STATIC
   platform/sdl/DrawMath.cpp
   platform/sdl/SdlRenderer.cpp
   platform/sdl/SdlPictures.cpp
+  platform/sdl/WorkerPool.cpp
   platform/sdl/SdlServices.cpp
   platform/sdl/SdlFrontend.cpp
   platform/sdl/WebPlatform.cpp

@@ -3,6 +3,8 @@
 // spin at), the font's letters, and the budget that keeps them.
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 
@@ -24,6 +26,10 @@ constexpr std::uint64_t kScreenPictureFrames = 2;
 // keep their upright raster, to be turned to the angles they come to rest
 // or spin at.
 constexpr double kUprightShare = 16;
+// A screen's first frame makes most of its pictures, a backdrop and a
+// dialog's panel costing most: those larger than buttons' specks are
+// rasterised side by side.
+constexpr long long kLargePicture = 4096;
 
 // lround for a value that is not negative, exact in float below 2^23.
 Uint32 roundUp(float v) {
@@ -212,16 +218,25 @@ const SdlRenderer::Made* SdlRenderer::picture(const std::string& name, const Art
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
+    if (listing_) {
+        if (listing_ != &textsOnly_) listing_->emplace_back(key, &a);
+        return nullptr;
+    }
     SDL_Surface* surface = nullptr;
+    const PictureKey upright{name, width, height, quarter == kCover ? kCover : 0};
+    if (auto it = rastered_.find(upright); it != rastered_.end()) {
+        surface = it->second;
+        rastered_.erase(it);
+    }
     if (quarter == kCover) {
-        surface = coveringRaster(a.svg, a.size, width, height);
+        if (!surface) surface = coveringRaster(a.svg, a.size, width, height);
     } else {
         // Small pictures keep their upright raster: another angle is a turn
         // of it.
         const auto upKey = std::make_tuple(name, width, height);
         auto kept = uprights_.find(upKey);
         if (kept == uprights_.end()) {
-            surface = uprightRaster(a.svg, a.size, width, height);
+            if (!surface) surface = uprightRaster(a.svg, a.size, width, height);
             const double screen = static_cast<double>(box_.width) * static_cast<double>(box_.height);
             if (surface && static_cast<double>(width) * height * kUprightShare <= screen) {
                 kept = uprights_.emplace(upKey, Upright{surface, frame_}).first;
@@ -230,6 +245,7 @@ const SdlRenderer::Made* SdlRenderer::picture(const std::string& name, const Art
         }
         if (kept != uprights_.end()) {
             kept->second.lastUsed = frame_;
+            if (surface) SDL_FreeSurface(surface);
             surface = SDL_DuplicateSurface(kept->second.surface);
         }
         if (surface && quarter > 0) {
@@ -252,6 +268,7 @@ const SdlRenderer::Made* SdlRenderer::text(const std::string& words, int px, int
         it->second.lastUsed = frame_;
         return it->second.texture ? &it->second : nullptr;
     }
+    if (listing_ && listing_ != &textsOnly_) return nullptr;
     if (fontSize_ != px) {
         TTF_SetFontSize(font_, px);
         fontSize_ = px;
@@ -296,6 +313,47 @@ const SdlRenderer::Made* SdlRenderer::adopt(SDL_Surface* surface, std::map<Pictu
     return kept.texture ? &kept : nullptr;
 }
 
+void SdlRenderer::rasteriseTogether(Scene* scene, bool forCapture) {
+    if (pool_.threads() == 0) return;
+    std::vector<std::pair<PictureKey, const Art*>> wanted;
+    listing_ = &wanted;
+    collect(scene, forCapture);
+    listing_ = nullptr;
+    copies_.clear();
+    std::erase_if(wanted, [](const auto& w) {
+        return static_cast<long long>(std::get<1>(w.first)) * std::get<2>(w.first) < kLargePicture;
+    });
+    if (wanted.size() < 2) return;
+    std::vector<SDL_Surface*> made(wanted.size(), nullptr);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t left = wanted.size();
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        // Each task reads its own picture's text and writes its own slot.
+        const auto& [key, a] = wanted[i];
+        const int w = std::get<1>(key), h = std::get<2>(key);
+        const bool cover = std::get<3>(key) == kCover;
+        pool_.run([&, a = a, w, h, cover, i] {
+            SDL_Surface* s = cover ? coveringRaster(a->svg, a->size, w, h) : uprightRaster(a->svg, a->size, w, h);
+            std::lock_guard lock(mutex);
+            made[i] = s;
+            if (--left == 0) finished.notify_one();
+        });
+    }
+    // Meanwhile the texts are made here: the font is not to be shared.
+    listing_ = &textsOnly_;
+    collect(scene, forCapture);
+    listing_ = nullptr;
+    copies_.clear();
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return left == 0; });
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        auto key = wanted[i].first;
+        if (std::get<3>(key) != kCover) std::get<3>(key) = 0;
+        if (!made[i] || !rastered_.emplace(key, made[i]).second) SDL_FreeSurface(made[i]);
+    }
+}
+
 void SdlRenderer::sweep() {
     // Screen-sized pictures of a closed screen go at once; past the budget,
     // those drawn longest ago, never this frame's.
@@ -334,6 +392,8 @@ void SdlRenderer::dropCaches() {
         for (auto& [key, m] : *cache)
             if (m.texture) SDL_DestroyTexture(m.texture);
     for (auto& [key, u] : uprights_) SDL_FreeSurface(u.surface);
+    for (auto& [key, r] : rastered_) SDL_FreeSurface(r);
+    rastered_.clear();
     pictures_.clear();
     texts_.clear();
     uprights_.clear();

@@ -452,7 +452,11 @@ void SdlRenderer::draw(Scene* scene, bool forCapture) {
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const SDL_Rect area{static_cast<int>(box_.x), static_cast<int>(box_.y), static_cast<int>(std::lround(box_.width)),
                         static_cast<int>(std::lround(box_.height))};
+    if (scene != lastScene_) rasteriseTogether(scene, forCapture);
+    lastScene_ = scene;
     collect(scene, forCapture);
+    for (auto& [key, surface] : rastered_) SDL_FreeSurface(surface);  // listed, then not drawn after all
+    rastered_.clear();
     if (!keepsPixels_ && (!canvas_ || canvasW_ != outW || canvasH_ != outH)) {
         // Renderers that lose the window's pixels at a present draw into a
         // texture of their own, copied out whole.

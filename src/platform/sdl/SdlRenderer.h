@@ -28,6 +28,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Services.h"
 #include "platform/sdl/DrawMath.h"
+#include "platform/sdl/WorkerPool.h"
 
 namespace tw {
 
@@ -155,6 +156,9 @@ private:
     // backdrop) is kept: made to cover it edge to edge.
     static constexpr int kCover = -1;
     void sweep();
+    // Rasterises the large pictures a screen's first frame will make side
+    // by side on the pool's threads; picture() takes them from rastered_.
+    void rasteriseTogether(Scene* scene, bool forCapture);
 
     SDL_Renderer* renderer_;
     std::string artDir_;
@@ -181,6 +185,13 @@ private:
     std::map<std::tuple<std::string, int, int>, Upright> uprights_;
     std::map<std::string, bool> reported_;
     double secondsPerPixel_ = 30e-9;  // what rasterising has cost so far
+    // While listing a frame's missing pictures: where they go; textsOnly_
+    // while making only its texts.
+    std::vector<std::pair<PictureKey, const Art*>>* listing_ = nullptr;
+    std::vector<std::pair<PictureKey, const Art*>> textsOnly_;
+    std::map<PictureKey, SDL_Surface*> rastered_;  // upright, from the pool
+    const Scene* lastScene_ = nullptr;
+    WorkerPool pool_;
     bool prepared_ = false;           // nothing hidden is left to make until the screen changes
 
     std::vector<DrawCopy> copies_, drawn_;  // this frame's and the last frame's

@@ -1,6 +1,4 @@
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -11,29 +9,31 @@
 
 using namespace tw;
 
-// The renderer's threads are started once: however many frames and
-// levels hand work to the pool, every task runs, on the pool's own
-// threads, and no thread is started after the first task.
-TEST(WorkerPool, StartsItsThreadsOnceAndRunsEveryTask) {
+// The renderer's threads are started once: however many rounds of work
+// the pool is given, every task runs once, on the pool's own threads while
+// the caller does its own part, and no thread starts after the first round.
+TEST(WorkerPool, StartsItsThreadsOnceAndRunsEveryTaskOnce) {
     WorkerPool pool;
-    if (pool.threads() == 0) GTEST_SKIP() << "one CPU: the pool has no threads and the work stays in the frame";
+    if (pool.threads() == 0) GTEST_SKIP() << "one CPU: the pool has no threads and the work stays with the caller";
     EXPECT_LE(pool.threads(), 4u);
     EXPECT_LT(pool.threads(), WorkerPool::usableCpus());
     const std::uint64_t before = WorkerPool::threadsStarted();
-    constexpr int kTasks = 500;
     std::mutex mutex;
-    std::condition_variable done;
-    int ran = 0;
     std::set<std::thread::id> threads;
-    for (int i = 0; i < kTasks; ++i)
-        ASSERT_TRUE(pool.run([&] {
-            std::lock_guard lock(mutex);
-            ++ran;
-            threads.insert(std::this_thread::get_id());
-            done.notify_all();
-        }));
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return ran == kTasks; }));
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::atomic<int>> ran(17);
+        std::vector<std::function<void()>> tasks;
+        for (std::size_t i = 0; i < ran.size(); ++i)
+            tasks.emplace_back([&, i] {
+                ++ran[i];
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            });
+        bool meanwhile = false;
+        pool.runAll(tasks, [&] { meanwhile = true; });
+        EXPECT_TRUE(meanwhile);
+        for (const auto& r : ran) ASSERT_EQ(r.load(), 1) << "round " << round;
+    }
     EXPECT_EQ(WorkerPool::threadsStarted() - before, pool.threads());
     EXPECT_LE(threads.size(), pool.threads());
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);

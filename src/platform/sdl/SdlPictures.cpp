@@ -3,8 +3,7 @@
 // spin at), the font's letters, and the budget that keeps them.
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -325,28 +324,23 @@ void SdlRenderer::rasteriseTogether(Scene* scene, bool forCapture) {
     });
     if (wanted.size() < 2) return;
     std::vector<SDL_Surface*> made(wanted.size(), nullptr);
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t left = wanted.size();
+    std::vector<std::function<void()>> tasks;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         // Each task reads its own picture's text and writes its own slot.
         const auto& [key, a] = wanted[i];
         const int w = std::get<1>(key), h = std::get<2>(key);
         const bool cover = std::get<3>(key) == kCover;
-        pool_.run([&, a = a, w, h, cover, i] {
-            SDL_Surface* s = cover ? coveringRaster(a->svg, a->size, w, h) : uprightRaster(a->svg, a->size, w, h);
-            std::lock_guard lock(mutex);
-            made[i] = s;
-            if (--left == 0) finished.notify_one();
+        tasks.emplace_back([&made, a = a, w, h, cover, i] {
+            made[i] = cover ? coveringRaster(a->svg, a->size, w, h) : uprightRaster(a->svg, a->size, w, h);
         });
     }
     // Meanwhile the texts are made here: the font is not to be shared.
-    listing_ = &textsOnly_;
-    collect(scene, forCapture);
-    listing_ = nullptr;
-    copies_.clear();
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [&] { return left == 0; });
+    pool_.runAll(tasks, [&] {
+        listing_ = &textsOnly_;
+        collect(scene, forCapture);
+        listing_ = nullptr;
+        copies_.clear();
+    });
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         auto key = wanted[i].first;
         if (std::get<3>(key) != kCover) std::get<3>(key) = 0;

@@ -506,7 +506,7 @@ bool SdlRenderer::prepare(Scene* scene, double seconds) {
     box_ = letterbox();
     const double tick = static_cast<double>(SDL_GetPerformanceFrequency());
     const std::uint64_t deadline = SDL_GetPerformanceCounter() + static_cast<std::uint64_t>(seconds * tick);
-    bool left = false;
+    bool left = false, madeOne = false;
     const std::size_t drawn = copies_.size();
     // `hidden` below a hidden node; a shrunk popup (scale 0) is taken at its
     // own size, and what moves has no pose yet: it is made at rest as it moves.
@@ -530,15 +530,19 @@ bool SdlRenderer::prepare(Scene* scene, double seconds) {
             const bool made = seen != pictures_.end() && std::get<0>(seen->first) == *name;
             const auto now = SDL_GetPerformanceCounter();
             const double spare = static_cast<double>(deadline > now ? deadline - now : 0) / tick;
-            if (!made && pixels * secondsPerPixel_ > spare) {
+            // Each call makes one at least, however long it may take: the
+            // screen stands still, and a slow machine still gets there.
+            if (!made && madeOne && pixels * secondsPerPixel_ > spare) {
                 left = true;
             } else {
+                const std::uint64_t before = counts.picturesMade;
                 if (name) addPicture(*name, world, Color{}, node);
                 if (node.label) addLabel(*node.label, world, node);
                 // Large pictures tell what a pixel costs; small ones mostly
                 // what reading their file does.
                 const double took = static_cast<double>(SDL_GetPerformanceCounter() - now) / tick;
                 if (!made && pixels > 20000 && took > 0) secondsPerPixel_ = (secondsPerPixel_ + took / pixels) / 2;
+                madeOne = madeOne || counts.picturesMade > before;
             }
         }
         for (auto& child : node.children()) walk(*child, world, hidden);

@@ -1,5 +1,6 @@
 #include "platform/sdl/WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -21,46 +22,59 @@ WorkerPool::~WorkerPool() {
     for (std::thread& t : workers_) t.join();
 }
 
+std::size_t WorkerPool::threads() const {
+    const unsigned cpus = usableCpus();
+    return cpus > 1 ? std::min<std::size_t>(cpus - 1, 4) : 0;
+}
+
 unsigned WorkerPool::usableCpus() {
 #ifdef __EMSCRIPTEN__
     return 1;
-#elif defined(__linux__)
+#else
+#if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-    return std::max(1u, std::thread::hardware_concurrency());
-#else
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 #endif
 }
 
 std::uint64_t WorkerPool::threadsStarted() { return started.load(); }
 
-bool WorkerPool::run(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        if (workers_.empty()) {
-            const std::size_t n = threads();
-            if (n == 0) return false;
-            for (std::size_t i = 0; i < n; ++i) workers_.emplace_back([this] { work(); });
-            started += n;
-        }
-        tasks_.push_back(std::move(task));
+void WorkerPool::runAll(const std::vector<std::function<void()>>& tasks, const std::function<void()>& meanwhile) {
+    if (threads() == 0) {
+        for (const auto& task : tasks) task();
+        if (meanwhile) meanwhile();
+        return;
     }
-    wake_.notify_one();
-    return true;
+    std::unique_lock lock(mutex_);
+    for (std::size_t i = workers_.size(); i < threads(); ++i) {
+        workers_.emplace_back([this] { work(); });
+        ++started;
+    }
+    tasks_ = &tasks;
+    next_ = 0;
+    lock.unlock();
+    wake_.notify_all();
+    if (meanwhile) meanwhile();
+    lock.lock();
+    done_.wait(lock, [this] { return next_ >= tasks_->size() && running_ == 0; });
+    tasks_ = nullptr;
 }
 
 void WorkerPool::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+        wake_.wait(lock, [this] { return stop_ || (tasks_ && next_ < tasks_->size()); });
         if (stop_) return;
-        std::function<void()> task = std::move(tasks_.front());
-        tasks_.pop_front();
+        const std::function<void()>& task = (*tasks_)[next_++];
+        ++running_;
         lock.unlock();
         task();
         lock.lock();
+        --running_;
+        if (next_ >= tasks_->size() && running_ == 0) done_.notify_all();
     }
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 // The renderer's worker threads: started once, the first time there is
 // work for them, and kept until the renderer goes, so that a frame or a
-// level never pays for starting threads.
+// screen never pays for starting threads.
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,13 +21,13 @@ public:
 
     /// The threads the pool runs: one for each CPU this process may use
     /// beside the caller's own (none on one CPU, or in the browser), four
-    /// at most: a few large pictures (a backdrop, a panel) set the time a
-    /// screen's first frame takes, and more threads would wait.
-    std::size_t threads() const { return threadsFor(usableCpus()); }
+    /// at most: a few large pictures set the time, and more would wait.
+    std::size_t threads() const;
 
-    /// Runs `task` on one of the pool's threads, in the order given; false
-    /// (and `task` not run) when the pool has no threads.
-    bool run(std::function<void()> task);
+    /// Runs every task, each once, on the pool's threads, and returns when
+    /// all have run; on the caller's own thread when the pool has none.
+    /// `meanwhile` runs on the caller's thread while they do.
+    void runAll(const std::vector<std::function<void()>>& tasks, const std::function<void()>& meanwhile = {});
 
     /// The CPUs this process may run on: its affinity mask, which a
     /// container or `taskset` narrows while the machine's count does not.
@@ -39,11 +37,11 @@ public:
     static std::uint64_t threadsStarted();
 
 private:
-    static std::size_t threadsFor(unsigned cpus) { return cpus > 1 ? std::min<std::size_t>(cpus - 1, 4) : 0; }
     void work();
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
+    std::condition_variable wake_, done_;
+    const std::vector<std::function<void()>>* tasks_ = nullptr;
+    std::size_t next_ = 0, running_ = 0;
     std::vector<std::thread> workers_;
     bool stop_ = false;
 };

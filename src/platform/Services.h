@@ -130,6 +130,9 @@ public:
     virtual ~Screen() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    /// The system asks for less motion (a page's prefers-reduced-motion);
+    /// a desktop has no such wish to read.
+    virtual bool prefersReducedMotion() const { return false; }
 };
 
 class FixedScreen final : public Screen {

@@ -39,6 +39,12 @@ Node& addBackground(Node& parent, const std::string& name, std::string_view text
     return n;
 }
 
+Node& addOnGreen(Node& parent, const std::string& name, const std::string& text, Vec3 at, float size) {
+    Node& label = addLabel(parent, name, text, at, size, kOnGreen);
+    label.label->outline = kOnGreenOutline;
+    return label;
+}
+
 Node& addShade(Node& parent, std::string_view texture) {
     Node& shade = parent.addChild("shade");
     shade.texture = Texture{std::string(texture), Color{0, 0, 0, 0.5f}};

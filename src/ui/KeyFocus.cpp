@@ -1,0 +1,189 @@
+#include "ui/KeyFocus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/SceneManager.h"
+#include "platform/Transform.h"
+#include "ui/Widgets.h"
+
+namespace tw {
+
+bool KeyFocus::keyboardInUse = false;
+
+std::optional<FocusMove> focusMove(Key key) {
+    switch (key) {
+    case Key::Right: return FocusMove{0, 45};
+    case Key::Up: return FocusMove{90, 45};
+    case Key::Left: return FocusMove{180, 45};
+    case Key::Down: return FocusMove{270, 45};
+    // Side k of a cell faces 90 - 60k degrees.
+    case Key::Side0: return FocusMove{90, 30};
+    case Key::Side1: return FocusMove{30, 30};
+    case Key::Side2: return FocusMove{-30, 30};
+    case Key::Side3: return FocusMove{-90, 30};
+    case Key::Side4: return FocusMove{-150, 30};
+    case Key::Side5: return FocusMove{150, 30};
+    default: return std::nullopt;
+    }
+}
+
+int nearestInDirection(const std::vector<Vec3>& points, int from, FocusMove move) {
+    const Vec3 a = points[static_cast<std::size_t>(from)];
+    int best = -1;
+    float bestDistance = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float dx = points[i].x - a.x, dy = points[i].y - a.y;
+        if (static_cast<int>(i) == from || (dx == 0 && dy == 0)) continue;
+        float off = std::atan2(dy, dx) * 180.0f / 3.14159265f - move.angle;
+        while (off <= -180) off += 360;
+        while (off > 180) off -= 360;
+        if (off < -move.halfWidth || off >= move.halfWidth) continue;
+        // Within so narrow an area the nearest is never further off the
+        // way than the one passed over: every point can be reached.
+        const float d = std::hypot(dx, dy);
+        if (best < 0 || d < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// A button's path below the screen's root.
+std::string pathBelowRoot(const Node& n) {
+    const std::string full = n.path();
+    const std::size_t slash = full.find('/');
+    return slash == std::string::npos ? std::string{} : full.substr(slash + 1);
+}
+
+bool inside(const Node& n, const Node* part) {
+    for (const Node* p = &n; p; p = p->parent())
+        if (p == part) return true;
+    return false;
+}
+
+// A button a pointer could press at its middle: drawn, on the screen, with
+// something to do, and not under a dialog's shade or another button.
+bool pressable(Node& root, Node& n, Vec3 at) {
+    if (!n.button || !n.button->onClick || !n.button->hitBox) return false;
+    if (std::fabs(at.x) > kScreenWidth / 2 || std::fabs(at.y) > kScreenHeight / 2) return false;
+    return findTapTarget(root, at.x, at.y) == &n;
+}
+
+// The keys that move or press the focus; the first of them only shows it.
+constexpr Key kFocusKeys[] = {Key::Next,  Key::Previous, Key::Left,  Key::Right, Key::Up,    Key::Down,
+                              Key::Press, Key::Lock,     Key::Side0, Key::Side1, Key::Side2, Key::Side3,
+                              Key::Side4, Key::Side5};
+
+}  // namespace
+
+Node* KeyFocus::focused() const {
+    if (onGrid_ || focus_.empty()) return nullptr;
+    return node().findPath(focus_);
+}
+
+void KeyFocus::start() {
+    ring_ = &addSprite(node(), "keyFocus", kRingSprite, {});
+    ring_->setShown(false);
+}
+
+std::vector<KeyFocus::Stop> KeyFocus::stops() {
+    Node& root = node();
+    std::vector<Stop> out;
+    bool gridFound = false;
+    visitDrawn(root, [&](Node& n, const Affine2& world) {
+        if (!n.button) return;
+        const Vec3 at = world.apply(0, 0);
+        if (grid && inside(n, grid)) {
+            // One tile a pointer could reach makes the board a stop.
+            if (!gridFound && pressable(root, n, at)) {
+                gridFound = true;
+                out.push_back({nullptr, worldPosition(*grid), 0});
+            }
+            return;
+        }
+        if (!pressable(root, n, at)) return;
+        const Vec3 size = worldScale(n);
+        out.push_back({&n, at, std::fabs(n.button->width * size.x * n.button->height * size.y)});
+    });
+    // Reading order: rows from the top, each from the left.
+    std::stable_sort(out.begin(), out.end(), [](const Stop& a, const Stop& b) {
+        const long rowA = std::lround(-a.at.y / 40), rowB = std::lround(-b.at.y / 40);
+        return rowA != rowB ? rowA < rowB : a.at.x < b.at.x;
+    });
+    return out;
+}
+
+void KeyFocus::moveTo(const Stop& stop) {
+    onGrid_ = stop.node == nullptr;
+    focus_ = stop.node ? pathBelowRoot(*stop.node) : std::string{};
+}
+
+void KeyFocus::update(float /*dt*/) {
+    App& app = scene().app();
+    justShown_ = false;
+    if (app.pointer().pressed) keyboardInUse = false;
+    const bool focusKey =
+        std::any_of(std::begin(kFocusKeys), std::end(kFocusKeys), [&](Key k) { return app.wasPressed(k); });
+    if (focusKey && !keyboardInUse) {
+        keyboardInUse = true;
+        justShown_ = true;
+    }
+    if (!keyboardInUse) {
+        ring_->setShown(false);
+        return;
+    }
+    const std::vector<Stop> all = stops();
+    auto current = std::find_if(all.begin(), all.end(), [&](const Stop& s) {
+        return onGrid_ ? s.node == nullptr : s.node && !focus_.empty() && pathBelowRoot(*s.node) == focus_;
+    });
+    if (current == all.end() && !all.empty()) {
+        // The focus is gone (a dialog opened over it, or closed with it):
+        // to the board where there is one, else to the biggest button,
+        // which is each dialog's way on.
+        auto board = std::find_if(all.begin(), all.end(), [](const Stop& s) { return s.node == nullptr; });
+        current = board != all.end() ? board : std::max_element(all.begin(), all.end(), [](const Stop& a, const Stop& b) {
+            return a.area < b.area;
+        });
+        moveTo(*current);
+    }
+    if (current != all.end() && !justShown_) {
+        const std::size_t at = static_cast<std::size_t>(current - all.begin());
+        std::size_t to = at;
+        if (app.wasPressed(Key::Next)) to = (at + 1) % all.size();
+        if (app.wasPressed(Key::Previous)) to = (at + all.size() - 1) % all.size();
+        // On the board the arrows are the board's.
+        if (!onGrid_) {
+            for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down}) {
+                if (!app.wasPressed(k)) continue;
+                std::vector<Vec3> points;
+                for (const Stop& s : all) points.push_back(s.at);
+                const int next = nearestInDirection(points, static_cast<int>(to), *focusMove(k));
+                if (next >= 0) to = static_cast<std::size_t>(next);
+            }
+        }
+        if (to != at) moveTo(all[to]);
+        else if (app.wasPressed(Key::Press) && current->node) app.tap(*current->node);
+    }
+    placeRing();
+}
+
+void KeyFocus::placeRing() {
+    Node* n = focused();
+    ring_->setShown(n != nullptr && n->isDrawn());
+    if (!n || !n->button) return;
+    // A little outside the hit box, so the ring frames the picture.
+    const Vec3 at = worldPosition(*n), size = worldScale(*n);
+    ring_->position = at;
+    ring_->scale = Vec3{(std::fabs(n->button->width * size.x) + 16) / kRingSize,
+                        (std::fabs(n->button->height * size.y) + 16) / kRingSize, 1};
+    // Over whatever opened since.
+    node().raiseChild(*ring_);
+}
+
+void addKeyFocus(Scene& scene) { scene.root().addComponent<KeyFocus>(); }
+
+}  // namespace tw

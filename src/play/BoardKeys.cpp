@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/Hex.h"
+#include "board/Soil.h"
 #include "play/GameScript.h"
 #include "platform/SceneManager.h"
 #include "ui/KeyFocus.h"
@@ -42,8 +43,11 @@ void BoardKeys::start() {
 
 std::array<bool, kCellCount> BoardKeys::onBoard() const {
     std::array<bool, kCellCount> on{};
-    for (std::size_t c = 0; c < game_->soilList.size() && c < on.size(); ++c)
-        on[c] = game_->soilList[c]->node().isShown();
+    // Every cell with a tile; the empty ones show nothing to focus.
+    for (std::size_t c = 0; c < game_->soilList.size() && c < on.size(); ++c) {
+        const Soil& s = *game_->soilList[c];
+        on[c] = s.node().isShown() && (s.isEnd || s.soilID != 0);
+    }
     return on;
 }
 

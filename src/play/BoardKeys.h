@@ -27,13 +27,13 @@ public:
 
     /// The focused cell; -1 before the board is known.
     int cell() const { return cell_; }
+    /// The cells the focus can stand on: those with a tile.
+    std::array<bool, kCellCount> onBoard() const;
 
     void start() override;
     void update(float dt) override;
 
 private:
-    std::array<bool, kCellCount> onBoard() const;
-
     GameScript* game_ = nullptr;
     KeyFocus* focus_ = nullptr;
     int cell_ = -1;

@@ -185,6 +185,7 @@ struct KeyGame {
         app = std::make_unique<App>(assembleServices(*frontend, so).services);
         if (reducedMotion) app->store().setInt(SavedKeys::REDUCED_MOTION, 1);
         registerGameScenes(*app);
+        frontend->onBack = [this] { goBack(*app); };
         KeyFocus::keyboardInUse = false;
     }
     void openLevel(int section, int level) {
@@ -202,6 +203,19 @@ struct KeyGame {
     }
     GameScript& game() { return *findComponent<GameScript>(app->scene()->root()); }
     BoardKeys& board() { return *findComponent<BoardKeys>(app->scene()->root()); }
+    Node* node(const std::string& path) { return app->scene()->root().findPath(path); }
+    /// The path of the button with the focus, "" when none.
+    std::string focused() {
+        Node* n = app->scene()->root().getComponent<KeyFocus>()->focused();
+        if (!n) return "";
+        const std::string full = n->path();
+        return full.substr(full.find('/') + 1);
+    }
+    /// Tabs on until `path` has the focus; false if it never does.
+    bool tabTo(const std::string& path) {
+        for (int i = 0; i < 20 && focused() != path; ++i) key("tab");
+        return focused() == path;
+    }
 };
 
 // The keys that take the ring from one cell to another, fewest first.
@@ -274,6 +288,110 @@ TEST(KeyboardPlay, ShippedLevelsAreWonByKeysAlone) {
             EXPECT_NE(g.app->scene()->name(), "PlayScene") << "past the section's last level";
         }
     }
+}
+
+TEST(KeyboardPlay, MenusDialogsAndSettingsAnswerTheKeys) {
+    KeyGame g;
+    g.app->openScene("MenuScene");
+    g.frames(30);
+    // A fresh install shows the terms first: the one button there.
+    g.key("tab");
+    EXPECT_EQ(g.focused(), "terms/accept");
+    EXPECT_TRUE(g.node("keyFocus")->isDrawn()) << "the first key shows the ring";
+    g.key("return");
+    g.frames(30);
+    EXPECT_EQ(SavedKeys::termsAccepted(g.app->store()), 1);
+    EXPECT_EQ(g.focused(), "menu/play") << "then the biggest button";
+    ASSERT_TRUE(g.tabTo("menu/settings"));
+    g.key("return");
+    g.frames(30);
+    ASSERT_EQ(g.app->scene()->name(), "SettingsScene");
+    Store& store = g.app->store();
+    // The rows from the top, each stepping its setting.
+    EXPECT_EQ(g.focused(), "settings/sound");
+    g.key("space");
+    EXPECT_EQ(store.getInt(SavedKeys::SOUND_ON, -1), 0);
+    EXPECT_EQ(g.node("settings/sound/caption")->label->text, "Sound: Off");
+    g.key("down");
+    g.key("return");
+    EXPECT_EQ(store.getInt(SavedKeys::REDUCED_MOTION, -1), 1);
+    EXPECT_TRUE(g.app->reducedMotion());
+    EXPECT_EQ(g.node("settings/motion/caption")->label->text, "Reduced motion: On");
+    g.key("down");
+    g.key("return");
+    g.key("return");
+    EXPECT_EQ(SavedKeys::theme(store), SavedKeys::kThemeHighContrast);
+    EXPECT_EQ(g.node("settings/theme/caption")->label->text, "Theme: High contrast");
+    g.key("escape");
+    g.frames(30);
+    EXPECT_EQ(g.app->scene()->name(), "MenuScene");
+
+    // The play screen: P pauses, the settings open from the pause dialog
+    // and close back to it, P plays on.
+    g.openLevel(1, 2);
+    g.frames(10);
+    g.key("p");
+    ASSERT_TRUE(g.node("dialogs/pause")->isDrawn());
+    EXPECT_EQ(g.focused(), "dialogs/pause/resume");
+    ASSERT_TRUE(g.tabTo("dialogs/pause/settings"));
+    g.key("return");
+    ASSERT_TRUE(g.node("dialogs/settings")->isDrawn());
+    EXPECT_EQ(g.focused(), "dialogs/settings/settings/sound");
+    g.key("return");
+    EXPECT_EQ(store.getInt(SavedKeys::SOUND_ON, -1), 1);
+    EXPECT_EQ(g.node("hud/sound")->sprite->name, "buuton-sound-1") << "the screen's switch shows it";
+    g.key("escape");
+    EXPECT_FALSE(g.node("dialogs/settings")->isDrawn());
+    EXPECT_TRUE(g.node("dialogs/pause")->isDrawn());
+    g.key("p");
+    EXPECT_FALSE(g.node("dialogs/pause")->isDrawn());
+    EXPECT_TRUE(g.node("marks/focus")->isDrawn()) << "the focus is back on the board";
+
+    // A tap puts the keyboard away until the next key.
+    Node& tile = *g.node("board/cell" + std::to_string(g.board().cell()));
+    g.app->pointerPressed(tile.position.x, tile.position.y, &tile);
+    g.frames(1);
+    EXPECT_FALSE(g.node("marks/focus")->isDrawn());
+    EXPECT_FALSE(KeyFocus::keyboardInUse);
+}
+
+TEST(ReducedMotion, AStillBoardAsksForNoFramesAndTurnsAndDialogsComeAtOnce) {
+    KeyGame moving;
+    moving.openLevel(4, 30);
+    moving.frames(120);
+    ASSERT_EQ(moving.app->idleFor(), 0) << "the level's pumps and purifiers turn";
+
+    KeyGame g(true);
+    ASSERT_TRUE(g.app->reducedMotion());
+    g.openLevel(4, 30);
+    g.frames(120);
+    EXPECT_EQ(g.app->idleFor(), std::numeric_limits<double>::infinity());
+    const std::uint64_t drawn = g.frontend->framesDrawn();
+    g.frames(60);
+    EXPECT_EQ(g.frontend->framesDrawn(), drawn) << "nothing on screen changes";
+    // A running part stands still, turned from its rest so it shows it runs.
+    int still = 0;
+    g.app->scene()->root().visit([&](Node& n) {
+        if (n.spin && n.spin->enabled && n.isDrawn()) {
+            EXPECT_NE(n.rotation, 0) << n.path();
+            ++still;
+        }
+    });
+    EXPECT_GT(still, 0);
+
+    g.key("tab");
+    const int cell = g.board().cell();
+    Node& tile = *g.node("board/cell" + std::to_string(cell));
+    g.key("space");
+    EXPECT_TRUE(tile.tweens.empty()) << "the turn is instant";
+    EXPECT_EQ(tile.rotation, -60.0f * static_cast<float>(g.game().soilList[static_cast<std::size_t>(cell)]->turns()));
+    g.key("p");
+    Node& pause = *g.node("dialogs/pause");
+    EXPECT_TRUE(pause.isDrawn());
+    EXPECT_TRUE(pause.tweens.empty()) << "the dialog does not grow";
+    EXPECT_EQ(pause.scale, (Vec3{1, 1, 1}));
+    g.frames(5);
+    EXPECT_EQ(g.app->idleFor(), std::numeric_limits<double>::infinity());
 }
 
 }  // namespace

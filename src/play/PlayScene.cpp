@@ -54,7 +54,7 @@ constexpr std::string_view kStar = "star-badge";       // won in the fewest taps
 constexpr std::string_view kTapRing = "tap-ring";      // level 1-1: round the tile to tap
 constexpr std::string_view kTapHand = "tap-hand";      // level 1-1: the finger on it
 constexpr std::string_view kFocusRing = "focus-ring";  // the keyboard's focus on a cell
-constexpr std::string_view kFocusFrame = "focus-frame";  // the keyboard's focus on a button (ui/KeyFocus)
+constexpr std::string_view kFocusEdge = "focus-edge";  // the keyboard's focus on a button (ui/KeyFocus)
 constexpr std::string_view kSettings = "button-settings";
 constexpr std::string_view kWide = "button-wide";  // the settings' rows
 }  // namespace art
@@ -65,7 +65,7 @@ constexpr std::array<std::string_view, 34> kSprites = {
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
     art::kTallPanel,  art::kGotIt, art::kUndo, art::kHint, art::kHintGlow, art::kHintArrow,
-    art::kLockPin,    art::kStar, art::kTapRing, art::kTapHand, art::kFocusRing, art::kFocusFrame,
+    art::kLockPin,    art::kStar, art::kTapRing, art::kTapHand, art::kFocusRing, art::kFocusEdge,
     art::kSettings,   art::kWide,
 };
 
@@ -365,10 +365,10 @@ void buildPlayScene(Scene& scene) {
 
     // The settings, over the pause dialog; closing goes back to it.
     Node& settings = addDialog(dialogs, "settings", true, art::kTallPanel);
-    SettingsPanel& rows = addSettingsRows(settings, {0, 60, 0}, true);
+    SettingsPanel& rows = addSettingsRows(settings, {0, -20, 0}, true);
     rows.playClickSound = [&game] { game.playClickSound(); };
     rows.onSoundChanged = [&game] { game.checkSoundState(); };
-    addButton(settings, "close", art::kGotIt, {0, -270, 0}, clicked(game, &GameScript::closeSettings));
+    addButton(settings, "close", art::kGotIt, {0, -290, 0}, clicked(game, &GameScript::closeSettings));
     game.dialogSettings = &settings;
 
     // In place of a board that could not be built.

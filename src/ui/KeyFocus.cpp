@@ -86,7 +86,8 @@ Node* KeyFocus::focused() const {
 }
 
 void KeyFocus::start() {
-    ring_ = &addSprite(node(), "keyFocus", kRingSprite, {});
+    ring_ = &node().addChild("keyFocus");
+    for (const char* edge : {"top", "bottom", "left", "right"}) addSprite(*ring_, edge, kEdgeSprite, {});
     ring_->setShown(false);
 }
 
@@ -176,10 +177,20 @@ void KeyFocus::placeRing() {
     ring_->setShown(n != nullptr && n->isDrawn());
     if (!n || !n->button) return;
     // A little outside the hit box, so the ring frames the picture.
-    const Vec3 at = worldPosition(*n), size = worldScale(*n);
-    ring_->position = at;
-    ring_->scale = Vec3{(std::fabs(n->button->width * size.x) + 16) / kRingSize,
-                        (std::fabs(n->button->height * size.y) + 16) / kRingSize, 1};
+    const Vec3 size = worldScale(*n);
+    const float w = std::fabs(n->button->width * size.x) + 16, h = std::fabs(n->button->height * size.y) + 16;
+    ring_->position = worldPosition(*n);
+    auto place = [&](const char* edge, Vec3 at, float length, float rotation) {
+        Node& e = *ring_->find(edge);
+        e.position = at;
+        e.rotation = rotation;
+        e.scale = Vec3{length / kEdgeLength, 1, 1};
+    };
+    place("top", {0, h / 2, 0}, w, 0);
+    place("bottom", {0, -h / 2, 0}, w, 0);
+    // The sides reach over the corners, which the top and bottom leave open.
+    place("left", {-w / 2, 0, 0}, h + 14, 90);
+    place("right", {w / 2, 0, 0}, h + 14, 90);
     // Over whatever opened since.
     node().raiseChild(*ring_);
 }

@@ -30,9 +30,12 @@ int nearestInDirection(const std::vector<Vec3>& points, int from, FocusMove move
 
 class KeyFocus : public Component {
 public:
-    /// The picture of the ring, stretched round the focused button.
-    static constexpr const char* kRingSprite = "focus-frame";
-    static constexpr float kRingSize = 120;
+    /// The ring round the focused button: four edges of one picture, each
+    /// shortened along its length only, so the line keeps its width. The
+    /// picture is longer than any button is wide: drawn at no more than
+    /// its own size, it stays sharp.
+    static constexpr const char* kEdgeSprite = "focus-edge";
+    static constexpr float kEdgeLength = 640;
     /// The ring shows: a key was used since the last tap. One for the whole
     /// run, so a player on the keyboard keeps the ring from screen to screen.
     static bool keyboardInUse;

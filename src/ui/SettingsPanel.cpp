@@ -9,8 +9,8 @@ namespace tw {
 namespace {
 
 // The rows stand this far apart, the title above the first.
-constexpr float kRowStep = 150;
-constexpr float kTitleRise = 170;
+constexpr float kRowStep = 135;
+constexpr float kTitleRise = 125;
 
 }  // namespace
 

@@ -118,7 +118,9 @@ void ScrollView::centerOn(const Node& item) {
     Vec3 target = content->position;
     target.x = -item.position.x * content->scale.x;
     std::erase_if(content->tweens, [](const Tween& t) { return t.property == Tween::Property::Position; });
-    if (centringSeconds <= 0) {
+    // With less motion the list jumps to the item.
+    Scene* screen = node().scene();
+    if (centringSeconds <= 0 || (screen && screen->app().reducedMotion())) {
         content->position = target;
         return;
     }
@@ -195,6 +197,8 @@ void Transition::play() {
     Tween t = tween;
     t.elapsed = 0;
     t.done = false;
+    // With less motion the screen cuts to where the slide would end.
+    if (scene().app().reducedMotion()) t.delay = t.duration = 0;
     std::function<void()> then = tween.onEnd;
     t.onEnd = [this, then] {
         if (running_) scene().endTransition();

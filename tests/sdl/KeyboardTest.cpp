@@ -394,5 +394,23 @@ TEST(ReducedMotion, AStillBoardAsksForNoFramesAndTurnsAndDialogsComeAtOnce) {
     EXPECT_EQ(g.app->idleFor(), std::numeric_limits<double>::infinity());
 }
 
+TEST(ReducedMotion, FollowsTheSystemsWishUntilThePlayerChooses) {
+    Services sv;
+    sv.screen = std::make_unique<FixedScreen>(720, 1280, true);
+    sv.log = std::make_unique<MemoryLog>();
+    App app(std::move(sv));
+    registerGameScenes(app);
+    EXPECT_TRUE(app.reducedMotion()) << "the page asks for less motion";
+    app.openScene("SettingsScene");
+    app.frame(kFrame);
+    EXPECT_EQ(app.scene()->root().findPath("settings/motion/caption")->label->text, "Reduced motion: On");
+    ASSERT_TRUE(app.tapPath("settings/motion"));
+    app.frame(kFrame);
+    EXPECT_FALSE(app.reducedMotion());
+    EXPECT_EQ(app.store().getInt(SavedKeys::REDUCED_MOTION, -1), 0) << "the player's choice outweighs the wish";
+    applyMotionSetting(app);
+    EXPECT_FALSE(app.reducedMotion());
+}
+
 }  // namespace
 }  // namespace tw

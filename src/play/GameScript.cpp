@@ -183,14 +183,16 @@ bool GameScript::dialogUp() const {
 
 void GameScript::readKeys() {
     App& a = app();
-    if (a.wasPressed(Key::Undo)) undo();
     // The dialog on top takes the keys; behind it the board stays as it is.
     if (a.wasPressed(Key::Pause)) {
         if (dialgoPause && dialgoPause->isDrawn() && !(dialogSettings && dialogSettings->isDrawn())) resumeGame();
         else if (!dialogUp()) pauseGame();
         return;
     }
+    // Out of moves, undo is the panel's own way back.
+    if (a.wasPressed(Key::Undo) && dialogGameOver && dialogGameOver->isDrawn()) undoLastMove();
     if (dialogUp()) return;
+    if (a.wasPressed(Key::Undo)) undo();
     if (a.wasPressed(Key::Redo)) redo();
     if (a.wasPressed(Key::Hint)) askHint();
 }

@@ -119,8 +119,6 @@ public:
     void keyPressed(Key key) { keys_.push_back(key); }
     /// True when `key` went down before this frame.
     bool wasPressed(Key key) const;
-    /// True when any key went down before this frame.
-    bool anyKeyPressed() const { return !keys_.empty(); }
 
     /// Less motion on screen: spins stand still, and screens read it to turn
     /// and open things at once. The app layer sets it from the setting.

@@ -39,8 +39,10 @@ int nearestInDirection(const std::vector<Vec3>& points, int from, FocusMove move
         while (off <= -180) off += 360;
         while (off > 180) off -= 360;
         if (off < -move.halfWidth || off >= move.halfWidth) continue;
-        // Within so narrow an area the nearest is never further off the
-        // way than the one passed over: every point can be reached.
+        // The nearest: with areas a sixth of a turn wide (the hexagon's
+        // sides) it is nearer than where it starts from to any point lying
+        // that way, so steps towards a point always close in on it and
+        // every point can be reached from every other.
         const float d = std::hypot(dx, dy);
         if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);

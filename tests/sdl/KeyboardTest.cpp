@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -392,6 +393,34 @@ TEST(ReducedMotion, AStillBoardAsksForNoFramesAndTurnsAndDialogsComeAtOnce) {
     EXPECT_EQ(pause.scale, (Vec3{1, 1, 1}));
     g.frames(5);
     EXPECT_EQ(g.app->idleFor(), std::numeric_limits<double>::infinity());
+}
+
+TEST(ReducedMotion, TheWinsBloomIsAFade) {
+    KeyGame g(true);
+    g.openLevel(1, 1);
+    for (int i = 0; i < 600 && !g.game().fewestTapsKnown(); ++i) g.frames(1);
+    ASSERT_EQ(g.game().fewestAnswer().size(), 1u);
+    g.game().tapCell(g.game().fewestAnswer().front());
+    g.frames(2);
+    ASSERT_TRUE(PlayState::isComplete);
+    int fading = 0;
+    g.app->scene()->root().visit([&](Node& n) {
+        if (n.name() != "bloom" || !n.isDrawn()) return;
+        EXPECT_EQ(n.scale, (Vec3{1, 1, 1})) << "the leaves stand open";
+        for (const Tween& t : n.tweens) fading += t.property == Tween::Property::Opacity ? 1 : 0;
+    });
+    EXPECT_EQ(fading, 1);
+    g.app->scene()->root().visit([&](Node& n) {
+        if (n.name() != "fresh" && n.name() != "bloom") return;
+        const bool grows = std::any_of(n.tweens.begin(), n.tweens.end(),
+                                       [](const Tween& t) { return t.property == Tween::Property::Scale; });
+        EXPECT_FALSE(grows) << n.path();
+    });
+    g.frames(60);
+    g.app->scene()->root().visit([&](Node& n) {
+        if (n.name() != "bloom" || !n.isDrawn()) return;
+        EXPECT_EQ(n.sprite->tint.a, 1.0f);
+    });
 }
 
 TEST(ReducedMotion, FollowsTheSystemsWishUntilThePlayerChooses) {

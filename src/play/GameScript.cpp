@@ -516,7 +516,7 @@ void GameScript::tapCell(int cell) {
         app().audio().play(kLockedSound);
         return;
     }
-    // A new turn of the player's: what was undone before stays undone.
+    // A turn of the player's own: the turns undone before are gone for good.
     if (turnCell(cell)) redo_.clear();
 }
 

@@ -54,13 +54,6 @@ int nearestInDirection(const std::vector<Vec3>& points, int from, FocusMove move
 
 namespace {
 
-// A button's path below the screen's root.
-std::string pathBelowRoot(const Node& n) {
-    const std::string full = n.path();
-    const std::size_t slash = full.find('/');
-    return slash == std::string::npos ? std::string{} : full.substr(slash + 1);
-}
-
 bool inside(const Node& n, const Node* part) {
     for (const Node* p = &n; p; p = p->parent())
         if (p == part) return true;
@@ -82,10 +75,7 @@ constexpr Key kFocusKeys[] = {Key::Next,  Key::Previous, Key::Left,  Key::Right,
 
 }  // namespace
 
-Node* KeyFocus::focused() const {
-    if (onGrid_ || focus_.empty()) return nullptr;
-    return node().findPath(focus_);
-}
+Node* KeyFocus::focused() const { return onGrid_ ? nullptr : focus_; }
 
 void KeyFocus::start() {
     ring_ = &node().addChild("keyFocus");
@@ -113,7 +103,7 @@ std::vector<KeyFocus::Stop> KeyFocus::stops() {
         out.push_back({&n, at, std::fabs(n.button->width * size.x * n.button->height * size.y)});
     });
     // Reading order: rows from the top, each from the left.
-    std::stable_sort(out.begin(), out.end(), [](const Stop& a, const Stop& b) {
+    std::sort(out.begin(), out.end(), [](const Stop& a, const Stop& b) {
         const long rowA = std::lround(-a.at.y / 40), rowB = std::lround(-b.at.y / 40);
         return rowA != rowB ? rowA < rowB : a.at.x < b.at.x;
     });
@@ -122,7 +112,7 @@ std::vector<KeyFocus::Stop> KeyFocus::stops() {
 
 void KeyFocus::moveTo(const Stop& stop) {
     onGrid_ = stop.node == nullptr;
-    focus_ = stop.node ? pathBelowRoot(*stop.node) : std::string{};
+    focus_ = stop.node;
 }
 
 void KeyFocus::update(float /*dt*/) {
@@ -141,7 +131,7 @@ void KeyFocus::update(float /*dt*/) {
     }
     const std::vector<Stop> all = stops();
     auto current = std::find_if(all.begin(), all.end(), [&](const Stop& s) {
-        return onGrid_ ? s.node == nullptr : s.node && !focus_.empty() && pathBelowRoot(*s.node) == focus_;
+        return onGrid_ ? s.node == nullptr : s.node && s.node == focus_;
     });
     if (current == all.end() && !all.empty()) {
         // The focus is gone (a dialog opened over it, or closed with it):

@@ -5,7 +5,6 @@
 // with a focus of its own (the board) is one stop among the buttons.
 
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/App.h"
@@ -66,7 +65,9 @@ private:
     void moveTo(const Stop& stop);
     void placeRing();
 
-    std::string focus_;  // the focused button's path below the root
+    // The focused button; compared with the screen's buttons each frame
+    // before it is used, so one removed since is never touched.
+    Node* focus_ = nullptr;
     bool onGrid_ = false;
     bool justShown_ = false;
     Node* ring_ = nullptr;

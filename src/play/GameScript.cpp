@@ -404,7 +404,11 @@ void GameScript::openSettings() {
     openPopup(dialogSettings);
 }
 
-void GameScript::closeSettings() { closePopup(dialogSettings); }
+void GameScript::closeSettings() {
+    closePopup(dialogSettings);
+    // The screen's own switch shows what the settings left.
+    checkSoundState();
+}
 
 void GameScript::onBack() {
     auto up = [](const Node* n) { return n && n->isDrawn(); };

@@ -169,7 +169,8 @@ public:
     void pauseGame();
     /// Closes the pause dialog; the countdown goes on a full second later.
     void resumeGame();
-    /// Opens the settings over the pause dialog, and closes them again.
+    /// Opens the settings over the pause dialog, and closes them again
+    /// (the sound switch then shows the sound setting).
     void openSettings();
     void closeSettings();
     /// Opens the same level afresh, to play.

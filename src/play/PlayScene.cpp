@@ -365,9 +365,7 @@ void buildPlayScene(Scene& scene) {
 
     // The settings, over the pause dialog; closing goes back to it.
     Node& settings = addDialog(dialogs, "settings", true, art::kTallPanel);
-    SettingsPanel& rows = addSettingsRows(settings, {0, -20, 0}, true);
-    rows.playClickSound = [&game] { game.playClickSound(); };
-    rows.onSoundChanged = [&game] { game.checkSoundState(); };
+    addSettingsRows(settings, {0, -20, 0}, true);
     addButton(settings, "close", art::kGotIt, {0, -290, 0}, clicked(game, &GameScript::closeSettings));
     game.dialogSettings = &settings;
 

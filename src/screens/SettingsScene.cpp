@@ -7,12 +7,6 @@
 
 namespace tw {
 
-namespace {
-
-constexpr const char* kClickSound = "click";
-
-}  // namespace
-
 void registerSettingsScene(App& app) { app.scenes().registerScene("SettingsScene", buildSettingsScene); }
 
 void buildSettingsScene(Scene& scene) {
@@ -20,12 +14,11 @@ void buildSettingsScene(Scene& scene) {
     App& app = scene.app();
     addBackground(root, "background", "bg-menu");
     addButton(root, "back", "button-back", {-280, kTopRowY, 0}, [&app] {
-        app.audio().play(kClickSound);
+        app.audio().play(SettingsPanel::kClickSound);
         app.loadScene("MenuScene");
     });
     addLabel(root, "title", kSettingsTitle, {0, kTopRowY, 0}, 56, kScreenTitle);
-    SettingsPanel& panel = addSettingsRows(root, {0, 120, 0}, false);
-    panel.playClickSound = [&app] { app.audio().play(kClickSound); };
+    addSettingsRows(root, {0, 120, 0}, false);
 }
 
 }  // namespace tw

@@ -68,6 +68,15 @@ bool pressable(Node& root, Node& n, Vec3 at) {
     return findTapTarget(root, at.x, at.y) == &n;
 }
 
+// A link in a text a pointer could open: nothing over it takes the tap but
+// the shade of its own dialog.
+bool openable(Node& root, Node& n, Vec3 at) {
+    if (!n.link || n.link->id.empty()) return false;
+    if (std::fabs(at.x) > kScreenWidth / 2 || std::fabs(at.y) > kScreenHeight / 2) return false;
+    const Node* over = findTapTarget(root, at.x, at.y);
+    return !over || (over->parent() && inside(n, over->parent()) && !over->button->onClick);
+}
+
 // The keys that move or press the focus; the first of them only shows it.
 constexpr Key kFocusKeys[] = {Key::Next,  Key::Previous, Key::Left,  Key::Right, Key::Up,    Key::Down,
                               Key::Press, Key::Lock,     Key::Side0, Key::Side1, Key::Side2, Key::Side3,
@@ -88,8 +97,13 @@ std::vector<KeyFocus::Stop> KeyFocus::stops() {
     std::vector<Stop> out;
     bool gridFound = false;
     visitDrawn(root, [&](Node& n, const Affine2& world) {
-        if (!n.button) return;
         const Vec3 at = world.apply(0, 0);
+        if (openable(root, n, at)) {
+            const Vec3 size = worldScale(n);
+            out.push_back({&n, at, std::fabs(n.link->width * size.x * n.link->height * size.y)});
+            return;
+        }
+        if (!n.button) return;
         if (grid && inside(n, grid)) {
             // One tile a pointer could reach makes the board a stop.
             if (!gridFound && pressable(root, n, at)) {
@@ -159,6 +173,8 @@ void KeyFocus::update(float /*dt*/) {
             }
         }
         if (to != at) moveTo(all[to]);
+        else if (app.wasPressed(Key::Press) && current->node && current->node->link)
+            app.browser().open(current->node->link->id);
         else if (app.wasPressed(Key::Press) && current->node) app.tap(*current->node);
     }
     placeRing();
@@ -167,10 +183,11 @@ void KeyFocus::update(float /*dt*/) {
 void KeyFocus::placeRing() {
     Node* n = focused();
     ring_->setShown(n != nullptr && n->isDrawn());
-    if (!n || !n->button) return;
+    if (!n) return;
     // A little outside the hit box, so the ring frames the picture.
     const Vec3 size = worldScale(*n);
-    const float w = std::fabs(n->button->width * size.x) + 16, h = std::fabs(n->button->height * size.y) + 16;
+    const float boxW = n->link ? n->link->width : n->button->width, boxH = n->link ? n->link->height : n->button->height;
+    const float w = std::fabs(boxW * size.x) + 16, h = std::fabs(boxH * size.y) + 16;
     ring_->position = worldPosition(*n);
     auto place = [&](const char* edge, Vec3 at, float length, float rotation) {
         Node& e = *ring_->find(edge);

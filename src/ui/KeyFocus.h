@@ -1,6 +1,7 @@
 #pragma once
-// Play without a pointer: a ring round the button that has the focus, moved
-// by Tab, Shift+Tab and the arrows and pressed by Enter or Space. The ring
+// Play without a pointer: a ring round the button (or the link in a text)
+// that has the focus, moved by Tab, Shift+Tab and the arrows and pressed by
+// Enter or Space. The ring
 // shows once a key is used and goes with the next tap. A part of the screen
 // with a focus of its own (the board) is one stop among the buttons.
 

@@ -40,7 +40,6 @@ void SettingsPanel::refresh() {
 void SettingsPanel::stepSound() {
     toggleSoundSetting(scene().app(), nullptr);
     refresh();
-    if (onSoundChanged) onSoundChanged();
 }
 
 void SettingsPanel::stepMotion() {
@@ -72,7 +71,7 @@ SettingsPanel& addSettingsRows(Node& parent, Vec3 at, bool withTitle) {
     float y = kRowStep;
     for (const Row& r : list) {
         Node& b = addButton(rows, r.name, "button-wide", {0, y, 0}, [&panel, step = r.step] {
-            if (panel.playClickSound) panel.playClickSound();
+            panel.scene().app().audio().play(SettingsPanel::kClickSound);
             (panel.*step)();
         }, 520, 120);
         addOnGreen(b, "caption", "", {0, 2, 0}, 40);

@@ -3,7 +3,6 @@
 // its setting on when pressed and says what it is now. The menu's settings
 // screen and the play screen's settings dialog lay out the same rows.
 
-#include <functional>
 #include <string>
 
 #include "data/Constant.h"
@@ -25,17 +24,15 @@ const char* themeName(SavedKeys::Theme theme);
 
 class SettingsPanel : public Component {
 public:
+    /// The clip a row plays when pressed, as every button does.
+    static constexpr const char* kClickSound = "click";
+
     /// Each row's step of its setting: sound on or off (the sound switch's
     /// own key and rule), less motion on or off, the next theme. Stored
     /// without a flush, as the sound switch is.
     void stepSound();
     void stepMotion();
     void stepTheme();
-
-    /// Runs after the sound changed here (a switch elsewhere on the screen
-    /// shows it).
-    std::function<void()> onSoundChanged;
-    std::function<void()> playClickSound;
 
     /// Shows each setting as stored.
     void start() override { refresh(); }

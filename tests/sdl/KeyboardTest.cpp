@@ -299,6 +299,15 @@ TEST(KeyboardPlay, MenusDialogsAndSettingsAnswerTheKeys) {
     g.key("tab");
     EXPECT_EQ(g.focused(), "terms/accept");
     EXPECT_TRUE(g.node("keyFocus")->isDrawn()) << "the first key shows the ring";
+    // The link in the terms' text is a stop too, and Enter opens it.
+    g.key("shift+tab");
+    EXPECT_EQ(g.focused(), "terms/scroll/content/text/link");
+    g.key("return");
+    auto* browser = dynamic_cast<RecordingBrowser*>(&g.app->browser());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->opened.size(), 1u);
+    g.key("tab");
+    EXPECT_EQ(g.focused(), "terms/accept");
     g.key("return");
     g.frames(30);
     EXPECT_EQ(SavedKeys::termsAccepted(g.app->store()), 1);
@@ -340,9 +349,9 @@ TEST(KeyboardPlay, MenusDialogsAndSettingsAnswerTheKeys) {
     EXPECT_EQ(g.focused(), "dialogs/settings/settings/sound");
     g.key("return");
     EXPECT_EQ(store.getInt(SavedKeys::SOUND_ON, -1), 1);
-    EXPECT_EQ(g.node("hud/sound")->sprite->name, "buuton-sound-1") << "the screen's switch shows it";
     g.key("escape");
     EXPECT_FALSE(g.node("dialogs/settings")->isDrawn());
+    EXPECT_EQ(g.node("hud/sound")->sprite->name, "buuton-sound-1") << "the screen's switch shows it";
     EXPECT_TRUE(g.node("dialogs/pause")->isDrawn());
     g.key("p");
     EXPECT_FALSE(g.node("dialogs/pause")->isDrawn());

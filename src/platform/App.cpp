@@ -155,8 +155,8 @@ void App::runAnimations(double dt) {
     std::vector<std::function<void()>> ended;
     s->root().visit([&](Node& n) {
         if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0 && reducedMotion_) {
-            // Standing still, a running part is told from a stopped one (at
-            // its rest angle) by standing an eighth of a turn on.
+            // Standing still, a running fan or pump is told from a stopped
+            // one (at its rest angle) by standing an eighth of a turn on.
             n.rotation = n.spin->from + (n.spin->to - n.spin->from) / 8;
         } else if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0) {
             Spin& sp = *n.spin;

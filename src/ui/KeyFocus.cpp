@@ -54,9 +54,9 @@ int nearestInDirection(const std::vector<Vec3>& points, int from, FocusMove move
 
 namespace {
 
-bool inside(const Node& n, const Node* part) {
+bool inside(const Node& n, const Node* within) {
     for (const Node* p = &n; p; p = p->parent())
-        if (p == part) return true;
+        if (p == within) return true;
     return false;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Play without a pointer: a ring round the button (or the link in a text)
 // that has the focus, moved by Tab, Shift+Tab and the arrows and pressed by
-// Enter or Space. The ring
-// shows once a key is used and goes with the next tap. A part of the screen
-// with a focus of its own (the board) is one stop among the buttons.
+// Enter or Space. The ring shows once a key is used and goes with the next
+// tap. A region of the screen with a focus of its own (the board) is one
+// stop among the buttons.
 
 #include <optional>
 #include <vector>
@@ -40,7 +40,7 @@ public:
     /// run, so a player on the keyboard keeps the ring from screen to screen.
     static bool keyboardInUse;
 
-    /// The part with a focus of its own: its buttons are no stops, it is
+    /// The region with a focus of its own: its buttons are no stops, it is
     /// one, where its node stands. Null: none.
     Node* grid = nullptr;
 

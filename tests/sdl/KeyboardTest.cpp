@@ -379,7 +379,7 @@ TEST(ReducedMotion, AStillBoardAsksForNoFramesAndTurnsAndDialogsComeAtOnce) {
     const std::uint64_t drawn = g.frontend->framesDrawn();
     g.frames(60);
     EXPECT_EQ(g.frontend->framesDrawn(), drawn) << "nothing on screen changes";
-    // A running part stands still, turned from its rest so it shows it runs.
+    // A running pump stands still, turned from its rest so it shows it runs.
     int still = 0;
     g.app->scene()->root().visit([&](Node& n) {
         if (n.spin && n.spin->enabled && n.isDrawn()) {

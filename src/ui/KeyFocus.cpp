@@ -184,14 +184,30 @@ void KeyFocus::placeRing() {
     Node* n = focused();
     ring_->setShown(n != nullptr && n->isDrawn());
     if (!n) return;
-    // A little outside the hit box, so the ring frames the picture.
-    const Vec3 size = worldScale(*n);
+    // Round the hit box and the button's caption, a little outside both,
+    // so the ring never runs through the words.
+    const Vec3 at = worldPosition(*n), size = worldScale(*n);
     const float boxW = n->link ? n->link->width : n->button->width, boxH = n->link ? n->link->height : n->button->height;
-    const float w = std::fabs(boxW * size.x) + 16, h = std::fabs(boxH * size.y) + 16;
-    ring_->position = worldPosition(*n);
-    auto place = [&](const char* edge, Vec3 at, float length, float rotation) {
+    float left = at.x - std::fabs(boxW * size.x) / 2, right = at.x + std::fabs(boxW * size.x) / 2;
+    float bottom = at.y - std::fabs(boxH * size.y) / 2, top = at.y + std::fabs(boxH * size.y) / 2;
+    for (const auto& child : n->children()) {
+        if (!child->label || !child->isShown() || child->label->text.empty()) continue;
+        // As a label is laid out: glyphs half their size wide, a line 1.25 sizes high.
+        const Label& l = *child->label;
+        const Vec3 c = worldPosition(*child), s = worldScale(*child);
+        const float halfW = 0.25f * l.size * static_cast<float>(l.text.size()) * std::fabs(s.x);
+        const float halfH = 0.625f * l.size * std::fabs(s.y);
+        left = std::min(left, c.x - halfW);
+        right = std::max(right, c.x + halfW);
+        bottom = std::min(bottom, c.y - halfH);
+        top = std::max(top, c.y + halfH);
+    }
+    constexpr float kMargin = 8;
+    const float w = right - left + 2 * kMargin, h = top - bottom + 2 * kMargin;
+    ring_->position = Vec3{(left + right) / 2, (bottom + top) / 2, 0};
+    auto place = [&](const char* edge, Vec3 to, float length, float rotation) {
         Node& e = *ring_->find(edge);
-        e.position = at;
+        e.position = to;
         e.rotation = rotation;
         e.scale = Vec3{length / kEdgeLength, 1, 1};
     };

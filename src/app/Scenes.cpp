@@ -21,8 +21,11 @@
 #include "screens/MoreScript.h"
 #include "screens/SectionScene.h"
 #include "screens/SectionScript.h"
+#include "screens/SettingsScene.h"
 #include "screens/StatsScene.h"
 #include "screens/StatsScript.h"
+#include "ui/KeyFocus.h"
+#include "ui/SettingsPanel.h"
 #include "ui/ToastMessage.h"
 
 namespace tw {
@@ -39,6 +42,10 @@ void registerGameScenes(App& app) {
     registerMoreScene(app);
     registerStatsScene(app);
     registerEditorScene(app);
+    registerSettingsScene(app);
+    // Every screen answers the keyboard, and moves as little as the player asked.
+    app.scenes().addToEveryScene(addKeyFocus);
+    applyMotionSetting(app);
     // The frame after the player accepts the terms, a waiting link's play
     // screen opens, unless a tap in the same frame has already taken the
     // player off the menu.
@@ -113,6 +120,8 @@ void goBack(App& app) {
     } else if (name == "IntroScene") {
         // The player wants out of the story: it ends as if it had played.
         if (auto* intro = findComponent<IntroControl>(scene->root())) intro->skip();
+    } else if (name == "SettingsScene") {
+        app.loadScene("MenuScene");
     } else if (name == "MenuScene") {
         // Nothing is behind the menu but leaving, where the game can leave;
         // no question asked, the progress is saved as it goes.

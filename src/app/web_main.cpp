@@ -263,6 +263,12 @@ int main() {
     // makes its writes durable after every frame.
     auto* webStore = static_cast<tw::WebStore*>(assembled.services.store.get());
 
+    // The page's prefers-reduced-motion is the game's less motion until the
+    // player chooses in the settings.
+    const bool lessMotion = EM_ASM_INT({
+        return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+    }) != 0;
+    assembled.services.screen = std::make_unique<tw::FixedScreen>(720, 1280, lessMotion);
     gApp = new tw::App(std::move(assembled.services));
     // As on the desktop. The store has taken in the journal the last run
     // left, so the stars in it are judged too, and the one flush goes into

@@ -80,6 +80,16 @@ std::string SavedKeys::levelVersion(Store& store, int section, int position) {
 
 int SavedKeys::soundOn(Store& store) { return store.getInt(SOUND_ON, kDefaultSoundOn); }
 
+bool SavedKeys::reducedMotion(Store& store, bool systemAsks) {
+    const int stored = store.getInt(REDUCED_MOTION, -1);
+    return stored == 0 || stored == 1 ? stored == 1 : systemAsks;
+}
+
+SavedKeys::Theme SavedKeys::theme(Store& store) {
+    const int stored = store.getInt(THEME, kDefaultTheme);
+    return stored == kThemeNight || stored == kThemeHighContrast ? static_cast<Theme>(stored) : kThemeDay;
+}
+
 int SavedKeys::termsAccepted(Store& store) { return store.getInt(TERMS_ACCEPTED, 0); }
 
 int SavedKeys::levelSet(Store& store) { return store.getInt(LEVEL_SET, kDefaultLevelSet); }

@@ -25,6 +25,14 @@ struct SavedKeys {
     static constexpr int kDefaultSoundOn = 1;
     static inline const std::string kDefaultVersion = "1";
     static inline const std::string SOUND_ON = "soundOn";
+    /// Less motion on screen: 1 on, 0 off. Absent until the player
+    /// chooses: the system's wish then (a page's prefers-reduced-motion),
+    /// off where there is none.
+    static inline const std::string REDUCED_MOTION = "reducedMotion";
+    /// The look the player chose: one of Theme's values.
+    static inline const std::string THEME = "theme";
+    enum Theme { kThemeDay = 0, kThemeNight = 1, kThemeHighContrast = 2 };
+    static constexpr int kDefaultTheme = kThemeDay;
     static inline const std::string TERMS_ACCEPTED = "terms_accepted";
     /// The set of shipped levels the progress was won on (see LevelSet);
     /// a store written before the key existed was won on set 2.
@@ -96,6 +104,10 @@ struct SavedKeys {
     static int introPlayed(Store& store);
     static std::string levelVersion(Store& store, int section, int position);
     static int soundOn(Store& store);
+    /// On when stored as 1, off when stored as 0, else `systemAsks`.
+    static bool reducedMotion(Store& store, bool systemAsks);
+    /// The stored theme; the day's for a value the game does not know.
+    static Theme theme(Store& store);
     static int termsAccepted(Store& store);
     static int levelSet(Store& store);
 };

@@ -154,7 +154,11 @@ void App::runAnimations(double dt) {
     const float tweenDt = static_cast<float>(dt);
     std::vector<std::function<void()>> ended;
     s->root().visit([&](Node& n) {
-        if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0) {
+        if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0 && reducedMotion_) {
+            // Standing still, a running fan or pump is told from a stopped
+            // one (at its rest angle) by standing an eighth of a turn on.
+            n.rotation = n.spin->from + (n.spin->to - n.spin->from) / 8;
+        } else if (n.spin && n.spin->enabled && n.isDrawn() && n.spin->duration > 0) {
             Spin& sp = *n.spin;
             sp.elapsed += dt;
             // Frame steps add up to a whole turn only to within rounding: a
@@ -178,7 +182,9 @@ void App::runAnimations(double dt) {
                    t.from.z + (t.to.z - t.from.z) * k};
             if (t.property == Tween::Property::Position) n.position = v;
             else if (t.property == Tween::Property::Rotation) n.rotation = v.x;
-            else n.scale = v;
+            else if (t.property == Tween::Property::Opacity) {
+                if (n.sprite) n.sprite->tint.a = v.x;
+            } else n.scale = v;
             if (p >= 1) {
                 t.done = true;
                 if (t.onEnd) ended.push_back(std::move(t.onEnd));
@@ -221,10 +227,12 @@ double App::idleFor() {
     if (!s) return store;
     if (s->routines().count() > 0) return 0;
     bool moving = false;
-    // The same test as runAnimations: a spin moves only while drawn, a
-    // tween until it ends.
+    // The same test as runAnimations: a spin moves only while drawn, and
+    // not at all with less motion; a tween until it ends.
+    const bool spins = !reducedMotion_;
     s->root().visit([&](Node& n) {
-        if (!n.tweens.empty() || (n.spin && n.spin->enabled && n.spin->duration > 0 && n.isDrawn())) moving = true;
+        if (!n.tweens.empty() || (spins && n.spin && n.spin->enabled && n.spin->duration > 0 && n.isDrawn()))
+            moving = true;
     });
     return moving ? 0 : std::min(store, s->scheduler().untilNextDue());
 }

@@ -49,7 +49,16 @@ struct Pointer {
 };
 
 /// Keys that screens read themselves; Escape goes to the front-end's back.
-enum class Key { Left, Right, Undo };
+/// The front-end's key map says which keys of the keyboard give which.
+enum class Key {
+    Left, Right, Up, Down,  // the arrows
+    Next, Previous,         // the focus on to the next button, or back
+    Press,                  // presses what has the focus: a button, or turns a tile
+    Lock, Hint, Undo, Redo, Pause,
+    // The focus on the board to a neighbour across one side of its cell,
+    // numbered as the sides are (0 up, then clockwise).
+    Side0, Side1, Side2, Side3, Side4, Side5,
+};
 
 class App {
 public:
@@ -111,6 +120,11 @@ public:
     /// True when `key` went down before this frame.
     bool wasPressed(Key key) const;
 
+    /// Less motion on screen: spins stand still, and screens read it to turn
+    /// and open things at once. The app layer sets it from the setting.
+    void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
+    bool reducedMotion() const { return reducedMotion_; }
+
     /// The front-end can end the game (the desktop; a web page cannot close
     /// itself): screens then offer a way to quit.
     void allowQuit() { canQuit_ = true; }
@@ -162,6 +176,7 @@ private:
     double time_ = 0;
     std::uint64_t frames_ = 0;
     bool canQuit_ = false, quitRequested_ = false;
+    bool reducedMotion_ = false;
 };
 
 /// Runs a button's click as a tap would: only when the node is drawn and its

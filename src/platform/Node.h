@@ -114,10 +114,10 @@ struct Curve {
     static Curve easeOut();
 };
 
-/// Moves a node's position, scale or rotation (degrees, in x of from and
-/// to) from one value to another.
+/// Moves a node's position, scale, rotation (degrees, in x of from and
+/// to) or its sprite's opacity (in x) from one value to another.
 struct Tween {
-    enum class Property { Position, Scale, Rotation };
+    enum class Property { Position, Scale, Rotation, Opacity };
     Property property = Property::Scale;
     Vec3 from, to;
     float delay = 0, duration = 0, elapsed = 0;

@@ -24,6 +24,7 @@ void SceneManager::applyPending() {
     current_.reset();
     current_ = std::make_unique<Scene>(name, app_);
     it->second(*current_);
+    for (const Builder& add : everyScene_) add(*current_);
     // Components start in tree order once the whole screen exists, so a
     // controller may look up any object of its screen.
     std::vector<Component*> all;

@@ -59,6 +59,9 @@ public:
 
     explicit SceneManager(App& app) : app_(app) {}
     void registerScene(const std::string& name, Builder builder);
+    /// Adds what every screen has, built after each screen's own builder
+    /// and before its components start (the keyboard's focus).
+    void addToEveryScene(Builder builder) { everyScene_.push_back(std::move(builder)); }
     bool has(const std::string& name) const { return builders_.count(name) != 0; }
 
     /// Asks for `name` to replace the current screen at the end of this frame.
@@ -73,6 +76,7 @@ public:
 private:
     App& app_;
     std::map<std::string, Builder> builders_;
+    std::vector<Builder> everyScene_;
     std::unique_ptr<Scene> current_;
     std::string pending_;
 };

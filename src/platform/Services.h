@@ -130,17 +130,22 @@ public:
     virtual ~Screen() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    /// The system asks for less motion (a page's prefers-reduced-motion);
+    /// a desktop has no such wish to read.
+    virtual bool prefersReducedMotion() const { return false; }
 };
 
 class FixedScreen final : public Screen {
 public:
-    FixedScreen(int w = 720, int h = 1280) : w_(w), h_(h) {}
+    FixedScreen(int w = 720, int h = 1280, bool lessMotion = false) : w_(w), h_(h), lessMotion_(lessMotion) {}
     int width() const override { return w_; }
     int height() const override { return h_; }
+    bool prefersReducedMotion() const override { return lessMotion_; }
     void resize(int w, int h) { w_ = w; h_ = h; }
 
 private:
     int w_, h_;
+    bool lessMotion_;
 };
 
 }  // namespace tw

@@ -37,7 +37,7 @@ Affine2 restingTransform(const Node& node) {
                      t.from.z + (t.to.z - t.from.z) * k};
         if (t.property == Tween::Property::Position) position = v;
         else if (t.property == Tween::Property::Rotation) rotation = v.x;
-        else scale = v;
+        else if (t.property == Tween::Property::Scale) scale = v;
     }
     return placed(position, scale, rotation);
 }

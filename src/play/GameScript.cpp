@@ -16,6 +16,7 @@
 #include "play/LevelLimits.h"
 #include "play/PlayMode.h"
 #include "solve/Solver.h"
+#include "ui/SettingsPanel.h"
 #include "ui/SoundSwitch.h"
 #include "ui/UIScaleAnimation.h"
 
@@ -162,7 +163,7 @@ void GameScript::update(float /*dt*/) {
     // still be on its way when the level is won.
     stepSolvers();
     watchLongPress();
-    if (app().wasPressed(Key::Undo)) undo();
+    readKeys();
     if (isFinish) {
         if (!isComplete) completeGame();
         return;
@@ -171,6 +172,29 @@ void GameScript::update(float /*dt*/) {
     rebuildFlow();
     refreshSprouts();
     limits_->watch();
+}
+
+bool GameScript::dialogUp() const {
+    for (const Node* d : {dialogComplete, dialgoPause, dialogTutorial, dialogNewFunction, dialogGameOver, dialogShown,
+                          dialogSettings})
+        if (d && d->isDrawn()) return true;
+    return false;
+}
+
+void GameScript::readKeys() {
+    App& a = app();
+    // The dialog on top takes the keys; behind it the board stays as it is.
+    if (a.wasPressed(Key::Pause)) {
+        if (dialgoPause && dialgoPause->isDrawn() && !(dialogSettings && dialogSettings->isDrawn())) resumeGame();
+        else if (!dialogUp()) pauseGame();
+        return;
+    }
+    // Out of moves, undo is the panel's own way back.
+    if (a.wasPressed(Key::Undo) && dialogGameOver && dialogGameOver->isDrawn()) undoLastMove();
+    if (dialogUp()) return;
+    if (a.wasPressed(Key::Undo)) undo();
+    if (a.wasPressed(Key::Redo)) redo();
+    if (a.wasPressed(Key::Hint)) askHint();
 }
 
 void GameScript::refreshSprouts() {
@@ -192,6 +216,12 @@ void GameScript::tapTile(Soil& tile) {
         if (t.property == Tween::Property::Rotation) shown = t.to.x;
     const float from = n.rotation;
     if (!tile.rotate()) return;
+    app().audio().play(kTurnSound);
+    // With less motion the picture stands where the tile does at once.
+    if (app().reducedMotion()) {
+        std::erase_if(n.tweens, [](const Tween& t) { return t.property == Tween::Property::Rotation; });
+        return;
+    }
     // The turn itself, and so the flow, happened at once; only the picture
     // follows over a moment, easing out.
     std::erase_if(n.tweens, [](const Tween& t) { return t.property == Tween::Property::Rotation; });
@@ -209,7 +239,6 @@ void GameScript::tapTile(Soil& tile) {
     // above them; the others then stay as they were drawn, which keeps the
     // frames of a turn cheap.
     if (Node* board = n.parent()) board->raiseChild(n);
-    app().audio().play(kTurnSound);
 }
 
 void GameScript::openTutorial(const std::string& name) {
@@ -312,8 +341,23 @@ bool GameScript::keepWin() {
 }
 
 void GameScript::bloomSprouts() {
+    const bool still = app().reducedMotion();
     for (Soil* t : soilList) {
         if (!t->isEnd || !t->hasWater || t->polutionID != 0 || !t->sproutImg) continue;
+        if (still) {
+            // With less motion the leaves fade in where they stand.
+            if (Node* leaves = t->sproutImg->find("bloom"); leaves && leaves->sprite) {
+                Tween fade = bloomTween(Curve::linear());
+                fade.property = Tween::Property::Opacity;
+                fade.from = Vec3{0, 0, 0};
+                fade.to = Vec3{1, 0, 0};
+                leaves->scale = Vec3{1, 1, 1};
+                leaves->sprite->tint.a = 0;
+                leaves->setShown(true);
+                leaves->tweens.push_back(std::move(fade));
+            }
+            continue;
+        }
         // The green sprout swells and settles while its leaves open.
         if (Node* fresh = t->sproutImg->find("fresh")) fresh->tweens.push_back(bloomTween(kSwell));
         if (Node* leaves = t->sproutImg->find("bloom")) {
@@ -353,10 +397,24 @@ void GameScript::resumeGame() {
     if (hasTimeRequire && timeRequire > 0 && !isWon() && !isGameOver) limits_->startCountdown();
 }
 
+void GameScript::openSettings() {
+    if (!dialogSettings) return;
+    // Each row shows its setting as it is now.
+    if (auto* rows = findComponent<SettingsPanel>(*dialogSettings)) rows->refresh();
+    openPopup(dialogSettings);
+}
+
+void GameScript::closeSettings() {
+    closePopup(dialogSettings);
+    // The screen's own switch shows what the settings left.
+    checkSoundState();
+}
+
 void GameScript::onBack() {
     auto up = [](const Node* n) { return n && n->isDrawn(); };
     // The dialog on top answers: the list runs down the draw order.
-    if (up(dialogGameOver)) toLevelScreen();
+    if (up(dialogSettings)) closeSettings();
+    else if (up(dialogGameOver)) toLevelScreen();
     else if (up(dialogNewFunction)) closeDialogFunctionAndCountTime();
     else if (up(dialogTutorial)) closeTutorial();
     else if (up(dialgoPause)) resumeGame();
@@ -456,26 +514,46 @@ void GameScript::tapCell(int cell) {
     hideTapGuide();
     // A won board stays as it was won: the bloom shows the water where it ran.
     if (isWon()) return;
-    Soil& s = *soilList[static_cast<std::size_t>(cell)];
     if (locked_[static_cast<std::size_t>(cell)]) {
         // Nothing turns and no move goes; the sound says why. The global
         // volume keeps it silent with the sound off.
         app().audio().play(kLockedSound);
         return;
     }
-    Turn turn{BoardSnapshot::of(*this), rotateCount};
+    // A turn of the player's own: the turns undone before are gone for good.
+    if (turnCell(cell)) redo_.clear();
+}
+
+bool GameScript::turnCell(int cell) {
+    Soil& s = *soilList[static_cast<std::size_t>(cell)];
+    Turn turn{BoardSnapshot::of(*this), rotateCount, cell};
     const int before = s.turns();
     tapTile(s);
-    if (s.turns() == before) return;  // refused: game over or no move left
+    if (s.turns() == before) return false;  // refused: game over or no move left
     history_.push_back(std::move(turn));
     if (cell == hintCell_) hideHint();
     boardChanged();
+    return true;
+}
+
+bool GameScript::redo() {
+    if (!boardBuilt_ || redo_.empty() || isWon() || isGameOver || replay_) return false;
+    const int cell = redo_.back();
+    // A tile locked since its turn was undone stays as the player locked it.
+    if (locked_[static_cast<std::size_t>(cell)]) {
+        app().audio().play(kLockedSound);
+        return false;
+    }
+    if (!turnCell(cell)) return false;
+    redo_.pop_back();
+    return true;
 }
 
 bool GameScript::undo() {
     if (!boardBuilt_ || history_.empty() || isGameOver || isComplete || isFinish || replay_) return false;
     const Turn turn = std::move(history_.back());
     history_.pop_back();
+    redo_.push_back(turn.cell);
     // The tiles' turns, the water end tiles keep and the pumps' colours as
     // they were: the next frame's rebuild gives the board as it was then.
     turn.before.applyTo(*this);
@@ -664,6 +742,8 @@ void GameScript::showTapGuide(int cell) {
     if (!tapGuide) return;
     tapGuide->position = soilList[static_cast<std::size_t>(cell)]->node().position;
     tapGuide->setShown(true);
+    // With less motion the pointer stands still on the tile.
+    if (app().reducedMotion()) return;
     // The ring swells as the finger presses in towards the tile.
     if (Node* ring = tapGuide->find("ring"))
         beat(*ring, beatTween(Tween::Property::Scale, {1, 1, 1}, {kTapRingSwell, kTapRingSwell, 1}));

@@ -73,6 +73,8 @@ public:
     /// Shown instead of the completion dialog once the fewest way has been
     /// played out.
     Node* dialogShown = nullptr;
+    /// The settings, over the pause dialog.
+    Node* dialogSettings = nullptr;
     // Level 1-1's lesson: a pointer on the first tile of the fewest answer
     // and the words that say what a tap does.
     Node* tapGuide = nullptr;   // ring and hand over the tile to tap
@@ -167,6 +169,10 @@ public:
     void pauseGame();
     /// Closes the pause dialog; the countdown goes on a full second later.
     void resumeGame();
+    /// Opens the settings over the pause dialog, and closes them again
+    /// (the sound switch then shows the sound setting).
+    void openSettings();
+    void closeSettings();
     /// Opens the same level afresh, to play.
     void replay();
     /// Back to where the level was chosen: the level select, the daily's
@@ -200,9 +206,19 @@ public:
     /// it is locked or the level is won; every turn made is kept for undo
     /// and counted.
     void tapCell(int cell);
-    /// Reverts the last turn with all it changed and gives its move back.
+    /// Reverts the last turn with all it changed and gives its move back;
+    /// the turn can then be made again by redo.
     /// Refused (false) with nothing to undo, after a win or a game over.
     bool undo();
+    /// Makes the last undone turn again, taking its move again. A new turn
+    /// of the player's clears what there was to redo. Refused (false) with
+    /// nothing to redo, when its tile has been locked since, when no move
+    /// is left, after a win or a game over.
+    bool redo();
+    /// Undone turns that redo can make again.
+    int redoable() const { return static_cast<int>(redo_.size()); }
+    /// True while a dialog covers the board.
+    bool dialogUp() const;
     /// Locks or unlocks a turnable tile.
     void toggleLock(int cell);
     bool isLocked(int cell) const { return locked_[static_cast<std::size_t>(cell)]; }
@@ -258,7 +274,11 @@ private:
     struct Turn {
         BoardSnapshot before;  // the tiles' state before the turn
         int movesBefore;
+        int cell;  // the tile turned
     };
+    // Turns the tile of `cell` as a tap does; true when it turned.
+    bool turnCell(int cell);
+    void readKeys();
     void hookTiles();
     void startFewestTaps();
     void stepSolvers();
@@ -276,6 +296,7 @@ private:
     void hideTapGuide();
 
     std::vector<Turn> history_;
+    std::vector<int> redo_;  // the cells of undone turns, the last undone at the back
     std::array<bool, kCellCount> locked_{};
     std::vector<Node*> pins_;
     std::vector<std::string> tilePaths_;

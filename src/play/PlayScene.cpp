@@ -7,10 +7,12 @@
 
 #include "platform/App.h"
 #include "design/PlayRequest.h"
+#include "play/BoardKeys.h"
 #include "play/FewestReplay.h"
 #include "play/GameScript.h"
 #include "play/LevelLimits.h"
 #include "play/PlayMode.h"
+#include "ui/SettingsPanel.h"
 #include "ui/ToastMessage.h"
 #include "ui/Widgets.h"
 #include "ui/UIScaleAnimation.h"
@@ -51,15 +53,20 @@ constexpr std::string_view kLockPin = "lock-pin";      // on a locked tile
 constexpr std::string_view kStar = "star-badge";       // won in the fewest taps
 constexpr std::string_view kTapRing = "tap-ring";      // level 1-1: round the tile to tap
 constexpr std::string_view kTapHand = "tap-hand";      // level 1-1: the finger on it
+constexpr std::string_view kFocusRing = "focus-ring";  // the keyboard's focus on a cell
+constexpr std::string_view kFocusEdge = "focus-edge";  // the keyboard's focus on a button (ui/KeyFocus)
+constexpr std::string_view kSettings = "button-settings";
+constexpr std::string_view kWide = "button-wide";  // the settings' rows
 }  // namespace art
 
-constexpr std::array<std::string_view, 30> kSprites = {
+constexpr std::array<std::string_view, 34> kSprites = {
     art::kBackdrops[0], art::kBackdrops[1], art::kBackdrops[2], art::kBackdrops[3],
     art::kShade,      art::kPanel,  art::kPause,  art::kReplay,        art::kLevels,
     art::kHome,       art::kShare,  art::kSoundOn, art::kSoundOff, art::kNext,        art::kResume,
     art::kClose,      art::kTutorialPumps, art::kTutorialDoors, art::kTutorialWaterPurifier, art::kToast,
     art::kTallPanel,  art::kGotIt, art::kUndo, art::kHint, art::kHintGlow, art::kHintArrow,
-    art::kLockPin,    art::kStar, art::kTapRing, art::kTapHand,
+    art::kLockPin,    art::kStar, art::kTapRing, art::kTapHand, art::kFocusRing, art::kFocusEdge,
+    art::kSettings,   art::kWide,
 };
 
 // The logical screen: 720 x 1280, origin at the centre, y up. The board's
@@ -215,6 +222,10 @@ void buildPlayScene(Scene& scene) {
     addSprite(guide, "hand", art::kTapHand, {kTapHandX, kTapHandY, 0});
     guide.setShown(false);
     game.tapGuide = &guide;
+    // The keyboard's focus on the board, over the lesson's pointer.
+    Node& focusRing = addSprite(marks, "focus", art::kFocusRing, {});
+    focusRing.setShown(false);
+    board.addComponent<BoardKeys>().ring = &focusRing;
 
     Node& hud = root.addChild("hud");
     game.currentLevelText = &addLabel(hud, "caption", "", {0, kTopRow, 0}, 56);
@@ -308,6 +319,11 @@ void buildPlayScene(Scene& scene) {
         Node& copy = addButton(pause, "editCopy", "", {0, -162, 0}, clicked(game, &GameScript::editCopy), 260, 44);
         addLabel(copy, "caption", "Edit a copy", {0, 0, 0}, 24, kPanelText);
     }
+    // The settings, in the panel's upper corner, small: a way to them
+    // without leaving the level.
+    // The hit box stays a thumb wide.
+    addButton(pause, "settings", art::kSettings, {215, 150, 0}, clicked(game, &GameScript::openSettings), 150, 150)
+        .scale = {0.75f, 0.75f, 1};
     game.dialgoPause = &pause;
 
     Node& tutorial = addDialog(dialogs, "tutorial", true, art::kTallPanel);
@@ -346,6 +362,12 @@ void buildPlayScene(Scene& scene) {
     game.dialogGameOver = &over;
     // It comes a moment after the loss already; it grows at once.
     over.getComponent<UIScaleAnimation>()->startDelay = 0;
+
+    // The settings, over the pause dialog; closing goes back to it.
+    Node& settings = addDialog(dialogs, "settings", true, art::kTallPanel);
+    addSettingsRows(settings, {0, -20, 0}, true);
+    addButton(settings, "close", art::kGotIt, {0, -290, 0}, clicked(game, &GameScript::closeSettings));
+    game.dialogSettings = &settings;
 
     // In place of a board that could not be built.
     Node& problem = root.addChild("loadProblem");

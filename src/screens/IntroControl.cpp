@@ -129,6 +129,8 @@ void IntroControl::playNhanVat(int index) {
     Tween played = nhanvatTweens[index];
     played.elapsed = 0;
     played.done = false;
+    // With less motion the character is simply there, and the story goes on.
+    if (scene().app().reducedMotion()) played.duration = 0;
     nhanvat->tweens.push_back(std::move(played));
 }
 

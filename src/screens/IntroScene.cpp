@@ -135,6 +135,7 @@ public:
 
     void onEnable() override {
         Node& n = node();
+        if (scene().app().reducedMotion()) return;
         const Vec3 to = n.scale;
         Tween t;
         t.property = Tween::Property::Scale;
@@ -156,7 +157,9 @@ public:
 
     void onEnable() override {
         Node& n = node();
-        n.tweens.push_back(moveTween(Vec3{0, kHeight, 0}, Vec3{}, kDropSeconds, easeInOut()));
+        // With less motion a cut to the cover instead of its drop.
+        n.tweens.push_back(
+            moveTween(Vec3{0, kHeight, 0}, Vec3{}, scene().app().reducedMotion() ? 0 : kDropSeconds, easeInOut()));
         n.tweens.back().onEnd = onCovered;
     }
 };

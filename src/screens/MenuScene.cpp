@@ -127,6 +127,11 @@ void buildMenuScene(Scene& scene) {
         quit.scale = {0.8f, 0.8f, 1};
     }
 
+    // In the other top corner, as small.
+    Node& settings = addButton(menuNode, "settings", "button-settings", {290, 570, 0},
+                               clicked(menu, &MenuScript::openSettings), 120, 120);
+    settings.scale = {0.8f, 0.8f, 1};
+
     Node& termsControl = root.addChild("termsControl");
     buildTermsPanel(root, termsControl);
     // Below the terms panel, which a fresh install shows, and high enough

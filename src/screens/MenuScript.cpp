@@ -68,6 +68,8 @@ void MenuScript::openMore() { app().loadScene("MoreScene"); }
 
 void MenuScript::openStats() { app().loadScene("StatsScene"); }
 
+void MenuScript::openSettings() { app().loadScene("SettingsScene"); }
+
 void MenuScript::openEditor() { app().loadScene("EditorScene"); }
 
 void MenuScript::quitGame() { app().quit(); }

@@ -49,6 +49,7 @@ public:
     /// New puzzles made on the spot, at a chosen difficulty.
     void openMore();
     void openStats();
+    void openSettings();
     void openEditor();
     void playClickSound();
     /// Ends the game, where the platform lets it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/App.h"
+
 namespace tw {
 
 namespace {
@@ -23,6 +25,19 @@ void UIScaleAnimation::init() {
     Node& t = targetNode();
     // A pop-in restarted while one runs starts again from nothing.
     dropScaleTweens();
+    // With less motion the popup is simply there, shade and all.
+    Scene* screen = node().scene();
+    if (screen && screen->app().reducedMotion()) {
+        t.scale = scaleTo;
+        if (shade) {
+            if (shade->texture && shadeAlpha_ >= 0) shade->texture->tint.a = shadeAlpha_;
+            shadeTime_ = shadeFadeSeconds;
+            shade->setShown(true);
+        }
+        t.setShown(true);
+        busy_ = false;
+        return;
+    }
     t.scale = Vec3{0, 0, 0};
     Tween grow;
     grow.property = Tween::Property::Scale;

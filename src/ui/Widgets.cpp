@@ -39,6 +39,12 @@ Node& addBackground(Node& parent, const std::string& name, std::string_view text
     return n;
 }
 
+Node& addOnGreen(Node& parent, const std::string& name, const std::string& text, Vec3 at, float size) {
+    Node& label = addLabel(parent, name, text, at, size, kOnGreen);
+    label.label->outline = kOnGreenOutline;
+    return label;
+}
+
 Node& addShade(Node& parent, std::string_view texture) {
     Node& shade = parent.addChild("shade");
     shade.texture = Texture{std::string(texture), Color{0, 0, 0, 0.5f}};
@@ -112,7 +118,9 @@ void ScrollView::centerOn(const Node& item) {
     Vec3 target = content->position;
     target.x = -item.position.x * content->scale.x;
     std::erase_if(content->tweens, [](const Tween& t) { return t.property == Tween::Property::Position; });
-    if (centringSeconds <= 0) {
+    // With less motion the list jumps to the item.
+    Scene* screen = node().scene();
+    if (centringSeconds <= 0 || (screen && screen->app().reducedMotion())) {
         content->position = target;
         return;
     }
@@ -189,6 +197,8 @@ void Transition::play() {
     Tween t = tween;
     t.elapsed = 0;
     t.done = false;
+    // With less motion the screen cuts to where the slide would end.
+    if (scene().app().reducedMotion()) t.delay = t.duration = 0;
     std::function<void()> then = tween.onEnd;
     t.onEnd = [this, then] {
         if (running_) scene().endTransition();

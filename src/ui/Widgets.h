@@ -20,6 +20,11 @@ namespace tw {
 inline constexpr Color kPanelTitle{0.36f, 0.22f, 0.1f, 1};
 inline constexpr Color kPanelText{0.27f, 0.19f, 0.12f, 1};
 
+/// White writing on a green button, with a dark green rim so it reads on
+/// the button's highlight too.
+inline constexpr Color kOnGreen{1, 1, 1, 1};
+inline constexpr TextOutline kOnGreenOutline{2, {0.12f, 0.3f, 0.08f, 0.9f}, 3, {0.1f, 0.2f, 0.05f, 0.45f}};
+
 /// Adds a child showing `sprite` at `at`.
 Node& addSprite(Node& parent, const std::string& name, std::string_view sprite, Vec3 at);
 /// Adds a child with a text.
@@ -28,6 +33,8 @@ Node& addLabel(Node& parent, const std::string& name, const std::string& text, V
 /// Adds a child button showing `sprite`, with a hit box of `width` x `height`.
 Node& addButton(Node& parent, const std::string& name, std::string_view sprite, Vec3 at,
                 std::function<void()> onClick, float width = 110, float height = 110);
+/// A label in white on a green button.
+Node& addOnGreen(Node& parent, const std::string& name, const std::string& text, Vec3 at, float size);
 /// Adds a full-screen picture behind what follows.
 Node& addBackground(Node& parent, const std::string& name, std::string_view texture);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,37 @@ TEST(KeysTest, ComposedKeysUsePlainDecimals) {
     EXPECT_EQ(Constant::BUY_SECTION_2, "buy_section_2");
     EXPECT_EQ(Constant::INTRO_SCENE_PLAYED, "intro");
     EXPECT_EQ(Constant::LEVEL_VERSION, "ver_level");
+}
+
+TEST(KeysTest, SettingsKeepTheirKeysAndReadTheirDefaults) {
+    EXPECT_EQ(SavedKeys::SOUND_ON, "soundOn");
+    EXPECT_EQ(SavedKeys::REDUCED_MOTION, "reducedMotion");
+    EXPECT_EQ(SavedKeys::THEME, "theme");
+    // Less motion follows the system's wish until the player chooses; a
+    // value the game never writes counts as no choice.
+    struct Case {
+        const char* name;
+        int stored;  // -2: absent
+        bool systemAsks, reduced;
+    };
+    const Case motion[] = {
+        {"absent, no wish", -2, false, false}, {"absent, asked", -2, true, true},
+        {"chosen off, asked", 0, true, false}, {"chosen on", 1, false, true},
+        {"unknown value", 7, true, true},
+    };
+    for (const Case& c : motion) {
+        MemoryStore store;
+        if (c.stored != -2) store.setInt(SavedKeys::REDUCED_MOTION, c.stored);
+        EXPECT_EQ(SavedKeys::reducedMotion(store, c.systemAsks), c.reduced) << c.name;
+    }
+    MemoryStore store;
+    EXPECT_EQ(SavedKeys::theme(store), SavedKeys::kThemeDay);
+    for (const auto& [stored, theme] : {std::pair{1, SavedKeys::kThemeNight}, std::pair{2, SavedKeys::kThemeHighContrast},
+                                        std::pair{0, SavedKeys::kThemeDay}, std::pair{3, SavedKeys::kThemeDay},
+                                        std::pair{-1, SavedKeys::kThemeDay}}) {
+        store.setInt(SavedKeys::THEME, stored);
+        EXPECT_EQ(SavedKeys::theme(store), theme) << stored;
+    }
 }
 
 TEST(KeysTest, StarsCountBesideTheWonLevelsOfAStoreFromBeforeStars) {

@@ -5,7 +5,8 @@
 # 1-1 and checks which tile turned; the menu scripts after them each start
 # from a fresh install, the last on a wide window; then the daily, endless
 # and statistics screens on fixed dates; then the hint, the locks and the
-# star on the play screen, level 1-1's lesson, and the level editor.
+# star on the play screen, level 1-1's lesson, the level editor, and level
+# 1-1 won by keys alone.
 # Usage: run-e2e.sh DRIVE SCRIPT_DIR
 set -euo pipefail
 drive=$1
@@ -57,3 +58,9 @@ done
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 390x844 "$scripts/editor.drive"
 for picture in editor-menu editor-empty editor-built editor-scrambled editor-limit editor-won editor-shared; do test -s "$data/$picture.png"; done
+# A fresh install played by keys alone to a win of level 1-1.
+rm -rf "$data/store"
+"$drive" --data-dir "$data/store" --size 540x960 "$scripts/keys-1-1.drive"
+for picture in keys-terms keys-menu keys-levels keys-level1 keys-board keys-moved keys-redone keys-won; do
+  test -s "$data/$picture.png"
+done

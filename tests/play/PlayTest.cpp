@@ -1120,6 +1120,64 @@ TEST_F(PlayTest, UndoByKeyGivesTheLastMoveBackButIsRefusedAfterGameOverAndAWin) 
     EXPECT_FALSE(game().undo());
 }
 
+TEST_F(PlayTest, RedoMakesAnUndoneTurnAgainAndTakesItsMove) {
+    // Two taps win; three moves to do it in.
+    writeLevel(1, 1, levelJson(1, 3));
+    open(1, 0);
+    frames(2);
+    Soil& straight = *game().soilList[7];
+    tapStraight();
+    ASSERT_TRUE(game().undo());
+    EXPECT_EQ(game().redoable(), 1);
+    EXPECT_EQ(PlayState::rotateCount, 3);
+    app->keyPressed(Key::Redo);
+    frames(1);
+    EXPECT_EQ(straight.turns(), 2) << "the turn is made again";
+    EXPECT_EQ(text("hud/counter"), "Moves: 2") << "and its move taken";
+    EXPECT_EQ(game().tapsUsed(), 1);
+    EXPECT_FALSE(game().redo()) << "nothing more to redo";
+
+    // A tile locked since its turn was undone is not turned by redo.
+    ASSERT_TRUE(game().undo());
+    game().toggleLock(7);
+    EXPECT_FALSE(game().redo());
+    EXPECT_EQ(straight.turns(), 1);
+    EXPECT_EQ(game().redoable(), 1) << "the turn waits for the lock to go";
+    game().toggleLock(7);
+
+    // A turn of the player's own clears what there was to redo.
+    tapStraight();
+    EXPECT_EQ(game().redoable(), 0);
+    EXPECT_FALSE(game().redo());
+
+    // Redo can win, and after a win there is nothing to redo.
+    ASSERT_TRUE(game().undo());
+    ASSERT_TRUE(game().redo());
+    tapStraight();
+    frames(2);
+    ASSERT_TRUE(PlayState::isComplete);
+    EXPECT_EQ(game().tapsUsed(), 2);
+    EXPECT_FALSE(game().undo());
+    EXPECT_FALSE(game().redo());
+}
+
+TEST_F(PlayTest, RedoCountsAgainstTheMoveLimit) {
+    // Two taps win, one move allowed: the redone move ends the game again.
+    writeLevel(1, 1, levelJson(1, 1));
+    open(1, 0);
+    frames(2);
+    tapStraight();
+    app->advance(1.0);
+    ASSERT_TRUE(PlayState::isGameOver);
+    game().undoLastMove();
+    EXPECT_EQ(PlayState::rotateCount, 1);
+    ASSERT_TRUE(game().redo());
+    EXPECT_EQ(PlayState::rotateCount, 0);
+    app->advance(1.0);
+    EXPECT_TRUE(PlayState::isGameOver);
+    EXPECT_FALSE(game().redo());
+}
+
 TEST_F(PlayTest, ReplayClearsUndoAndLocks) {
     writeLevel(1, 1, levelJson(1));
     open(1, 0);

@@ -287,5 +287,30 @@ TEST_F(IntroTest, SkipStoresTheIntroOnceAndOpensTheLevelSelect) {
     }
 }
 
+// With less motion nothing slides or grows: the character is where each
+// move ends, the frame and the cover are simply there, and the story still
+// plays to the level select.
+TEST(IntroWithLessMotion, PlaysToItsEndWithNothingSlidingOrGrowing) {
+    App app{Services{}};
+    app.setReducedMotion(true);
+    registerIntroScene(app);
+    int levelScenes = 0;
+    app.scenes().registerScene("LevelScene", [&levelScenes](Scene&) { ++levelScenes; });
+    app.openScene("IntroScene");
+    int tweened = 0;
+    for (int frame = 0; frame < 2000 && levelScenes == 0; ++frame) {
+        app.frame(kDt);
+        if (!app.scene() || app.scene()->name() != "IntroScene") break;
+        app.scene()->root().visit([&](Node& n) {
+            for (const Tween& t : n.tweens) {
+                ++tweened;
+                EXPECT_EQ(t.duration, 0) << n.path() << " at frame " << frame;
+            }
+        });
+    }
+    EXPECT_EQ(levelScenes, 1);
+    EXPECT_GT(tweened, 0) << "the moves still run, each in no time";
+}
+
 }  // namespace
 }  // namespace tw

@@ -630,6 +630,7 @@ TEST(DesktopLayout, EveryButtonIsAThumbWideOnAPhone) {
         {"daily", [&] { app.openScene("DailyScene"); }},
         {"more puzzles", [&] { app.openScene("MoreScene"); }},
         {"statistics", [&] { app.openScene("StatsScene"); }},
+        {"settings", [&] { app.openScene("SettingsScene"); }},
     };
     int measured = 0;
     for (const Screen& sc : screens) {

@@ -505,6 +505,50 @@ async function storageRefused() {
   await ctx.close();
 }
 
+// The keyboard alone and the browser's wish for less motion: with
+// prefers-reduced-motion the settings show less motion on until the player
+// turns it off, and a fresh install is played from the menu to a win of
+// level 1-1 by keys (Tab, Enter, Escape through the story, Tab to the first
+// level, Space on the tile the ring starts on).
+async function keyboardAndMotion() {
+  const text = (page, nodePath) => page.evaluate((p) => Module.ccall('tarnwell_text', 'string', ['string'], [p]), nodePath);
+  const ctx = await freshBrowser({ viewport: { width: 450, height: 800 }, reducedMotion: 'reduce' });
+  contexts.push(ctx);
+  const { page } = await openGame(ctx);
+  await page.locator('#canvas').focus().catch(() => {});
+  const key = async (k, done) => {
+    await page.keyboard.press(k);
+    return done ? waitFor(done, 8000) : sleep(150);
+  };
+  await sleep(500);
+  await key('Tab');
+  const accepted = await key('Enter', async () => !(await shown(page, 'terms/accept')));
+  await sleep(300);
+  const intro = await key('Enter', inScene(page, 'IntroScene'));
+  const levels = await key('Escape', inScene(page, 'LevelScene'));
+  await sleep(500);
+  for (let i = 0; i < 3; i++) await key('Tab');
+  const playing = await key('Enter', inScene(page, 'PlayScene'));
+  await sleep(800);
+  await key('Space');
+  const won = await waitFor(() => shown(page, 'dialogs/complete'), 8000);
+  check('level 1-1 is won from a fresh install by keys alone', accepted && intro && levels && playing && won,
+    `terms ${accepted}, intro ${intro}, levels ${levels}, playing ${playing}, won ${won} on "${await scene(page)}"`);
+
+  await page.keyboard.press('Escape');
+  await waitFor(async () => (await scene(page)) !== 'PlayScene', 8000);
+  await page.evaluate(() => Module.ccall('tarnwell_tap_path', 'number', ['string'], ['home']));
+  const toMenu = await waitFor(inScene(page, 'MenuScene'), 8000);
+  const opened = toMenu && await tap(page, 'menu/settings', inScene(page, 'SettingsScene'));
+  const asked = opened ? await text(page, 'settings/motion/caption') : '';
+  const turnedOff = opened && await tap(page, 'settings/motion',
+    async () => (await text(page, 'settings/motion/caption')) === 'Reduced motion: Off');
+  check('prefers-reduced-motion turns less motion on until the player turns it off',
+    asked === 'Reduced motion: On' && turnedOff && (await storeInt(page, 'reducedMotion', -1)) === 0,
+    `shown "${asked}", ${tapFault}`);
+  await ctx.close();
+}
+
 // A phone: mobile, touch only, three pixels to the CSS pixel, 390x844.
 // Every button a thumb can reach is at least 48 CSS pixels each way, the
 // page's own and the game's; a dialog's shade covers the top and bottom
@@ -1048,6 +1092,7 @@ const contexts = [];
     await bare.close();
 
     await storageRefused();
+    await keyboardAndMotion();
     await phone();
     await links();
     const wins = await winsThroughKills(20);

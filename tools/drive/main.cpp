@@ -60,7 +60,7 @@ std::optional<int> readOptions(int argc, char** argv, Options& o) {
     line.footer(
         "SCRIPT commands, one a line ('#' starts a comment):\n"
         "  wait SECONDS | tap PATH | rightclick PATH | tapat X Y | tapcell N | tapfewest\n"
-        "  key escape|back|left|right|backspace|ctrl+z\n"
+        "  key [ctrl+][shift+]NAME   (SDL's key names: escape, left, space, tab, q; or back)\n"
         "  drag X1 Y1 X2 Y2 SECONDS | wheel X Y STEPS (logical units, origin at the centre, y up)\n"
         "  shot FILE.png | dump FILE.json | expect PATH active|text|sprite|rotation VALUE | expect scene NAME");
     // A run plays a script or compares two folders of pictures.

@@ -26,6 +26,7 @@ add_library(tarnwell_sdl STATIC
   platform/sdl/WorkerPool.cpp
   platform/sdl/SdlServices.cpp
   platform/sdl/SdlFrontend.cpp
+  platform/sdl/SdlKeys.cpp
   platform/sdl/WebPlatform.cpp
 )
 target_include_directories(tarnwell_sdl SYSTEM PUBLIC ${TARNWELL_WEB_PREFIX}/include/SDL2 ${TARNWELL_WEB_PREFIX}/include)

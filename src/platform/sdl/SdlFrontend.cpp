@@ -1,4 +1,5 @@
 #include "platform/sdl/SdlFrontend.h"
+#include "platform/sdl/SdlKeys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -220,14 +221,8 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
         break;
     case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && onBack) onBack();
-        // Held arrows repeat, stepping a list on item by item.
-        if (e.key.keysym.sym == SDLK_LEFT) app.keyPressed(Key::Left);
-        if (e.key.keysym.sym == SDLK_RIGHT) app.keyPressed(Key::Right);
-        // Undo as every desktop program has it, and the key a player
-        // deleting a mistake reaches for.
-        if (e.key.keysym.sym == SDLK_BACKSPACE ||
-            (e.key.keysym.sym == SDLK_z && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0))
-            app.keyPressed(Key::Undo);
+        // Held keys repeat: an arrow steps a list or the focus on and on.
+        if (const std::optional<Key> key = keyFor(e.key.keysym.sym, e.key.keysym.mod)) app.keyPressed(*key);
         break;
     case SDL_MOUSEWHEEL: {
         // Down and right move on; a flipped wheel reports the other way.

@@ -192,10 +192,11 @@ void KeyFocus::placeRing() {
     float bottom = at.y - std::fabs(boxH * size.y) / 2, top = at.y + std::fabs(boxH * size.y) / 2;
     for (const auto& child : n->children()) {
         if (!child->label || !child->isShown() || child->label->text.empty()) continue;
-        // As a label is laid out: glyphs half their size wide, a line 1.25 sizes high.
+        // As a label is laid out: the font's glyphs some 0.6 of their size wide,
+        // a line 1.25 sizes high.
         const Label& l = *child->label;
         const Vec3 c = worldPosition(*child), s = worldScale(*child);
-        const float halfW = 0.25f * l.size * static_cast<float>(l.text.size()) * std::fabs(s.x);
+        const float halfW = 0.3f * l.size * static_cast<float>(l.text.size()) * std::fabs(s.x);
         const float halfH = 0.625f * l.size * std::fabs(s.y);
         left = std::min(left, c.x - halfW);
         right = std::max(right, c.x + halfW);

@@ -1,0 +1,136 @@
+#include "play/BoardWords.h"
+
+#include "board/Hex.h"
+#include "play/GameScript.h"
+
+namespace tw {
+
+namespace {
+
+// The kinds of tile by the template they were built from (the document's
+// "soilID"), in the words a player would use.
+constexpr const char* kKinds[] = {
+    "empty",          "sprout",         "straight",     "sharp bend",   "wide bend",
+    "three-way star", "three-way fan",  "branch right", "branch left",  "crossing",
+    "four-way fan",   "four-way hook",  "spring",       "stone",        "door",
+};
+static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == kDoorTemplate + 1, "a word for every template");
+
+// The sides of a hexagon, 0 up and on clockwise.
+constexpr const char* kSides[] = {"up", "upper right", "lower right", "down", "lower left", "upper left"};
+
+// Pollution and purifier colours by their code; 5 is the water purifier's own.
+const char* colour(int code) {
+    static constexpr const char* kColours[] = {"clean", "black", "red", "yellow", "green"};
+    return code >= 0 && code < 5 ? kColours[code] : "";
+}
+
+// "up", "up and down", "up, lower right and lower left".
+std::string sideList(const std::vector<int>& sides) {
+    std::string out;
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        if (k > 0) out += k + 1 == sides.size() ? " and " : ", ";
+        out += kSides[sides[k]];
+    }
+    return out;
+}
+
+std::string waterWords(const Soil& t) {
+    if (!t.hasWater) return "dry";
+    return t.polutionID == 0 ? "clean water" : std::string(colour(t.polutionID)) + " water";
+}
+
+std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+const std::string* labelOf(const Node* n) { return n && n->label ? &n->label->text : nullptr; }
+
+}  // namespace
+
+std::string BoardWords::cellLabel(int cell) const {
+    const Soil& t = *game_.soilList[static_cast<std::size_t>(cell)];
+    std::string words = "Row " + std::to_string(getI(cell) + 1) + ", column " + std::to_string(getJ(cell) + 1) + ": ";
+    const int index = t.templateIndex;
+    // An end tile without a sprout is where the water comes from.
+    if (index == kEndTemplate && !t.isEnd) words += "water source";
+    else words += kKinds[index];
+    if (t.hasPolution) words += std::string(" with a ") + colour(t.polutionID) + " pump";
+    if (t.hasPurifier)
+        words += t.purifierID == 5 ? std::string(" with a water purifier")
+                                   : std::string(" with a ") + colour(t.purifierID) + " purifier";
+    if (t.openingSides().empty()) return words;
+
+    std::vector<int> facing;
+    for (int side = 0; side < 6; ++side)
+        for (std::size_t k = 0; k < t.openingSides().size(); ++k)
+            if (t.openingFacing(k) == side) facing.push_back(side);
+    words += ", open " + sideList(facing) + ", " + waterWords(t);
+    // Water sources never turn (Soil::rotate refuses them).
+    if (!t.isEnd && t.soilID == 0) words += ", fixed";
+    if (game_.isLocked(cell)) words += ", locked";
+    if (game_.hintedCell() == cell) words += ", hinted";
+    return words;
+}
+
+std::optional<MirrorCell> BoardWords::cellOf(const Node& node) const {
+    const Soil* t = node.getComponent<Soil>();
+    if (!t || t->cell < 0 || static_cast<std::size_t>(t->cell) >= game_.soilList.size()) return std::nullopt;
+    return MirrorCell{getI(t->cell) + 1, getJ(t->cell) + 1, cellLabel(t->cell)};
+}
+
+std::string BoardWords::title() const {
+    const std::string* caption = labelOf(game_.currentLevelText);
+    return caption && !caption->empty() ? *caption : "Play";
+}
+
+BoardWords::Seen BoardWords::look() const {
+    Seen s;
+    for (const Soil* t : game_.soilList) {
+        s.turns.push_back(t->turns());
+        s.water.push_back(t->hasWater ? t->polutionID : -1);
+    }
+    s.fresh = game_.countFreshSprout();
+    s.moves = GameScript::hasRotateCount ? GameScript::rotateCount : -1;
+    s.seconds = GameScript::hasTimeRequire ? GameScript::timeRequire : -1;
+    s.over = GameScript::isGameOver;
+    s.completeShown = game_.dialogComplete && game_.dialogComplete->isDrawn();
+    return s;
+}
+
+BoardWords::News BoardWords::news() {
+    Seen now = look();
+    News said;
+    if (!seen_ || seen_->turns.size() != now.turns.size()) {
+        seen_ = std::move(now);
+        return said;
+    }
+    const Seen& was = *seen_;
+    // A turn says the tile as it now stands; a replay or a move taken back
+    // that turns many at once says only what it did to the sprouts.
+    std::vector<int> turned;
+    for (std::size_t i = 0; i < now.turns.size(); ++i)
+        if (now.turns[i] != was.turns[i]) turned.push_back(static_cast<int>(i));
+    if (turned.size() == 1) said.polite.push_back(cellLabel(turned[0]));
+    if (now.fresh != was.fresh)
+        said.polite.push_back("Clean water reaches " + std::to_string(now.fresh) + " of " +
+                              plural(game_.sproutCount, "sprout", "sprouts"));
+    for (int n : kMovesToSay)
+        if (now.moves == n && was.moves != n) said.polite.push_back(plural(n, "move", "moves") + " left");
+    for (int n : kSecondsToSay)
+        if (now.seconds == n && was.seconds != n) said.polite.push_back(plural(n, "second", "seconds") + " left");
+    if (now.over && !was.over) {
+        const std::string* title = labelOf(game_.dialogGameOver ? game_.dialogGameOver->find("title") : nullptr);
+        said.urgent = title && !title->empty() ? *title : "Game over";
+    }
+    if (now.completeShown && !was.completeShown) {
+        // The dialog's own words: its title, the level, the taps it took.
+        for (const char* part : {"title", "level", "taps", "line"}) {
+            const Node* n = game_.dialogComplete->find(part);
+            const std::string* text = n && n->isDrawn() ? labelOf(n) : nullptr;
+            if (text && !text->empty()) said.urgent += (said.urgent.empty() ? "" : " ") + *text;
+        }
+    }
+    seen_ = std::move(now);
+    return said;
+}
+
+}  // namespace tw

@@ -126,7 +126,10 @@ BoardWords::News BoardWords::news() {
         for (const char* part : {"title", "level", "taps", "line"}) {
             const Node* n = game_.dialogComplete->find(part);
             const std::string* text = n && n->isDrawn() ? labelOf(n) : nullptr;
-            if (text && !text->empty()) said.urgent += (said.urgent.empty() ? "" : " ") + *text;
+            if (!text || text->empty()) continue;
+            // One sentence a part, unless the part ends its own.
+            if (!said.urgent.empty()) said.urgent += std::string(said.urgent.back() == '!' ? " " : ". ");
+            said.urgent += *text;
         }
     }
     seen_ = std::move(now);

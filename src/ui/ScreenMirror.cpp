@@ -145,11 +145,14 @@ std::string buttonWords(const Node& button) {
     Node& node = const_cast<Node&>(button);
     const std::string& name = button.name();
     std::string words = drawnTexts(node);
+    bool listed = false;
     for (const PictureName& n : kNumbered) {
         const std::string number = trailingNumber(name);
         if (!number.empty() && name == std::string(n.name) + number) {
-            // The button's text is its number; the kind goes before it.
-            words = std::string(n.words) + " " + (words.empty() || words == number ? number : words);
+            // A number alone is read with its kind ("Level 12").
+            listed = true;
+            if (words.empty()) words = std::string(n.words) + " " + number;
+            else if (trailingNumber(words) == words) words = std::string(n.words) + " " + words;
             break;
         }
     }
@@ -158,7 +161,8 @@ std::string buttonWords(const Node& button) {
         words = button.sprite->name == kSoundOnSprite ? "Sound, on" : "Sound, off";
     if (words.empty() && button.parent()) words = lookUp(button.parent()->name() + "/" + name);
     if (words.empty()) words = lookUp(name);
-    if (words.empty()) return words;
+    // The marks are the list's own: elsewhere a star or a leaf is a badge.
+    if (words.empty() || !listed) return words;
     for (const PictureName& m : kMarks)
         if (const Node* mark = button.find(m.name); mark && mark->isDrawn() && mark->sprite) append(words, std::string(m.words));
     return words;

@@ -91,6 +91,9 @@ BoardWords::Seen BoardWords::look() const {
     s.fresh = game_.countFreshSprout();
     s.moves = GameScript::hasRotateCount ? GameScript::rotateCount : -1;
     s.seconds = GameScript::hasTimeRequire ? GameScript::timeRequire : -1;
+    s.hint = game_.hintedCell();
+    if (game_.hintMessage && game_.hintMessage->isDrawn())
+        if (const std::string* why = labelOf(game_.hintMessage->find("text"))) s.noHint = *why;
     s.over = GameScript::isGameOver;
     s.completeShown = game_.dialogComplete && game_.dialogComplete->isDrawn();
     return s;
@@ -113,6 +116,8 @@ BoardWords::News BoardWords::news() {
     if (now.fresh != was.fresh)
         said.polite.push_back("Clean water reaches " + std::to_string(now.fresh) + " of " +
                               plural(game_.sproutCount, "sprout", "sprouts"));
+    if (now.hint >= 0 && now.hint != was.hint) said.polite.push_back("Hint: " + cellLabel(now.hint));
+    if (!now.noHint.empty() && now.noHint != was.noHint) said.polite.push_back(now.noHint);
     for (int n : kMovesToSay)
         if (now.moves == n && was.moves != n) said.polite.push_back(plural(n, "move", "moves") + " left");
     for (int n : kSecondsToSay)

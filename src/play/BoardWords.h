@@ -2,7 +2,7 @@
 // The play screen in words for a screen reader: each cell as the player
 // would describe it ("Row 3, column 2: sharp bend, open up and upper right,
 // dry"), and what changed since it last looked (a turn, water reaching the
-// sprouts, the moves or seconds running low, the win, the loss). The web
+// sprouts, the hint, the moves or seconds running low, the win, the loss). The web
 // page's mirror shows the cells and speaks the news; the words come from the
 // board's own state, so they can never disagree with what is drawn.
 
@@ -48,7 +48,8 @@ private:
     struct Seen {
         std::vector<int> turns;
         std::vector<int> water;  // -1 dry, else the pollution id (0 clean)
-        int fresh = 0, moves = 0, seconds = 0;
+        int fresh = 0, moves = 0, seconds = 0, hint = -1;
+        std::string noHint;  // why there is no hint, while that is shown
         bool over = false, completeShown = false;
     };
     Seen look() const;

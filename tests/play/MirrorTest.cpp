@@ -141,6 +141,27 @@ TEST_F(MirrorTest, TurnsAndWaterAreSpokenPolitelyAndTheWinUrgently) {
     EXPECT_FALSE(feed.look(*app).view);
 }
 
+TEST_F(MirrorTest, TheHintAndItsRefusalAreSpoken) {
+    struct Case {
+        int middle;
+        std::string heard;
+    };
+    const Case cases[] = {
+        {kStraight, "Hint: Row 2, column 3: straight, open upper right and lower left, dry, hinted"},
+        {kSharp, GameScript::kNoWayText},
+    };
+    for (const Case& c : cases) {
+        open(board(1, 0, 0, c.middle));
+        game().askHint();
+        std::vector<std::string> heard;
+        for (int i = 0; i < 120 && heard.empty(); ++i) {
+            frames(1);
+            heard = feed.look(*app).news.polite;
+        }
+        EXPECT_EQ(heard, std::vector<std::string>{c.heard});
+    }
+}
+
 TEST_F(MirrorTest, MovesAndSecondsAreSpokenAtThresholdsAndTheLossUrgently) {
     // A sharp bend never links the source to the sprout: every tap is spent.
     open(board(0, 3, 0, kSharp));

@@ -90,6 +90,16 @@ async function accessibility(t) {
     check('the play screen\'s mirror names its cells by row, column, kind and water',
       before.length > 0 && before.some((n) => /sprout, open [a-z ,]+, dry/.test(n)), before.join(' | '));
     await axe('play screen');
+    // The board stands still: the page's mirror is left alone.
+    const updates = await page.evaluate(async () => {
+      const lay = Module.tarnwellMirror;
+      let n = 0;
+      Module.tarnwellMirror = function () { ++n; return lay.apply(this, arguments); };
+      await new Promise((r) => setTimeout(r, 2000));
+      Module.tarnwellMirror = lay;
+      return n;
+    });
+    check('the mirror is not laid out again while nothing on the screen changes', updates === 0, `${updates} times in 2 s`);
     await press(is('Pause'), 'Pause');
     await waitFor(async () => !!(await named(is('Resume'))), 5000);
     const paused = await axButtons();

@@ -1,5 +1,7 @@
 #include "play/BoardWords.h"
 
+#include <iterator>
+
 #include "board/Hex.h"
 #include "play/GameScript.h"
 
@@ -25,22 +27,17 @@ const char* colour(int code) {
     return code >= 0 && code < 5 ? kColours[code] : "";
 }
 
-// "up", "up and down", "up, lower right and lower left".
-std::string sideList(const std::vector<int>& sides) {
-    std::string out;
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-        if (k > 0) out += k + 1 == sides.size() ? " and " : ", ";
-        out += kSides[sides[k]];
-    }
-    return out;
+// "1 move", "2 moves" onto `out`.
+std::string& plural(std::string& out, int n, const char* one) {
+    return out.append(std::to_string(n)).append(" ").append(one).append(n == 1 ? "" : "s");
 }
 
-std::string waterWords(const Soil& t) {
-    if (!t.hasWater) return "dry";
-    return t.polutionID == 0 ? "clean water" : std::string(colour(t.polutionID)) + " water";
+// "5 moves left" as the count reaches one of `marks`.
+void countDown(int now, int was, const int* marks, const int* end, const char* unit, std::vector<std::string>& said) {
+    if (now == was) return;
+    for (; marks != end; ++marks)
+        if (now == *marks) plural(said.emplace_back(), now, unit).append(" left");
 }
-
-std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 const std::string* labelOf(const Node* n) { return n && n->label ? &n->label->text : nullptr; }
 
@@ -48,22 +45,32 @@ const std::string* labelOf(const Node* n) { return n && n->label ? &n->label->te
 
 std::string BoardWords::cellLabel(int cell) const {
     const Soil& t = *game_.soilList[static_cast<std::size_t>(cell)];
-    std::string words = "Row " + std::to_string(getI(cell) + 1) + ", column " + std::to_string(getJ(cell) + 1) + ": ";
+    std::string words = "Row ";
+    words.append(std::to_string(getI(cell) + 1)).append(", column ").append(std::to_string(getJ(cell) + 1)).append(": ");
     const int index = t.templateIndex;
     // An end tile without a sprout is where the water comes from.
-    if (index == kEndTemplate && !t.isEnd) words += "water source";
-    else words += kKinds[index];
-    if (t.hasPolution) words += std::string(" with a ") + colour(t.polutionID) + " pump";
-    if (t.hasPurifier)
-        words += t.purifierID == 5 ? std::string(" with a water purifier")
-                                   : std::string(" with a ") + colour(t.purifierID) + " purifier";
+    words.append(index == kEndTemplate && !t.isEnd ? "water source" : kKinds[index]);
+    if (t.hasPolution) words.append(" with a ").append(colour(t.polutionID)).append(" pump");
+    if (t.hasPurifier) {
+        words.append(" with a ");
+        words.append(t.purifierID == 5 ? "water" : colour(t.purifierID)).append(" purifier");
+    }
     if (t.openingSides().empty()) return words;
 
-    std::vector<int> facing;
+    // The sides it is open to, clockwise from the top: "up, lower right and lower left".
+    words.append(", open ");
+    int count = 0, done = 0;
+    for (int side = 0; side < 6; ++side)
+        for (std::size_t k = 0; k < t.openingSides().size(); ++k) count += t.openingFacing(k) == side;
     for (int side = 0; side < 6; ++side)
         for (std::size_t k = 0; k < t.openingSides().size(); ++k)
-            if (t.openingFacing(k) == side) facing.push_back(side);
-    words += ", open " + sideList(facing) + ", " + waterWords(t);
+            if (t.openingFacing(k) == side) {
+                if (done > 0) words.append(done + 1 == count ? " and " : ", ");
+                words.append(kSides[side]);
+                ++done;
+            }
+    if (!t.hasWater) words.append(", dry");
+    else words.append(", ").append(t.polutionID == 0 ? "clean" : colour(t.polutionID)).append(" water");
     // Water sources never turn (Soil::rotate refuses them).
     if (!t.isEnd && t.soilID == 0) words += ", fixed";
     if (game_.isLocked(cell)) words += ", locked";
@@ -74,7 +81,7 @@ std::string BoardWords::cellLabel(int cell) const {
 std::optional<MirrorCell> BoardWords::cellOf(const Node& node) const {
     const Soil* t = node.getComponent<Soil>();
     if (!t || t->cell < 0 || static_cast<std::size_t>(t->cell) >= game_.soilList.size()) return std::nullopt;
-    return MirrorCell{getI(t->cell) + 1, getJ(t->cell) + 1, cellLabel(t->cell)};
+    return MirrorCell{getI(t->cell) + 1, getJ(t->cell) + 1, cellLabel(t->cell), {}};
 }
 
 std::string BoardWords::title() const {
@@ -84,10 +91,7 @@ std::string BoardWords::title() const {
 
 BoardWords::Seen BoardWords::look() const {
     Seen s;
-    for (const Soil* t : game_.soilList) {
-        s.turns.push_back(t->turns());
-        s.water.push_back(t->hasWater ? t->polutionID : -1);
-    }
+    for (const Soil* t : game_.soilList) s.turns.push_back(t->turns());
     s.fresh = game_.countFreshSprout();
     s.moves = GameScript::hasRotateCount ? GameScript::rotateCount : -1;
     s.seconds = GameScript::hasTimeRequire ? GameScript::timeRequire : -1;
@@ -109,19 +113,21 @@ BoardWords::News BoardWords::news() {
     const Seen& was = *seen_;
     // A turn says the tile as it now stands; a replay or a move taken back
     // that turns many at once says only what it did to the sprouts.
-    std::vector<int> turned;
+    int turned = -1, turns = 0;
     for (std::size_t i = 0; i < now.turns.size(); ++i)
-        if (now.turns[i] != was.turns[i]) turned.push_back(static_cast<int>(i));
-    if (turned.size() == 1) said.polite.push_back(cellLabel(turned[0]));
-    if (now.fresh != was.fresh)
-        said.polite.push_back("Clean water reaches " + std::to_string(now.fresh) + " of " +
-                              plural(game_.sproutCount, "sprout", "sprouts"));
-    if (now.hint >= 0 && now.hint != was.hint) said.polite.push_back("Hint: " + cellLabel(now.hint));
+        if (now.turns[i] != was.turns[i]) {
+            turned = static_cast<int>(i);
+            ++turns;
+        }
+    if (turns == 1) said.polite.push_back(cellLabel(turned));
+    if (now.fresh != was.fresh) {
+        std::string& line = said.polite.emplace_back("Clean water reaches ");
+        plural(line.append(std::to_string(now.fresh)).append(" of "), game_.sproutCount, "sprout");
+    }
+    if (now.hint >= 0 && now.hint != was.hint) said.polite.emplace_back("Hint: ").append(cellLabel(now.hint));
     if (!now.noHint.empty() && now.noHint != was.noHint) said.polite.push_back(now.noHint);
-    for (int n : kMovesToSay)
-        if (now.moves == n && was.moves != n) said.polite.push_back(plural(n, "move", "moves") + " left");
-    for (int n : kSecondsToSay)
-        if (now.seconds == n && was.seconds != n) said.polite.push_back(plural(n, "second", "seconds") + " left");
+    countDown(now.moves, was.moves, std::begin(kMovesToSay), std::end(kMovesToSay), "move", said.polite);
+    countDown(now.seconds, was.seconds, std::begin(kSecondsToSay), std::end(kSecondsToSay), "second", said.polite);
     if (now.over && !was.over) {
         const std::string* title = labelOf(game_.dialogGameOver ? game_.dialogGameOver->find("title") : nullptr);
         said.urgent = title && !title->empty() ? *title : "Game over";

@@ -47,7 +47,6 @@ public:
 private:
     struct Seen {
         std::vector<int> turns;
-        std::vector<int> water;  // -1 dry, else the pollution id (0 clean)
         int fresh = 0, moves = 0, seconds = 0, hint = -1;
         std::string noHint;  // why there is no hint, while that is shown
         bool over = false, completeShown = false;

@@ -39,11 +39,13 @@ MirrorFeed::Update MirrorFeed::look(App& app) {
     } else {
         view = describeScreen(root, screenTitle(scene->name()));
     }
-    if (!any_ || !(view == last_)) {
-        update.view = view.json();
-        last_ = std::move(view);
-        any_ = true;
+    // The words as the page gets them are what is compared.
+    std::string json = view.json();
+    if (json != lastJson_) {
+        lastJson_ = json;
+        update.view = std::move(json);
     }
+    last_ = std::move(view);
     return update;
 }
 

@@ -34,7 +34,7 @@ public:
 
 private:
     MirrorView last_;
-    bool any_ = false;
+    std::string lastJson_;
 };
 
 }  // namespace tw

@@ -1,8 +1,6 @@
 #include "ui/ScreenMirror.h"
 
-#include <algorithm>
 #include <cctype>
-#include <utility>
 #include <string_view>
 
 #include "platform/JsonWriter.h"
@@ -23,14 +21,6 @@ struct PictureName {
 };
 constexpr PictureName kPictureNames[] = {
     {"complete/next", "Next level"},
-    {"complete/replay", "Play again"},
-    {"pause/replay", "Start again"},
-    {"over/replay", "Try again"},
-    {"over/undo", "Take the last move back"},
-    {"tutorial/close", "Got it"},
-    {"notice/close", "Got it"},
-    {"levelPanel/play", "Play"},
-    {"levelPanel/close", "Close"},
     {"pause", "Pause"},
     {"undo", "Undo"},
     {"replay", "Start again"},
@@ -41,19 +31,16 @@ constexpr PictureName kPictureNames[] = {
     {"resume", "Resume"},
     {"back", "Back"},
     {"next", "Next section"},
-    {"fewest", "Show the fewest taps"},
     {"close", "Close"},
     {"accept", "Accept"},
     {"quit", "Quit"},
-    {"skip", "Skip"},
     {"anywhere", "Next page"},
     {"play", "Play"},
 };
 
-// Pictures on a button that say something about it: a padlock, a won
-// level's leaf, the fewest taps' star.
+// Pictures on a list's button that say something about it: a padlock, a
+// won level's leaf, the fewest taps' star.
 constexpr PictureName kMarks[] = {
-    {"disable", "locked"},
     {"lock", "locked"},
     {"won", "won"},
     {"star", "in the fewest taps"},
@@ -89,9 +76,10 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-void append(std::string& words, const std::string& more) {
+void append(std::string& words, std::string_view more) {
     if (more.empty()) return;
-    words += (words.empty() ? "" : ", ") + more;
+    if (!words.empty()) words.append(", ");
+    words.append(more);
 }
 
 // The texts drawn below `node` (itself included), joined.
@@ -151,8 +139,8 @@ std::string buttonWords(const Node& button) {
         if (!number.empty() && name == std::string(n.name) + number) {
             // A number alone is read with its kind ("Level 12").
             listed = true;
-            if (words.empty()) words = std::string(n.words) + " " + number;
-            else if (trailingNumber(words) == words) words = std::string(n.words) + " " + words;
+            if (words.empty()) words = number;
+            if (trailingNumber(words) == words) words.insert(0, std::string(n.words).append(" "));
             break;
         }
     }
@@ -164,7 +152,7 @@ std::string buttonWords(const Node& button) {
     // The marks are the list's own: elsewhere a star or a leaf is a badge.
     if (words.empty() || !listed) return words;
     for (const PictureName& m : kMarks)
-        if (const Node* mark = button.find(m.name); mark && mark->isDrawn() && mark->sprite) append(words, std::string(m.words));
+        if (const Node* mark = button.find(m.name); mark && mark->isDrawn() && mark->sprite) append(words, m.words);
     return words;
 }
 
@@ -177,8 +165,6 @@ std::string screenTitle(const std::string& sceneName) {
 MirrorView describeScreen(Node& root, const std::string& title, const CellWords& cells) {
     MirrorView view;
     view.title = title;
-    std::vector<MirrorCell> found;
-    std::vector<std::string> cellPaths;
     const std::string rootPath = root.path();
     visitDrawn(root, [&](Node& n, const Affine2&) {
         if (&n == &root) return;
@@ -186,15 +172,13 @@ MirrorView describeScreen(Node& root, const std::string& title, const CellWords&
             // Nothing drawn before it can be tapped now.
             view = MirrorView{};
             view.title = title;
-            found.clear();
-            cellPaths.clear();
             return;
         }
         if (n.button && n.button->hitBox) {
             const std::string path = n.path().substr(rootPath.size() + 1);
             if (std::optional<MirrorCell> cell = cells ? cells(n) : std::nullopt) {
-                found.push_back(*cell);
-                cellPaths.push_back(path);
+                cell->path = path;
+                view.cells.push_back(std::move(*cell));
             } else {
                 std::string words = buttonWords(n);
                 view.buttons.push_back(MirrorButton{path, words.empty() ? spelledName(n.name()) : words});
@@ -206,18 +190,6 @@ MirrorView describeScreen(Node& root, const std::string& title, const CellWords&
             if (!text.empty()) view.texts.push_back(std::move(text));
         }
     });
-    // The board's rows, each in the order of its columns.
-    std::vector<std::size_t> order(found.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&found](std::size_t a, std::size_t b) {
-        return std::make_pair(found[a].row, found[a].column) < std::make_pair(found[b].row, found[b].column);
-    });
-    for (std::size_t k : order) {
-        const int row = found[k].row;
-        if (row < 1) continue;
-        if (view.rows.size() < static_cast<std::size_t>(row)) view.rows.resize(static_cast<std::size_t>(row));
-        view.rows[static_cast<std::size_t>(row - 1)].push_back(MirrorButton{cellPaths[k], found[k].label});
-    }
     return view;
 }
 
@@ -227,18 +199,12 @@ std::string MirrorView::json() const {
     w.key("texts").beginArray(JsonWriter::Layout::Tight);
     for (const std::string& t : texts) w.value(t);
     w.endArray();
-    auto write = [&w](const MirrorButton& b) {
-        w.beginArray(JsonWriter::Layout::Tight).value(b.path).value(b.label).endArray();
-    };
     w.key("buttons").beginArray(JsonWriter::Layout::Tight);
-    for (const MirrorButton& b : buttons) write(b);
+    for (const MirrorButton& b : buttons) w.beginArray(JsonWriter::Layout::Tight).value(b.path).value(b.label).endArray();
     w.endArray();
-    w.key("rows").beginArray(JsonWriter::Layout::Tight);
-    for (const auto& row : rows) {
-        w.beginArray(JsonWriter::Layout::Tight);
-        for (const MirrorButton& b : row) write(b);
-        w.endArray();
-    }
+    w.key("cells").beginArray(JsonWriter::Layout::Tight);
+    for (const MirrorCell& c : cells)
+        w.beginArray(JsonWriter::Layout::Tight).value(c.path).value(c.label).value(c.row).value(c.column).endArray();
     w.endArray().endObject();
     return w.str();
 }

@@ -22,13 +22,14 @@ namespace tw {
 struct MirrorButton {
     std::string path;
     std::string label;
-    bool operator==(const MirrorButton&) const = default;
 };
 
-/// A board cell as the mirror shows it, counted from 1.
+/// A board cell as the mirror shows it: its row and column counted from 1,
+/// its words, and (once described) its path.
 struct MirrorCell {
     int row = 0, column = 0;
     std::string label;
+    std::string path;
 };
 
 /// The screen as the mirror shows it.
@@ -36,11 +37,10 @@ struct MirrorView {
     std::string title;
     std::vector<std::string> texts;                // what the screen says, in draw order
     std::vector<MirrorButton> buttons;             // every other button a tap reaches, in draw order
-    std::vector<std::vector<MirrorButton>> rows;   // the board's cells, top row first; empty off the board
-    bool operator==(const MirrorView&) const = default;
+    std::vector<MirrorCell> cells;                 // the board's, in draw order; none off the board
 
-    /// {"title", "texts": [...], "buttons": [[path, label]...], "rows": [[[path, label]...]...]},
-    /// what the page builds its mirror from.
+    /// {"title", "texts": [...], "buttons": [[path, label]...], "cells": [[path, label, row, column]...]},
+    /// what the page builds its mirror from; the page lays the cells out in rows.
     std::string json() const;
 };
 
@@ -50,7 +50,7 @@ using CellWords = std::function<std::optional<MirrorCell>(const Node&)>;
 
 /// Describes the screen below `root`, titled `title`: the drawn texts and
 /// the buttons whose hit box is on, from the last shade on. A node that
-/// `cells` names a cell goes into the board's rows instead.
+/// `cells` names a cell goes among the board's cells instead.
 MirrorView describeScreen(Node& root, const std::string& title, const CellWords& cells = {});
 
 /// The words for a button: its own text or the first text drawn below it,

@@ -67,8 +67,7 @@ protected:
             ASSERT_NE(n, nullptr) << where << ": " << b.path;
             EXPECT_NE(buttonWords(*n), "") << where << ": " << b.path << " is read as \"" << b.label << "\"";
         }
-        for (const auto& row : view.rows)
-            for (const MirrorButton& b : row) EXPECT_EQ(b.label.rfind("Row ", 0), 0u) << where << ": " << b.label;
+        for (const MirrorCell& c : view.cells) EXPECT_EQ(c.label.rfind("Row ", 0), 0u) << where << ": " << c.label;
     }
 
     testing_support::TempDir temp{"mirror-screens"};
@@ -91,13 +90,13 @@ TEST_F(MirrorScreensTest, EveryButtonOfEveryScreenAndDialogHasWords) {
     PlayState::selectedLevel = 0;
     open("PlayScene");
     allNamed("the play screen", 6);
-    EXPECT_FALSE(feed.view().rows.empty());
+    EXPECT_FALSE(feed.view().cells.empty());
     tap("hud/pause");
     allNamed("the pause dialog", 3);
     tap("dialogs/pause/resume");
     tap("board/cell13", 120);
     allNamed("the completion dialog", 3);
-    EXPECT_TRUE(feed.view().rows.empty());
+    EXPECT_TRUE(feed.view().cells.empty());
 
     // The level select, and the panel of the level just won.
     open("LevelScene");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/SectionState.h"
@@ -77,10 +78,14 @@ protected:
     }
     /// The labels of the mirror's board, row by row.
     std::vector<std::vector<std::string>> rows() const {
+        std::vector<MirrorCell> cells = feed.view().cells;
+        std::sort(cells.begin(), cells.end(), [](const MirrorCell& a, const MirrorCell& b) {
+            return std::make_pair(a.row, a.column) < std::make_pair(b.row, b.column);
+        });
         std::vector<std::vector<std::string>> out;
-        for (const auto& row : feed.view().rows) {
-            out.emplace_back();
-            for (const MirrorButton& b : row) out.back().push_back(b.path + " " + b.label);
+        for (const MirrorCell& c : cells) {
+            if (out.size() < static_cast<std::size_t>(c.row)) out.resize(static_cast<std::size_t>(c.row));
+            out[static_cast<std::size_t>(c.row - 1)].push_back(c.path + " " + c.label);
         }
         return out;
     }
@@ -134,7 +139,7 @@ TEST_F(MirrorTest, TurnsAndWaterAreSpokenPolitelyAndTheWinUrgently) {
         urgent = feed.look(*app).news.urgent;
     }
     EXPECT_EQ(urgent.rfind("Level complete!", 0), 0u) << urgent;
-    EXPECT_TRUE(feed.view().rows.empty());
+    EXPECT_TRUE(feed.view().cells.empty());
     for (const MirrorButton& b : feed.view().buttons) EXPECT_EQ(b.path.rfind("dialogs/complete/", 0), 0u) << b.path;
     // Nothing changes, nothing is handed out again.
     frames(1);

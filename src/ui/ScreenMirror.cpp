@@ -170,8 +170,9 @@ MirrorView describeScreen(Node& root, const std::string& title, const CellWords&
         if (&n == &root) return;
         if (isShade(n)) {
             // Nothing drawn before it can be tapped now.
-            view = MirrorView{};
-            view.title = title;
+            view.texts.clear();
+            view.buttons.clear();
+            view.cells.clear();
             return;
         }
         if (n.button && n.button->hitBox) {

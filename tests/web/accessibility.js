@@ -68,6 +68,18 @@ async function accessibility(t) {
       return c.getAttribute('role') === 'img' && /^Tarnwell/.test(c.getAttribute('aria-label')) &&
         document.getElementById('mirror').contains(document.activeElement);
     }));
+    // Tab from there reaches the mirror's first button (the game's own keys
+    // leave Tab to the page inside the mirror), and the button shows itself
+    // for a player who tabs without a screen reader.
+    await page.keyboard.press('Tab');
+    const tabbed = await page.evaluate(() => {
+      const e = document.activeElement;
+      const r = e.getBoundingClientRect();
+      return { tag: e.tagName, inMirror: document.getElementById('mirror').contains(e), name: e.textContent,
+               w: r.width, h: r.height };
+    });
+    check('Tab reaches the mirror\'s first button, drawn at a thumb\'s size while it has the focus',
+      tabbed.tag === 'BUTTON' && tabbed.inMirror && tabbed.w >= 48 && tabbed.h >= 48, JSON.stringify(tabbed));
     await axe('menu with the terms');
     await press(is('Accept'), 'Accept');
     await waitFor(async () => !(await named(is('Accept'))), 5000);

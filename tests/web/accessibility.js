@@ -156,6 +156,21 @@ async function accessibility(t) {
     await press(is('Make a level'), 'Make a level');
     await waitFor(screenIs('EditorScene'), 10000);
     await axe('editor');
+    // Ctrl with the wheel or with + zooms the page: the game leaves the
+    // browser its default.
+    const zoomKept = await page.evaluate(() => {
+      const kept = [];
+      const seen = (e) => kept.push(!e.defaultPrevented);
+      addEventListener('wheel', seen);
+      addEventListener('keydown', seen);
+      document.getElementById('canvas').dispatchEvent(new WheelEvent('wheel',
+        { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true, clientX: 200, clientY: 400 }));
+      document.body.dispatchEvent(new KeyboardEvent('keydown',
+        { key: '+', code: 'Equal', ctrlKey: true, bubbles: true, cancelable: true }));
+      return kept;
+    });
+    check('Ctrl with the wheel or with + is left to the browser, which zooms the page',
+      zoomKept.length === 2 && zoomKept.every(Boolean), JSON.stringify(zoomKept));
     await page.close();
 
     // Two fingers pinch the page larger on a phone.

@@ -31,6 +31,7 @@
 #include "platform/Store.h"
 #include "platform/WebHttp.h"
 #include "play/GameScript.h"
+#include "play/MirrorFeed.h"
 #include "platform/sdl/DrawMath.h"
 #include "platform/sdl/AppServices.h"
 #include "platform/sdl/SdlFrontend.h"
@@ -284,8 +285,15 @@ int main() {
     // The player hears where a shared picture went on the screen they are on.
     *shareNotice = [](const std::string& message) { tw::showToast(*gApp, message); };
 
+    // The page's mirror of the screen for screen readers, kept in step
+    // after every frame; the page is touched only when the words change.
+    static tw::MirrorFeed mirror;
     tw::runInBrowser(*gFrontend, *gApp, [webStore, audio] {
         webStore->flushWritten();
+        const tw::MirrorFeed::Update seen = mirror.look(*gApp);
+        if (seen.view) tw::showPageMirror(*seen.view, seen.newScreen);
+        for (const std::string& line : seen.news.polite) tw::sayOnPage(line, false);
+        if (!seen.news.urgent.empty()) tw::sayOnPage(seen.news.urgent, true);
         if (audio && gSoundsIn) audio->open();
         followAddress();
     });

@@ -24,6 +24,10 @@
 // - puzzle links: a first visit by one (the terms, then its puzzle), its
 //   reload, a damaged one and another good one pasted while the game runs;
 // - a build with no level service: a quiet console, online and offline;
+// - a screen reader's way (tests/web/accessibility.js): axe-core on every
+//   screen finds no serious or critical violation, level 1-1 is won through
+//   the accessibility tree alone, the win and the water are spoken, and two
+//   fingers pinch the page larger;
 // - no console error and no uncaught exception on any page;
 // - cold first visits at DevTools' "Fast 4G": brotli for the big files on
 //   every one, and each file sent once, the bytes of the whole visit
@@ -54,6 +58,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const { chromium } = require('playwright-core');
+const { accessibility } = require('./accessibility');
 
 const [url, levelsArg, shotDir, servedDir, nextDir, accessLog, quietUrl, codesArg] = process.argv.slice(2);
 if (!codesArg) {
@@ -1101,6 +1106,14 @@ const contexts = [];
       Object.entries(wins.cases).map(([k, v]) => `${k}: ${v.lost} of ${v.tried} lost`).join(', ') +
       (wins.lost.length ? '; lost ' + wins.lost.join(', ') : ''));
     await quietConsole();
+
+    // A screen reader's way through the game: axe-core on every screen,
+    // level 1-1 won through the accessibility tree, a pinch on a phone.
+    const said = [];
+    const violations = await accessibility({ freshBrowser, watch, check, scene, waitFor, sleep, url, cells, said });
+    console.log('axe-core, serious or critical violations per screen: ' +
+      Object.entries(violations).map(([k, v]) => `${k} ${v.length}`).join(', '));
+    console.log('the mirror on level 1-1:\n  ' + said.join('\n  '));
 
     // Cold first visits at "Fast 4G".
     const visits = await coldVisits(5);

@@ -36,6 +36,11 @@ target_link_libraries(tarnwell_sdl PUBLIC tarnwell_platform ${web_libs})
 set_source_files_properties(platform/WebHttp.cpp platform/sdl/WebPlatform.cpp app/web_main.cpp
   PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 
+# The words for screen readers are built a few times a second at most:
+# the smallest code there is worth more than the fastest.
+set_source_files_properties(ui/ScreenMirror.cpp play/BoardWords.cpp play/MirrorFeed.cpp
+  PROPERTIES COMPILE_OPTIONS -Oz)
+
 add_executable(tarnwell_web
   app/web_main.cpp
   app/Scenes.cpp

@@ -20,6 +20,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -62,6 +63,16 @@ def compressed_copies(path, brotli):
     return made
 
 
+def slim(html):
+    """The page (or the worker's script) without what only its readers need: whole-line // comments,
+    /* */ comments (the page has no such text in a string), indentation and
+    blank lines. Emscripten's own HTML minifier cannot be used here (see
+    scripts/build-web), and every byte of the page is on a first visit."""
+    html = re.sub(r"/\*.*?\*/", "", html, flags=re.S)
+    lines = (line.strip() for line in html.split("\n"))
+    return "\n".join(line for line in lines if line and not line.startswith("//")) + "\n"
+
+
 def main():
     args = sys.argv[1:]
     service, dev, extra, sounds = "", False, [], []
@@ -101,14 +112,14 @@ def main():
         html = (f.read().replace("@FILES@", json.dumps(files)).replace("@SERVICE@", json.dumps(service))
                 .replace("@DEV@", json.dumps(dev))
                 .replace("@SOUNDS@", json.dumps(sorted(os.path.basename(p) for p in sounds))))
-    contents["index.html"] = html.encode("utf-8")
+    contents["index.html"] = slim(html).encode("utf-8")
 
     # The worker names the build by everything it caches, so any change to
     # the game is a new worker, a new cache and an update for open pages.
     build = digest(b"".join(digest(contents[n]).encode() + n.encode() for n in sorted(contents)))
     with open(os.path.join(page, "sw.js"), encoding="utf-8") as f:
         worker = f.read().replace("@BUILD@", build).replace("@FILES@", json.dumps(sorted(contents)))
-    contents["sw.js"] = worker.encode("utf-8")
+    contents["sw.js"] = slim(worker).encode("utf-8")
 
     brotli = shutil.which("brotli")
     keep = set()

@@ -42,6 +42,18 @@ void syncWebDataDir(unsigned flushes) {
     }, flushes);
 }
 
+void showPageMirror(const std::string& viewJson, bool newScreen) {
+    EM_ASM({
+        if (Module.tarnwellMirror) Module.tarnwellMirror(UTF8ToString($0), !!$1);
+    }, viewJson.c_str(), newScreen ? 1 : 0);
+}
+
+void sayOnPage(const std::string& text, bool urgent) {
+    EM_ASM({
+        if (Module.tarnwellSay) Module.tarnwellSay(UTF8ToString($0), !!$1);
+    }, text.c_str(), urgent ? 1 : 0);
+}
+
 WebStore* WebStore::open_ = nullptr;
 
 WebStore::WebStore(std::unique_ptr<Store> inner) : inner_(std::move(inner)) {

@@ -32,6 +32,15 @@ std::string pageText(const char* name);
 /// tells the store so (tarnwell_data_kept).
 void syncWebDataDir(unsigned flushes);
 
+/// Lays the page's mirror of the screen out from `viewJson` (what
+/// MirrorView::json writes), for screen readers; on a `newScreen` the
+/// mirror takes the focus, unless the player has put it elsewhere on the page.
+void showPageMirror(const std::string& viewJson, bool newScreen);
+
+/// Speaks `text` through the page's live regions: the polite one waits for
+/// the screen reader to finish what it says, the `urgent` one does not.
+void sayOnPage(const std::string& text, bool urgent);
+
 /// Hands the frames to the browser: each animation frame runs one step of
 /// the front-end, then `afterFrame`. Returns at once; the page goes on
 /// after main has ended, so the front-end and the app must outlive it.

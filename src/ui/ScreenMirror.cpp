@@ -35,6 +35,7 @@ constexpr PictureName kPictureNames[] = {
     {"accept", "Accept"},
     {"quit", "Quit"},
     {"anywhere", "Next page"},
+    {"settings", "Settings"},
     {"play", "Play"},
 };
 
@@ -60,6 +61,7 @@ constexpr PictureName kTitles[] = {
     {"MenuScene", "Menu"},          {"IntroScene", "Introduction"},   {"SectionScene", "Sections"},
     {"LevelScene", "Levels"},       {"PlayScene", "Play"},            {"DailyScene", "Daily puzzle"},
     {"MoreScene", "More puzzles"},  {"StatsScene", "Statistics"},     {"EditorScene", "Make a level"},
+    {"SettingsScene", "Settings"},
 };
 
 // A label's lines as one line: a screen reader reads a line break as nothing.

@@ -80,7 +80,8 @@ TEST_F(MirrorScreensTest, EveryButtonOfEveryScreenAndDialogHasWords) {
     allNamed("the terms");
     tap("terms/accept");
     allNamed("the menu", 6);
-    for (const char* scene : {"IntroScene", "SectionScene", "DailyScene", "MoreScene", "StatsScene", "EditorScene"}) {
+    for (const char* scene :
+         {"IntroScene", "SectionScene", "DailyScene", "MoreScene", "StatsScene", "EditorScene", "SettingsScene"}) {
         open(scene);
         allNamed(scene);
     }

@@ -31,6 +31,7 @@ struct Services {
     std::unique_ptr<Http> http;
     std::unique_ptr<Share> share;
     std::unique_ptr<WallClock> clock;
+    std::unique_ptr<LevelFiles> levelFiles;
 };
 
 /// The primary pointer (mouse button or first finger) as the front-end
@@ -66,6 +67,7 @@ public:
     Http& http() { return *services_.http; }
     Share& share() { return *services_.share; }
     WallClock& clock() { return *services_.clock; }
+    LevelFiles& levelFiles() { return *services_.levelFiles; }
 
     SceneManager& scenes() { return scenes_; }
     Scene* scene() { return scenes_.current(); }
@@ -110,6 +112,17 @@ public:
     void keyPressed(Key key) { keys_.push_back(key); }
     /// True when `key` went down before this frame.
     bool wasPressed(Key key) const;
+
+    /// The front-end hands in a file the player dropped or picked; the
+    /// screen that takes files takes it in the next frame, any other lets
+    /// it go. A newer file replaces one not yet taken.
+    void handFile(HandedFile file) { handed_ = std::move(file); }
+    /// The file handed in before this frame, once; none when there is none.
+    std::optional<HandedFile> takeHandedFile() {
+        std::optional<HandedFile> out;
+        out.swap(handed_);
+        return out;
+    }
 
     /// The front-end can end the game (the desktop; a web page cannot close
     /// itself): screens then offer a way to quit.
@@ -159,6 +172,7 @@ private:
     Pointer pointer_;  // press, release and wheel last one frame; the position stays
     std::string pressedPath_;
     std::vector<Key> keys_;
+    std::optional<HandedFile> handed_;
     double time_ = 0;
     std::uint64_t frames_ = 0;
     bool canQuit_ = false, quitRequested_ = false;

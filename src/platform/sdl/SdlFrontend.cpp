@@ -18,6 +18,7 @@
 #include <SDL_opengl.h>
 #endif
 
+#include "platform/Files.h"
 #include "platform/FrameSteps.h"
 #include "platform/sdl/SdlServices.h"
 
@@ -214,6 +215,14 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
     switch (e.type) {
     case SDL_QUIT:
         running = false;
+        break;
+    case SDL_DROPFILE:
+        // A level file dropped on the window: read here, checked by the
+        // screen that takes it.
+        if (e.drop.file) {
+            app.handFile(readHandedFile(e.drop.file));
+            SDL_free(e.drop.file);
+        }
         break;
     case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && onBack) onBack();

@@ -50,7 +50,12 @@ struct Pointer {
 };
 
 /// Keys that screens read themselves; Escape goes to the front-end's back.
-enum class Key { Left, Right, Undo };
+enum class Key {
+    Left, Right, Up, Down,  // the arrows
+    Press,                  // Space or Enter: presses what has the focus
+    Undo, Redo,
+    Clear,                  // Delete or Backspace (which also gives Undo, for the play screen)
+};
 
 class App {
 public:

@@ -160,6 +160,12 @@ void buildEditorScene(Scene& scene) {
         cell.button->onSecondaryClick = [&script, c] { script.clearCell(c); };
     }
 
+    // The keys' cell, drawn over the tiles.
+    Node& ring = addSprite(board, "focus", "tap-ring", {});
+    ring.scale = {kCellWidth / 180, kCellWidth / 180, 1};
+    ring.setShown(false);
+    script.focusRing = &ring;
+
     Node& panel = root.addChild("panel");
     script.verdict = &addLabel(panel, "verdict", "", {0, kVerdictY + 22, 0}, 28, kScreenTitle);
     script.verdict->label->wrapWidth = 660;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "board/Hex.h"
 #include "board/Soil.h"
@@ -40,7 +41,62 @@ void EditorScript::start() {
 void EditorScript::update(float) {
     if (!worker_) return;
     if (auto file = app().takeHandedFile()) take(*file);
+    // The board behind My levels takes no keys and no presses.
+    if (!levelsPanel || !levelsPanel->isShown()) {
+        readKeys();
+        watchLongPress();
+    }
     if (auto v = worker_->poll()) gotVerdict(std::move(*v));
+}
+
+int EditorScript::neighbourCell(int c, Key arrow) {
+    // Left and right keep to the row as the cells are numbered (the ring
+    // zigzags with the columns' drop), up and down to the column; a cell
+    // off the board is stepped over.
+    const int step = arrow == Key::Left ? -1 : arrow == Key::Right ? 1 : arrow == Key::Up ? -kColumns : kColumns;
+    for (int k = c + step;; k += step) {
+        const bool sideways = step == 1 || step == -1;
+        if (k < 0 || k >= kCellCount || (sideways && getI(k) != getI(c))) return c;
+        if (!isUnusedCell(k)) return k;
+    }
+}
+
+void EditorScript::readKeys() {
+    App& a = app();
+    bool used = false;
+    for (Key arrow : {Key::Left, Key::Right, Key::Up, Key::Down})
+        if (a.wasPressed(arrow)) focus_ = neighbourCell(focus_, arrow), used = true;
+    if (a.wasPressed(Key::Press)) tapCell(focus_), used = true;
+    // Backspace gives Undo too: here it clears.
+    if (a.wasPressed(Key::Clear)) clearCell(focus_), used = true;
+    else if (a.wasPressed(Key::Undo)) undo();
+    if (a.wasPressed(Key::Redo)) redo();
+    if (!focusRing || !used) return;
+    focusRing->position = cellCentre(focus_);
+    focusRing->setShown(true);
+}
+
+void EditorScript::watchLongPress() {
+    const Pointer& p = app().pointer();
+    if (p.pressed) {
+        // The board's cells are "cell<n>" right below it.
+        const std::string& path = app().pressedPath();
+        const std::string prefix = board ? board->path() + "/cell" : std::string("\n");
+        pressCell_ = path.compare(0, prefix.size(), prefix) == 0 ? std::atoi(path.c_str() + prefix.size()) : -1;
+        pressAt_ = app().time();
+    }
+    if (pressCell_ < 0) return;
+    const float dx = p.x - p.pressX, dy = p.y - p.pressY;
+    if (!p.down || p.claimed || dx * dx + dy * dy > kLongPressSlop * kLongPressSlop) {
+        pressCell_ = -1;
+        return;
+    }
+    if (app().time() - pressAt_ + 1e-9 < kLongPressSeconds) return;
+    // The press becomes the clear: its release places nothing.
+    const int cell = pressCell_;
+    pressCell_ = -1;
+    app().claimPointer();
+    clearCell(cell);
 }
 
 void EditorScript::gotVerdict(design::EditorVerdict v) {

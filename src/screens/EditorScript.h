@@ -11,11 +11,11 @@
 #include "design/Drafts.h"
 #include "design/LevelEditor.h"
 #include "design/VerdictWorker.h"
+#include "platform/App.h"
 #include "platform/Node.h"
 
 namespace tw {
 
-class App;
 struct HandedFile;
 class ToastMessage;
 
@@ -24,6 +24,11 @@ public:
     static constexpr const char* kClickSound = "click";
     /// The bands Scramble cycles through: fewest taps from lo to hi.
     static constexpr std::array<std::array<int, 2>, 3> kBands{{{3, 6}, {6, 10}, {10, 16}}};
+    /// A press held this long on a cell clears it, as long as the play
+    /// screen's press that locks a tile.
+    static constexpr double kLongPressSeconds = 0.45;
+    /// How far, in logical units, a long press may wander off where it went down.
+    static constexpr float kLongPressSlop = 30;
 
     // Set by the layout.
     Node* board = nullptr;            // holds "cell0".."cell34", each a button holding its "tile"
@@ -33,6 +38,7 @@ public:
     Node* limit = nullptr;            // the limit button's caption
     Node* band = nullptr;             // the scramble button's caption
     Node* shareButton = nullptr;      // shown once the maker has won the level as it stands
+    Node* focusRing = nullptr;        // on the board: the cell the keys work on, shown once a key is used
     ToastMessage* toast = nullptr;    // where exports, imports and shares are reported
     // My levels: the panel, its rows (each with the labels "name" and
     // "figures" and the buttons "open", "export" and "delete"), the page
@@ -95,6 +101,12 @@ public:
     /// whether its maker has won it.
     std::string figuresOf(int n) const;
 
+    /// The cell the keys work on.
+    int focusCell() const { return focus_; }
+    /// Where an arrow takes the focus from cell `c`: the next cell on the
+    /// board that way, `c` itself at the edge.
+    static int neighbourCell(int c, Key arrow);
+
     const design::LevelEditor& editor() const { return editor_; }
     int draft() const { return draft_; }
     /// The verdict on the level as it stands, once the worker gave it.
@@ -109,6 +121,8 @@ private:
     void drawCell(int c);
     void drawPanel();
     void drawLevels();
+    void readKeys();
+    void watchLongPress();
     void say(const std::string& text);
     void gotVerdict(design::EditorVerdict v);
     int rowDraft(int row) const { return page_ * static_cast<int>(levelRows.size()) + row; }
@@ -121,6 +135,9 @@ private:
     int band_ = 0;
     int page_ = 0;
     int deleting_ = -1;  // the draft the question is about
+    int focus_ = 7;      // a cell near the top left, where a maker starts
+    int pressCell_ = -1;  // the cell a press held now went down on
+    double pressAt_ = 0;
     design::EditorVerdict verdict_;
     bool fresh_ = false;
 };

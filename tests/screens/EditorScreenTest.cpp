@@ -328,5 +328,71 @@ TEST_F(EditorScreenTest, MyLevelsOpensAndDeletesDrafts) {
     EXPECT_EQ(design::levelText(script().editor().level()), first);
 }
 
+// The board from the keyboard: arrows move the ring over the cells, Space
+// places or turns, Delete or Backspace clears, Z and Y undo and redo; a
+// long press clears a cell and its release places nothing.
+TEST_F(EditorScreenTest, KeysAndALongPressEditTheBoard) {
+    struct Step {
+        int from;
+        Key arrow;
+        int to;
+    };
+    const std::vector<Step> steps = {
+        {7, Key::Right, 8},  {9, Key::Right, 9},   {5, Key::Left, 5},   {7, Key::Up, 2},     {2, Key::Up, 2},
+        {26, Key::Down, 26}, {30, Key::Right, 32}, {34, Key::Left, 32}, {27, Key::Down, 32},
+    };
+    for (const Step& st : steps)
+        EXPECT_EQ(EditorScript::neighbourCell(st.from, st.arrow), st.to) << st.from << " " << static_cast<int>(st.arrow);
+
+    open("EditorScene");
+    app->frame(kFrame);
+    auto press = [&](std::initializer_list<Key> keys) {
+        for (Key k : keys) app->keyPressed(k);
+        app->frame(kFrame);
+    };
+    EXPECT_FALSE(at("editor/board/focus").isShown());
+    press({Key::Right});
+    EXPECT_EQ(script().focusCell(), 8);
+    EXPECT_TRUE(at("editor/board/focus").isShown());
+    press({Key::Press});
+    EXPECT_EQ(script().editor().level().cells[8].soilID, 2);  // the straight in hand
+    press({Key::Press});
+    EXPECT_EQ(script().editor().level().cells[8].rotation, 1);
+    // Backspace gives Undo as well: the editor clears.
+    press({Key::Undo, Key::Clear});
+    EXPECT_EQ(script().editor().level().cells[8].soilID, 0);
+    press({Key::Undo});
+    EXPECT_EQ(script().editor().level().cells[8].rotation, 1);
+    press({Key::Undo});
+    EXPECT_EQ(script().editor().level().cells[8].rotation, 0);
+    press({Key::Redo});
+    EXPECT_EQ(script().editor().level().cells[8].rotation, 1);
+
+    // A long press on cell 8, then its release.
+    Node& cell = at("editor/board/cell8");
+    app->pointerPressed(0, 0, &cell);
+    app->advance(EditorScript::kLongPressSeconds + 0.05);
+    EXPECT_EQ(script().editor().level().cells[8].soilID, 0);
+    app->pointerReleased(0, 0, &cell);
+    app->frame(kFrame);
+    EXPECT_EQ(script().editor().level().cells[8].soilID, 0);
+    // A short one is a tap.
+    app->pointerPressed(0, 0, &cell);
+    app->frame(kFrame);
+    app->pointerReleased(0, 0, &cell);
+    app->frame(kFrame);
+    EXPECT_EQ(script().editor().level().cells[8].soilID, 2);
+
+    // Behind My levels the keys edit nothing; back closes it first.
+    tap("controls/levels");
+    press({Key::Clear});
+    EXPECT_EQ(script().editor().level().cells[8].soilID, 2);
+    script().back();
+    EXPECT_FALSE(at("levels").isShown());
+    script().back();
+    app->frame(kFrame);
+    EXPECT_EQ(current(), "MenuScene");
+}
+
 }  // namespace
 }  // namespace tw::testing

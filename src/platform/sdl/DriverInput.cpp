@@ -10,18 +10,21 @@ void useDummyDevices() {
 }
 
 bool pushKey(const std::string& name) {
-    const SDL_Keycode code = name == "escape"      ? SDLK_ESCAPE
-                             : name == "back"      ? SDLK_AC_BACK
-                             : name == "left"      ? SDLK_LEFT
-                             : name == "right"     ? SDLK_RIGHT
-                             : name == "backspace" ? SDLK_BACKSPACE
-                             : name == "ctrl+z"    ? SDLK_z
-                                                   : SDLK_UNKNOWN;
+    // Modifiers first, each ending in '+': "ctrl+shift+z".
+    Uint16 mod = 0;
+    std::string key = name;
+    for (;;) {
+        if (key.rfind("ctrl+", 0) == 0) mod |= KMOD_LCTRL, key.erase(0, 5);
+        else if (key.rfind("shift+", 0) == 0) mod |= KMOD_LSHIFT, key.erase(0, 6);
+        else break;
+    }
+    // SDL's own names otherwise, in any case: "left", "space", "tab", "q".
+    const SDL_Keycode code = key == "back" ? SDLK_AC_BACK : key.empty() ? SDLK_UNKNOWN : SDL_GetKeyFromName(key.c_str());
     if (code == SDLK_UNKNOWN) return false;
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = code;
-    if (name == "ctrl+z") e.key.keysym.mod = KMOD_LCTRL;
+    e.key.keysym.mod = mod;
     e.key.state = SDL_PRESSED;
     return SDL_PushEvent(&e) >= 0;
 }

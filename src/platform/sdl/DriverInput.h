@@ -13,8 +13,9 @@ enum class PointerPhase { Down, Move, Up };
 /// device. Call before the front-end starts SDL.
 void useDummyDevices();
 
-/// Queues a press of the key `name`: escape, back, left, right, backspace
-/// or ctrl+z. False for another name or a full queue.
+/// Queues a press of the key `name`: SDL's name of the key in any case
+/// ("escape", "left", "space", "tab", "z") or "back", after any of "ctrl+"
+/// and "shift+". False for an unknown name or a full queue.
 bool pushKey(const std::string& name);
 
 /// Queues the left button going down, the pointer moving or the button

@@ -211,6 +211,30 @@ void SdlFrontend::updatePressed(App& app) {
     drawer_->setPressed(shown);
 }
 
+void SdlFrontend::keyDown(App& app, SDL_Keycode sym, Uint16 mod) {
+    const bool command = (mod & (KMOD_CTRL | KMOD_GUI)) != 0, shift = (mod & KMOD_SHIFT) != 0;
+    switch (sym) {
+    // Held arrows repeat, stepping a list on item by item.
+    case SDLK_LEFT: app.keyPressed(Key::Left); break;
+    case SDLK_RIGHT: app.keyPressed(Key::Right); break;
+    case SDLK_UP: app.keyPressed(Key::Up); break;
+    case SDLK_DOWN: app.keyPressed(Key::Down); break;
+    case SDLK_SPACE:
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: app.keyPressed(Key::Press); break;
+    // Undo as every desktop program has it, and the key a player deleting
+    // a mistake reaches for; where a cell is cleared (the editor) it clears.
+    case SDLK_BACKSPACE:
+        app.keyPressed(Key::Undo);
+        app.keyPressed(Key::Clear);
+        break;
+    case SDLK_DELETE: app.keyPressed(Key::Clear); break;
+    case SDLK_z: app.keyPressed(command && shift ? Key::Redo : Key::Undo); break;
+    case SDLK_y: app.keyPressed(Key::Redo); break;
+    default: break;
+    }
+}
+
 void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
     switch (e.type) {
     case SDL_QUIT:
@@ -226,14 +250,7 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
         break;
     case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && onBack) onBack();
-        // Held arrows repeat, stepping a list on item by item.
-        if (e.key.keysym.sym == SDLK_LEFT) app.keyPressed(Key::Left);
-        if (e.key.keysym.sym == SDLK_RIGHT) app.keyPressed(Key::Right);
-        // Undo as every desktop program has it, and the key a player
-        // deleting a mistake reaches for.
-        if (e.key.keysym.sym == SDLK_BACKSPACE ||
-            (e.key.keysym.sym == SDLK_z && (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0))
-            app.keyPressed(Key::Undo);
+        keyDown(app, e.key.keysym.sym, e.key.keysym.mod);
         break;
     case SDL_MOUSEWHEEL: {
         // Down and right move on; a flipped wheel reports the other way.

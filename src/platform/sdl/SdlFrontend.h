@@ -89,6 +89,8 @@ private:
     void handle(const SDL_Event& event, App& app, bool& running);
     // Pointer in window points (mouse) to renderer pixels.
     Vec3 mouseToPixels(int x, int y) const;
+    /// Turns a key going down into the keys the screens read.
+    void keyDown(App& app, SDL_Keycode sym, Uint16 mod);
     void press(App& app, Vec3 pixel);
     void move(App& app, Vec3 pixel);
     void release(App& app, Vec3 pixel);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -149,7 +150,9 @@ BENCHMARK(BM_VerdictInWebSlices)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_EditorFramesWhileEditing(benchmark::State& state) {
     std::vector<double> frames, verdicts;
     for (auto _ : state) {
-        tw::App app{tw::Services{}};
+        tw::Services services;
+        services.log = std::make_unique<tw::MemoryLog>();  // each import says so
+        tw::App app{std::move(services)};
         tw::registerEditorScene(app);
         app.openScene("EditorScene");
         app.frame(1.0 / 60);

@@ -985,6 +985,35 @@ const contexts = [];
       check('Import reads the file picked on the page into a new draft', asked && imported &&
         (await storeInt(page, 'draft_count', 0)) === 2, `toast "${await text('toast/msg')}"`);
       await shotColours(page, 'editor-imported.png');
+
+      // Full boards imported one after another, each verdict timed by the
+      // page's frames: the longest wait between two (a figure, not a check).
+      for (const name of ['lv2_30', 'lv3_30', 'lv4_30']) {
+        const picked = page.waitForEvent('filechooser', { timeout: 15000 }).catch(() => null);
+        if (!(await tap(page, 'controls/levels') && await tap(page, 'levels/import'))) break;
+        const chosen = await picked;
+        if (!chosen) break;
+        const timing = page.evaluate(() => new Promise((done) => {
+          // From the frame that shows the new board's "Checking..." to the
+          // one that shows its verdict.
+          const seen = [];
+          const began = performance.now();
+          const tick = (t) => {
+            const checking = Module.ccall('tarnwell_text', 'string', ['string'], ['panel/verdict']) === 'Checking...';
+            if (checking || seen.length) seen.push(t);
+            if ((seen.length > 1 && !checking) || t - began > 30000) {
+              done({ ms: seen.length ? t - seen[0] : -1, gap: Math.max(0, ...seen.slice(1).map((x, i) => x - seen[i])) });
+            } else {
+              requestAnimationFrame(tick);
+            }
+          };
+          requestAnimationFrame(tick);
+        }));
+        await chosen.setFiles(path.join(__dirname, '..', '..', 'assets', 'Level', name));
+        const t = await timing;
+        console.log(`the editor's verdict on ${name} in Chromium: ${Math.round(t.ms)} ms, ` +
+          `its longest frame ${Math.round(t.gap)} ms`);
+      }
     }
 
     // Offline, on a phone, with fingers only.

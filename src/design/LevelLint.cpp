@@ -103,15 +103,23 @@ bool Linting::step(const solve::Deadline& deadline) {
                                 "the level without it wins here too"));
                 break;
             case 1:
-                if (anyCell(level, [](const LevelCell& c) { return c.purifierID == kWaterPurifier; }) &&
-                    !waterPurifierMatters(level, doc, budget_))
+            case 2:
+            case 3:
+            case 4:
+                // A colour a step; the first that still wins says the water
+                // purifier does not matter and ends the check.
+                if (!anyCell(level, [](const LevelCell& c) { return c.purifierID == kWaterPurifier; })) {
+                    rule_ = 5;
+                } else if (waterPurifierColourWins(level, doc, rule_ - 1, budget_)) {
                     out_.push_back(
                         warning("the water purifier does not matter: purifiers of a single "
                                 "colour in place of "
                                 "every one of them still let the level be won within " +
                                 std::to_string(budget_) + " taps"));
+                    rule_ = 5;
+                }
                 break;
-            case 2:
+            case 5:
                 if (anyCell(level, [](const LevelCell& c) { return c.soilID == kDoorTemplate; }) &&
                     !doorsNeeded(level, doc, budget_))
                     out_.push_back(

@@ -116,7 +116,7 @@ void goBack(App& app) {
     } else if (name == "StatsScene") {
         if (auto* stats = findComponent<StatsScript>(scene->root())) stats->goToHome();
     } else if (name == "EditorScene") {
-        if (auto* editor = findComponent<EditorScript>(scene->root())) editor->goToHome();
+        if (auto* editor = findComponent<EditorScript>(scene->root())) editor->back();
     } else if (name == "IntroScene") {
         // The player wants out of the story: it ends as if it had played.
         if (auto* intro = findComponent<IntroControl>(scene->root())) intro->skip();

@@ -86,6 +86,12 @@ extern "C" {
 /// App::tapPath does; 1 when the node exists.
 EMSCRIPTEN_KEEPALIVE int tarnwell_tap_path(const char* path) { return gApp && gApp->tapPath(path) ? 1 : 0; }
 
+/// The page's file picker hands in the file `name`: its text, or why it
+/// could not be read.
+EMSCRIPTEN_KEEPALIVE void tarnwell_file_handed(const char* name, const char* text, const char* error) {
+    if (gApp) gApp->handFile(tw::HandedFile{name, text, error});
+}
+
 /// The page's address changed to `hash` while the game runs: a puzzle
 /// link's hash opens its puzzle, as one does at the start; any other does
 /// nothing.

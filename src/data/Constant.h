@@ -81,7 +81,10 @@ struct SavedKeys {
     /// The level editor's drafts, numbered from 0: how many there are, and
     /// "draft" + n + "_" + field for each. Fields: "doc" (the level
     /// document's text, saved after every edit) and "won" (1 once its maker
-    /// has won the level as it now stands; an edit sets it back to 0).
+    /// has won the level as it now stands; an edit sets it back to 0),
+    /// "figures" (1 while "taps" and "insight" hold the verdict's fewest
+    /// taps, 0 when not winnable, and insight score on the level as it now
+    /// stands; an edit sets it back to 0).
     static inline const std::string DRAFT_COUNT = "draft_count";
     static std::string draftKey(int draft, const char* field);
     /// The draft the editor has open, so a maker comes back to it.

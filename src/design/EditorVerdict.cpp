@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "design/Grade.h"
 #include "design/LevelEditor.h"
 #include "design/Limits.h"
 #include "solve/BoardModel.h"
@@ -29,37 +30,82 @@ solve::SolveOptions verdictSolve() {
     return options;
 }
 
-// Whether `level` can be won by `deadline`; a solve that gives up or runs
-// out of time counts as a win, so that a reason found is a sure one.
-bool winnable(const LevelDoc& level, const solve::Deadline& deadline) {
-    if (!loadLevel(level, kDraftName)) return false;
-    solve::Solver solver(solve::SolveRequest{}, verdictSolve());
-    if (!solver.step(deadline)) return true;
-    return solver.result().solvable || solver.result().gaveUp;
-}
+}  // namespace
 
 // Why a level the solver cannot win is lost, as a player would put it: the
 // first sprout that no water reaches, or failing that the first that cannot
 // be watered cleanly even with the other sprouts out of the way. Looking at
-// the sprouts one by one stops after a moment, the answer then the general
-// one.
-std::string whyNotWinnable(const LevelDoc& level) {
-    loadLevel(level, kDraftName);
-    solve::SimBoard sim;
-    sim.build();
-    const solve::BoardModel model(sim.flow);
-    if (model.sprouts.empty()) return "there is no sprout to water: put one on the board";
-    if (model.sources.empty()) return "there is no water: put a spring on the board";
-    for (int s : model.unreachableSprouts()) return "sprout at " + cellName(s) + " can't get any water";
-    if (model.sprouts.size() == 1) return "sprout at " + cellName(model.sprouts.front()) + " can't get clean water";
-    const solve::Deadline deadline = solve::Deadline::in(std::chrono::milliseconds(250));
-    for (int s : model.sprouts) {
-        LevelDoc alone = level;
-        for (int other : model.sprouts)
-            if (other != s) alone.cells[static_cast<std::size_t>(other)] = LevelCell{};
-        if (!winnable(alone, deadline)) return "sprout at " + cellName(s) + " can't get clean water";
+// the sprouts one by one stops after a moment of solving, the answer then
+// the general one. Each sprout's solve runs in the caller's slices.
+class WhyLost {
+public:
+    static constexpr std::chrono::milliseconds kBudget{250};
+
+    explicit WhyLost(const LevelDoc& level) : level_(level) {
+        loadLevel(level, kDraftName);
+        solve::SimBoard sim;
+        sim.build();
+        const solve::BoardModel model(sim.flow);
+        sprouts_ = model.sprouts;
+        if (model.sprouts.empty()) why_ = "there is no sprout to water: put one on the board";
+        else if (model.sources.empty()) why_ = "there is no water: put a spring on the board";
+        else if (auto dry = model.unreachableSprouts(); !dry.empty())
+            why_ = "sprout at " + cellName(dry.front()) + " can't get any water";
+        else if (sprouts_.size() == 1) why_ = "sprout at " + cellName(sprouts_.front()) + " can't get clean water";
     }
-    return "the sprouts can't all get clean water at once";
+
+    /// Works on until the reason is known or the deadline has passed;
+    /// returns whether it is known.
+    bool step(const solve::Deadline& deadline) {
+        while (why_.empty()) {
+            if (next_ == sprouts_.size() || spent_ >= kBudget) {
+                why_ = "the sprouts can't all get clean water at once";
+                break;
+            }
+            const int s = sprouts_[next_];
+            if (!solver_) {
+                LevelDoc alone = level_;
+                for (int other : sprouts_)
+                    if (other != s) alone.cells[static_cast<std::size_t>(other)] = LevelCell{};
+                loadLevel(alone, kDraftName);
+                solver_ = std::make_unique<solve::Solver>(solve::SolveRequest{}, verdictSolve());
+            }
+            const auto start = solve::Deadline::Clock::now();
+            const bool done = solver_->step(deadline.within(
+                std::chrono::duration_cast<std::chrono::microseconds>(kBudget - spent_)));
+            spent_ += solve::Deadline::Clock::now() - start;
+            // A solve that gives up or runs out of time counts as a win, so
+            // that a reason found is a sure one.
+            if (done && !solver_->result().solvable && !solver_->result().gaveUp)
+                why_ = "sprout at " + cellName(s) + " can't get clean water";
+            if (done || spent_ >= kBudget) {
+                solver_.reset();
+                ++next_;
+            }
+            if (why_.empty() && deadline.passed(1)) return false;
+        }
+        loadLevel(level_, kDraftName);
+        return true;
+    }
+
+    const std::string& why() const { return why_; }
+
+private:
+    LevelDoc level_;
+    std::vector<int> sprouts_;
+    std::size_t next_ = 0;
+    std::unique_ptr<solve::Solver> solver_;
+    solve::Deadline::Clock::duration spent_{};
+    std::string why_;
+};
+
+namespace {
+
+// The reason at once.
+std::string whyNotWinnable(const LevelDoc& level) {
+    WhyLost why(level);
+    why.step({});
+    return why.why();
 }
 
 }  // namespace
@@ -83,13 +129,38 @@ VerdictJob::~VerdictJob() = default;
 
 bool VerdictJob::step(const solve::Deadline& deadline) {
     if (stage_ == Stage::Start) start();
+    // Each stage ends with a look at the clock: the next may not fit.
     if (stage_ == Stage::Solving) {
         if (!solver_->step(deadline)) return false;
-        stage_ = Stage::Figures;
-        // The figures are a few quick passes: they end the job in one step.
+        stage_ = Stage::Answer;
         if (deadline.passed(1)) return false;
     }
-    if (stage_ == Stage::Figures) figures();
+    if (stage_ == Stage::Answer) {
+        answer();
+        if (stage_ != Stage::Done && deadline.passed(1)) return false;
+    }
+    if (stage_ == Stage::Why) {
+        if (!whyLost_->step(deadline)) return false;
+        v_.why = whyLost_->why();
+        v_.findings = lintLoaded(cellName, &solver_->result());
+        stage_ = Stage::Done;
+    }
+    if (stage_ == Stage::Grading) {
+        if (!grading_->step(deadline)) return false;
+        stage_ = Stage::Lint;
+        if (deadline.passed(1)) return false;
+    }
+    if (stage_ == Stage::Lint) {
+        if (!linting_) {
+            // Each rule's check solves a changed level again, which lasting
+            // effects make dear; the linter's warnings about those effects
+            // come first.
+            linting_ = std::make_unique<Linting>(cellName, &solver_->result(), !lasting_);
+            if (deadline.passed(1)) return false;
+        }
+        if (!linting_->step(deadline)) return false;
+        lint();
+    }
     return true;
 }
 
@@ -118,23 +189,30 @@ void VerdictJob::start() {
     stage_ = Stage::Solving;
 }
 
-void VerdictJob::figures() {
-    stage_ = Stage::Done;
+void VerdictJob::answer() {
     const solve::SolveResult& answer = solver_->result();
     v_.exact = !answer.gaveUp;
+    if (!answer.solvable && !answer.gaveUp) {
+        whyLost_ = std::make_unique<WhyLost>(level_);
+        stage_ = Stage::Why;
+        return;
+    }
     if (!answer.solvable) {
-        v_.why = answer.gaveUp ? "the solver found no win in the time it had: the level may not be winnable"
-                               : whyNotWinnable(level_);
-        loadLevel(level_, kDraftName);
+        stage_ = Stage::Done;
+        v_.why = "the solver found no win in the time it had: the level may not be winnable";
         v_.findings = lintLoaded(cellName, &answer);
         return;
     }
     GradeOptions options;
     options.answer = &answer;
-    v_.grade = grade(options);
-    // Each rule's check solves a changed level again, which lasting effects
-    // make dear; the linter's warnings about those effects come first.
-    v_.findings = lintLoaded(cellName, &answer, !lasting_);
+    grading_ = std::make_unique<Grading>(options);
+    stage_ = Stage::Grading;
+}
+
+void VerdictJob::lint() {
+    stage_ = Stage::Done;
+    v_.grade = *grading_->result();
+    v_.findings = linting_->findings();
     v_.suggestedLimit = suggestedMoveLimit(v_.grade.fewestTaps, overshootNeed(v_.grade.answer));
     v_.solvable = v_.grade.solvable;
     if (!v_.solvable)

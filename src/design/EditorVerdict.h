@@ -25,9 +25,12 @@ struct EditorVerdict {
     std::vector<LintFinding> findings;
 };
 
+class WhyLost;
+
 /// The verdict on one level, worked out in steps: the solve runs in slices
-/// to a deadline, as the play screen's does, and the figures after it in
-/// one step. The job owns catalogue entry 0 from its first step to its
+/// to a deadline, as the play screen's does, then the grade stage by stage
+/// (its noisy players a play at a time), or for a level that cannot be
+/// won the reason, a sprout at a time; then the linter, a rule at a time. The job owns catalogue entry 0 from its first step to its
 /// last: nothing else may load or build a level meanwhile.
 class VerdictJob {
 public:
@@ -45,15 +48,19 @@ public:
     const LevelDoc& level() const { return level_; }
 
 private:
-    enum class Stage { Start, Solving, Figures, Done };
+    enum class Stage { Start, Solving, Answer, Why, Grading, Lint, Done };
     void start();
-    void figures();
+    void answer();
+    void lint();
 
     LevelDoc level_;
     EditorVerdict v_;
     Stage stage_ = Stage::Start;
     bool lasting_ = false;
     std::unique_ptr<solve::Solver> solver_;
+    std::unique_ptr<Grading> grading_;
+    std::unique_ptr<WhyLost> whyLost_;  // why an unwinnable level is lost
+    std::unique_ptr<Linting> linting_;
 };
 
 /// The verdict on `level` at once. Leaves catalogue entry 0 loaded with it.

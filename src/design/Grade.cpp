@@ -438,53 +438,134 @@ struct Arrangements {
 // `budget` taps. The carrying tiles are known only once every win is seen,
 // but a tile joining them can only tell arrangements apart, never merge
 // them, so a count that reaches the cap early is already a true bound.
-Arrangements countArrangements(int budget, int cap) {
-    Arrangements a;
-    solve::SimBoard sim;
-    if (!sim.build()) return a;
-    PlayState::hasRotateCount = false;
-    const solve::BoardModel model(sim.flow);
-    auto shapesNow = [&] {
+// The search runs in the caller's slices.
+class ArrangementCount {
+public:
+    ArrangementCount(int budget, int cap) : cap_(cap) {
+        if (!sim_.build()) {
+            done_ = true;
+            return;
+        }
+        PlayState::hasRotateCount = false;
+        model_ = std::make_unique<solve::BoardModel>(sim_.flow);
+        if (sim_.flow.rebuildFlow()) {
+            add();
+            a_.count = 1;
+            done_ = true;
+            return;
+        }
+        search_ = std::make_unique<solve::OrientationSearch>(sim_.flow, *model_, budget, kArrangementNodes,
+                                                             solve::OrientationSearch::Mode::BranchAndBound);
+    }
+
+    /// Counts on until the count is known or the deadline has passed;
+    /// returns whether it is known.
+    bool step(const solve::Deadline& deadline) {
+        using Status = solve::OrientationSearch::Status;
+        while (!done_) {
+            Status status = Status::Exhausted;
+            if (static_cast<int>(distinct_.size()) < cap_) status = search_->advance(deadline);
+            if (status == Status::Paused) return false;
+            if (status == Status::Candidate) {
+                add();
+                continue;
+            }
+            a_.count = std::min(static_cast<int>(distinct_.size()), cap_);
+            a_.capped = static_cast<int>(distinct_.size()) >= cap_ || status == Status::GaveUp;
+            done_ = true;
+        }
+        return true;
+    }
+
+    const Arrangements& result() const { return a_; }
+
+private:
+    Shapes shapesNow() const {
         Shapes s{};
         for (int c = 0; c < kCells; ++c) {
-            const auto& t = model.tiles[static_cast<std::size_t>(c)];
-            s[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sim.flow.soilList[static_cast<std::size_t>(c)]->turns() % t.period);
+            const auto& t = model_->tiles[static_cast<std::size_t>(c)];
+            s[static_cast<std::size_t>(c)] =
+                static_cast<std::uint8_t>(sim_.flow.soilList[static_cast<std::size_t>(c)]->turns() % t.period);
         }
         return s;
-    };
-    std::unordered_set<std::string> distinct;
-    auto project = [&](const Shapes& s) {
+    }
+    std::string project(const Shapes& s) const {
         std::string key;
         for (int c = 0; c < kCells; ++c)
-            if (a.carrying >> c & 1) key.push_back(static_cast<char>('0' + s[static_cast<std::size_t>(c)]));
+            if (a_.carrying >> c & 1) key.push_back(static_cast<char>('0' + s[static_cast<std::size_t>(c)]));
         return key;
-    };
-    auto add = [&] {
-        a.shapes.push_back(shapesNow());
-        const std::uint64_t carriers = carryingTiles(sim.flow, model);
-        a.carriers.push_back(carriers);
-        if ((a.carrying | carriers) != a.carrying) {
-            a.carrying |= carriers;
-            distinct.clear();
-            for (const Shapes& s : a.shapes) distinct.insert(project(s));
-        } else {
-            distinct.insert(project(a.shapes.back()));
-        }
-    };
-    if (sim.flow.rebuildFlow()) {
-        add();
-        a.count = 1;
-        return a;
     }
-    solve::OrientationSearch search(sim.flow, model, budget, kArrangementNodes,
-                                    solve::OrientationSearch::Mode::BranchAndBound);
-    using Status = solve::OrientationSearch::Status;
-    Status status = Status::Candidate;
-    while (static_cast<int>(distinct.size()) < cap && (status = search.advance({})) == Status::Candidate) add();
-    a.count = std::min(static_cast<int>(distinct.size()), cap);
-    a.capped = static_cast<int>(distinct.size()) >= cap || status == Status::GaveUp;
-    return a;
+    void add() {
+        a_.shapes.push_back(shapesNow());
+        const std::uint64_t carriers = carryingTiles(sim_.flow, *model_);
+        a_.carriers.push_back(carriers);
+        if ((a_.carrying | carriers) != a_.carrying) {
+            a_.carrying |= carriers;
+            distinct_.clear();
+            for (const Shapes& s : a_.shapes) distinct_.insert(project(s));
+        } else {
+            distinct_.insert(project(a_.shapes.back()));
+        }
+    }
+
+    int cap_;
+    solve::SimBoard sim_;
+    std::unique_ptr<solve::BoardModel> model_;
+    std::unique_ptr<solve::OrientationSearch> search_;
+    std::unordered_set<std::string> distinct_;
+    Arrangements a_;
+    bool done_ = false;
+};
+
+Arrangements countArrangements(int budget, int cap) {
+    ArrangementCount count(budget, cap);
+    count.step({});
+    return count.result();
 }
+
+// The plays of the noisy local-fix player one at a time, so a grade made
+// in steps can stop between two. The same rounding as Grade::lossPercent:
+// the rate rises with the losses, so the losses so far and those plus
+// every play to come bound it, and the plays stop once it is sure to miss
+// `lo`..`hi` per cent.
+class LocalFixPlays {
+public:
+    LocalFixPlays(int budget, int plays, std::uint64_t seed, int lo, int hi)
+        : budget_(budget), plays_(plays), lo_(lo), hi_(hi), random_(seed) {
+        if (!board_.build()) finish(plays);
+        else if (board_.wonAtStart()) finish(0);
+        else if (plays == 0) finish(0);
+    }
+
+    /// Plays once; true once the losses are known.
+    bool play() {
+        if (done_) return true;
+        if (percent(losses_) > hi_ || percent(losses_ + plays_ - played_) < lo_) {
+            done_ = true;
+            return true;
+        }
+        if (played_ > 0) board_.reset();
+        if (!playLocalFix(board_, budget_, random_)) ++losses_;
+        if (++played_ == plays_) finish(losses_);
+        return done_;
+    }
+
+    /// The losses of all the plays; -1 when the rate falls outside the band.
+    int losses() const { return result_; }
+
+private:
+    int percent(int losses) const { return plays_ > 0 ? (100 * losses + plays_ / 2) / plays_ : 0; }
+    void finish(int losses) {
+        result_ = inBandOf(percent(losses), lo_, hi_) ? losses : -1;
+        done_ = true;
+    }
+
+    int budget_, plays_, lo_, hi_;
+    PlayerBoard board_;
+    SeededRandom random_;
+    int played_ = 0, losses_ = 0, result_ = -1;
+    bool done_ = false;
+};
 
 // Whether the taps beyond one a tile are forced by the shapes: every tile
 // the answer turns more than once ends in the answer's shape in every win
@@ -543,20 +624,10 @@ bool greedyWins(int budget) {
 int localFixLosses(int budget, int plays, std::uint64_t seed) { return localFixLossesWithin(budget, plays, seed, 0, 100); }
 
 int localFixLossesWithin(int budget, int plays, std::uint64_t seed, int lo, int hi) {
-    // The same rounding as Grade::lossPercent: the rate rises with the losses,
-    // so the losses so far and those plus every play to come bound it.
-    auto percent = [plays](int losses) { return plays > 0 ? (100 * losses + plays / 2) / plays : 0; };
-    PlayerBoard board;
-    if (!board.build()) return inBandOf(percent(plays), lo, hi) ? plays : -1;
-    if (board.wonAtStart()) return inBandOf(0, lo, hi) ? 0 : -1;
-    SeededRandom random(seed);
-    int losses = 0;
-    for (int p = 0; p < plays; ++p) {
-        if (percent(losses) > hi || percent(losses + plays - p) < lo) return -1;
-        if (p > 0) board.reset();
-        if (!playLocalFix(board, budget, random)) ++losses;
+    LocalFixPlays players(budget, plays, seed, lo, hi);
+    while (!players.play()) {
     }
-    return inBandOf(percent(losses), lo, hi) ? losses : -1;
+    return players.losses();
 }
 
 int countWinningTurnSets(int budget, int cap, bool* capped) {
@@ -580,40 +651,96 @@ int countWinningTurnSets(int budget, int cap, bool* capped) {
 Grade grade(const GradeOptions& options) { return *gradeWithin(options, GradeFilter{}); }
 
 std::optional<Grade> gradeWithin(const GradeOptions& options, const GradeFilter& filter) {
+    Grading grading(options, filter);
+    grading.step();
+    return grading.result();
+}
+
+struct Grading::State {
+    GradeOptions options;
+    GradeFilter filter;
     Grade g;
+    Arrangements a;
+    std::optional<ArrangementCount> counting;
+    std::optional<LocalFixPlays> players;
+};
+
+Grading::Grading(const GradeOptions& options, GradeFilter filter) : s_(std::make_unique<State>()) {
+    s_->options = options;
+    s_->filter = std::move(filter);
+    Grade& g = s_->g;
     g.plays = options.plays;
     solve::SolveOptions whole;
     whole.ignoreMoveLimit = true;
     const solve::SolveResult answer = options.answer ? *options.answer : solve::solve(solve::SolveRequest{}, whole);
-    if (!answer.solvable) return g;
+    s_->options.answer = nullptr;  // the caller's may not outlive the steps
+    if (!answer.solvable) {
+        grade_ = g;
+        stage_ = Stage::Done;
+        return;
+    }
     const int n = answer.minTaps;
     g.fewestTaps = n;
     g.answer = answer.taps;
     g.tilesToTurn = static_cast<int>(std::set<int>(answer.taps.begin(), answer.taps.end()).size());
     g.solvable = answer.moveLimit == 0 || n <= answer.moveLimit;
     g.budget = options.budget > 0 ? options.budget : (answer.moveLimit > 0 ? answer.moveLimit : n + maxMoveMargin(n));
+}
 
-    // Cheapest first. A count that stops one past the filter's bound is the
-    // full count whenever it passes, the bound being below the cap.
-    const int cap = std::max(1, options.arrangementCap);
-    const bool bounded = filter.maxArrangements > 0 && filter.maxArrangements < cap;
-    const Arrangements a = countArrangements(g.budget, bounded ? filter.maxArrangements + 1 : cap);
-    if (bounded && a.count > filter.maxArrangements) return std::nullopt;
-    g.arrangements = a.count;
-    g.arrangementsCapped = a.capped;
-    for (int c = 0; c < kCells; ++c)
-        if (a.carrying >> c & 1) g.carrying.push_back(c);
+Grading::~Grading() = default;
 
-    g.deduction = deduce();
-    if (filter.noSearch && g.deduction.how == Deduced::Search) return std::nullopt;
-    if (filter.alsoNeeded && !filter.alsoNeeded()) return std::nullopt;
-    g.localFixLosses = localFixLossesWithin(g.budget, g.plays, options.seed, filter.lossLo, filter.lossHi);
-    if (g.localFixLosses < 0) return std::nullopt;
-    g.greedyWins = greedyWins(g.budget);
-    g.labour = g.tilesToTurn > 0 && n >= 2 * g.tilesToTurn;
-    g.forcedTaps = tapsForced(g.answer, a);
-    g.insight = insightScore(g);
-    return g;
+bool Grading::step(const solve::Deadline& deadline) {
+    Grade& g = s_->g;
+    const GradeFilter& filter = s_->filter;
+    // Cheapest first, and out at the first figure that misses the filter.
+    while (stage_ != Stage::Done) {
+        switch (stage_) {
+            case Stage::Arrangements: {
+                // A count that stops one past the filter's bound is the full
+                // count whenever it passes, the bound being below the cap.
+                const int cap = std::max(1, s_->options.arrangementCap);
+                const bool bounded = filter.maxArrangements > 0 && filter.maxArrangements < cap;
+                if (!s_->counting)
+                    s_->counting.emplace(g.budget, bounded ? filter.maxArrangements + 1 : cap);
+                if (!s_->counting->step(deadline)) return false;
+                s_->a = s_->counting->result();
+                s_->counting.reset();
+                stage_ = Stage::Deduction;
+                if (bounded && s_->a.count > filter.maxArrangements) stage_ = Stage::Done;
+                g.arrangements = s_->a.count;
+                g.arrangementsCapped = s_->a.capped;
+                for (int c = 0; c < kCells; ++c)
+                    if (s_->a.carrying >> c & 1) g.carrying.push_back(c);
+                break;
+            }
+            case Stage::Deduction:
+                g.deduction = deduce();
+                stage_ = Stage::Players;
+                if ((filter.noSearch && g.deduction.how == Deduced::Search) ||
+                    (filter.alsoNeeded && !filter.alsoNeeded()))
+                    stage_ = Stage::Done;
+                break;
+            case Stage::Players:
+                if (!s_->players)
+                    s_->players.emplace(g.budget, g.plays, s_->options.seed, filter.lossLo, filter.lossHi);
+                while (!s_->players->play())
+                    if (deadline.passed(1)) return false;
+                g.localFixLosses = s_->players->losses();
+                stage_ = g.localFixLosses < 0 ? Stage::Done : Stage::Rest;
+                break;
+            case Stage::Rest:
+                g.greedyWins = greedyWins(g.budget);
+                g.labour = g.tilesToTurn > 0 && g.fewestTaps >= 2 * g.tilesToTurn;
+                g.forcedTaps = tapsForced(g.answer, s_->a);
+                g.insight = insightScore(g);
+                grade_ = g;
+                stage_ = Stage::Done;
+                break;
+            case Stage::Done: break;
+        }
+        if (stage_ != Stage::Done && deadline.passed(1)) return false;
+    }
+    return true;
 }
 
 int insightScore(const Grade& g) {

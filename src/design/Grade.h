@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "design/Deduction.h"
+#include "solve/Deadline.h"
 #include "solve/Solver.h"
 
 namespace tw::design {
@@ -67,6 +69,32 @@ Grade grade(const GradeOptions& options = {});
 /// Grades catalogue entry 0 as grade() does, the cheap figures first; none as
 /// soon as one misses `filter`. A grade it gives is exactly grade()'s.
 std::optional<Grade> gradeWithin(const GradeOptions& options, const GradeFilter& filter);
+
+/// A grade worked out in steps, as gradeWithin() works it out: each stage
+/// a step, the noisy players one play at a time, so a caller with only a
+/// moment a frame (the level editor on the web page) grades between frames.
+/// Catalogue entry 0 must stay loaded with the level until it is done.
+class Grading {
+public:
+    /// Solves the level first unless `options` gives its answer.
+    explicit Grading(const GradeOptions& options, GradeFilter filter = {});
+    ~Grading();
+    Grading(const Grading&) = delete;
+    Grading& operator=(const Grading&) = delete;
+
+    /// Works on until the grade is done or the deadline has passed;
+    /// returns whether it is done.
+    bool step(const solve::Deadline& deadline = {});
+    /// The grade once done; none when a figure missed the filter.
+    const std::optional<Grade>& result() const { return grade_; }
+
+private:
+    enum class Stage { Arrangements, Deduction, Players, Rest, Done };
+    struct State;
+    std::unique_ptr<State> s_;
+    Stage stage_ = Stage::Arrangements;
+    std::optional<Grade> grade_;
+};
 
 /// The insight score from the other figures of `g`, 0 (dull) to 100 (the
 /// level asks for one idea and rewards it).

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "solve/Solver.h"
-
+#include "design/LevelDoc.h"
+#include "solve/Deadline.h"
 #include "solve/Solver.h"
 
 namespace tw::design {
@@ -37,5 +37,26 @@ int overshootNeed(const std::vector<int>& answer);
 /// matter, each a solve of a changed level.
 std::vector<LintFinding> lintLoaded(const CellNamer& name = cellNumber, const solve::SolveResult* answer = nullptr,
                                     bool ruleChecks = true);
+
+/// The linter's findings as lintLoaded() gives them, in steps: the quick
+/// checks at once, then each rule check (a solve of a changed level) a step
+/// of its own, so the level editor on the web page lints between frames.
+/// Catalogue entry 0 must stay loaded with the level until it is done.
+class Linting {
+public:
+    Linting(const CellNamer& name, const solve::SolveResult* answer, bool ruleChecks);
+    /// Works on until the findings are all in or the deadline has passed;
+    /// returns whether they are.
+    bool step(const solve::Deadline& deadline = {});
+    const std::vector<LintFinding>& findings() const { return out_; }
+
+private:
+    CellNamer name_;
+    std::vector<LintFinding> out_;
+    int rule_ = -1;  // the next rule check; -1 when none is left
+    LevelDoc level_;
+    std::vector<int> islandCells_;
+    int fewest_ = 0, budget_ = 0, need_ = 0;
+};
 
 }  // namespace tw::design

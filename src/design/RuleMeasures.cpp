@@ -61,12 +61,17 @@ std::vector<std::size_t> waterPurifierCells(const LevelDoc& level) {
 }  // namespace
 
 bool waterPurifierMatters(const LevelDoc& level, const std::string& name, int budget) {
-    const std::vector<std::size_t> cells = waterPurifierCells(level);
-    bool matters = !cells.empty();
+    bool matters = !waterPurifierCells(level).empty();
     for (int colour = 1; colour < kWaterPurifier && matters; ++colour)
-        if (winsWithColour(level, name, cells, colour, budget)) matters = false;
+        if (waterPurifierColourWins(level, name, colour, budget)) matters = false;
     reload(level, name);
     return matters;
+}
+
+bool waterPurifierColourWins(const LevelDoc& level, const std::string& name, int colour, int budget) {
+    const bool wins = winsWithColour(level, name, waterPurifierCells(level), colour, budget);
+    reload(level, name);
+    return wins;
 }
 
 int waterPurifiersOneColourReplaces(const LevelDoc& level, const std::string& name, int budget) {

@@ -19,6 +19,10 @@ bool pollutionMatters(const LevelDoc& level, const std::string& name);
 /// four colours in turn, no answer wins within `budget` taps: the water
 /// purifiers clean more than one colour between them.
 bool waterPurifierMatters(const LevelDoc& level, const std::string& name, int budget);
+/// One colour of waterPurifierMatters's: with every water purifier made a
+/// purifier of `colour` (1..4), some answer wins within `budget` taps.
+/// Leaves catalogue entry 0 loaded with `level`.
+bool waterPurifierColourWins(const LevelDoc& level, const std::string& name, int colour, int budget);
 
 /// The water purifiers that a purifier of one colour in its place, the
 /// others as they are, replaces: some answer still wins within `budget`

@@ -16,6 +16,7 @@ App::App(Services services) : services_(std::move(services)), scenes_(*this) {
     if (!services_.screen) services_.screen = std::make_unique<FixedScreen>();
     if (!services_.http) services_.http = std::make_unique<OfflineHttp>();
     if (!services_.share) services_.share = std::make_unique<RecordingShare>();
+    if (!services_.levelFiles) services_.levelFiles = std::make_unique<RecordingLevelFiles>();
     // The real clock even headless: the daily level is the player's own
     // day's. Tests that look at dates set a fixed one.
     if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
@@ -214,6 +215,7 @@ void App::frame(double dt) {
     pointer_.released = false;
     pointer_.wheel = 0;
     keys_.clear();
+    handed_.reset();
     scenes_.applyPending();
 }
 

@@ -31,6 +31,7 @@ struct Services {
     std::unique_ptr<Http> http;
     std::unique_ptr<Share> share;
     std::unique_ptr<WallClock> clock;
+    std::unique_ptr<LevelFiles> levelFiles;
 };
 
 /// The primary pointer (mouse button or first finger) as the front-end
@@ -58,6 +59,7 @@ enum class Key {
     // The focus on the board to a neighbour across one side of its cell,
     // numbered as the sides are (0 up, then clockwise).
     Side0, Side1, Side2, Side3, Side4, Side5,
+    Clear,  // Delete or Backspace (which also gives Undo, for the play screen)
 };
 
 class App {
@@ -75,6 +77,7 @@ public:
     Http& http() { return *services_.http; }
     Share& share() { return *services_.share; }
     WallClock& clock() { return *services_.clock; }
+    LevelFiles& levelFiles() { return *services_.levelFiles; }
 
     SceneManager& scenes() { return scenes_; }
     Scene* scene() { return scenes_.current(); }
@@ -124,6 +127,16 @@ public:
     /// and open things at once. The app layer sets it from the setting.
     void setReducedMotion(bool reduced) { reducedMotion_ = reduced; }
     bool reducedMotion() const { return reducedMotion_; }
+    /// The front-end hands in a file the player dropped or picked; the
+    /// screen that takes files takes it in the next frame, any other lets
+    /// it go. A newer file replaces one not yet taken.
+    void handFile(HandedFile file) { handed_ = std::move(file); }
+    /// The file handed in before this frame, once; none when there is none.
+    std::optional<HandedFile> takeHandedFile() {
+        std::optional<HandedFile> out;
+        out.swap(handed_);
+        return out;
+    }
 
     /// The front-end can end the game (the desktop; a web page cannot close
     /// itself): screens then offer a way to quit.
@@ -173,6 +186,7 @@ private:
     Pointer pointer_;  // press, release and wheel last one frame; the position stays
     std::string pressedPath_;
     std::vector<Key> keys_;
+    std::optional<HandedFile> handed_;
     double time_ = 0;
     std::uint64_t frames_ = 0;
     bool canQuit_ = false, quitRequested_ = false;

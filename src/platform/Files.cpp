@@ -194,4 +194,43 @@ void DiskFiles::removeTemporaries(const std::string& dir, const std::function<bo
     }
 }
 
+std::optional<std::string> readUpTo(const std::string& path, std::size_t cap, std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail("cannot be read");
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("is not a regular file");
+    }
+    std::string bytes;
+    char chunk[64 * 1024];
+    while (bytes.size() <= cap) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return fail("cannot be read");
+        }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (bytes.size() > cap) {
+        if (error) *error = "is larger than " + std::to_string(cap) + " bytes";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+HandedFile readHandedFile(const std::string& path) {
+    HandedFile file;
+    file.name = fs::path(path).filename().string();
+    if (auto bytes = readUpTo(path, kHandedFileCap, &file.error)) file.text = std::move(*bytes);
+    return file;
+}
+
 }  // namespace tw

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <string>
 
+#include "platform/Services.h"
+
 namespace tw {
 
 class Files {
@@ -48,6 +50,16 @@ private:
     std::string dataDir_;
     std::string assetsDir_;
 };
+
+/// The bytes of the file at `path`, read no further than `cap`: a 1 GiB
+/// file handed in by mistake is refused after its first `cap` bytes, and a
+/// FIFO or a folder without waiting on it. None, and `error` ("cannot be
+/// read", "is not a regular file", "is larger than N bytes"), otherwise.
+std::optional<std::string> readUpTo(const std::string& path, std::size_t cap, std::string* error);
+
+/// The file at `path` as a file handed to the game, read as far as
+/// kHandedFileCap.
+HandedFile readHandedFile(const std::string& path);
 
 /// Strips a leading UTF-8 byte-order mark.
 std::string_view withoutBom(std::string_view text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,6 +120,55 @@ class RecordingBrowser final : public Browser {
 public:
     void open(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
+};
+
+/// The most of a handed file the front-ends read: the files handed in are
+/// level documents, and the game takes none bigger (kLevelDocumentCap).
+inline constexpr std::size_t kHandedFileCap = std::size_t{1} << 20;
+
+/// A file the player hands the game: dropped on the window, or picked on
+/// the page. `error` says why it could not be read; then `text` is empty.
+struct HandedFile {
+    std::string name;  // without its folders, as messages name it
+    std::string text;
+    std::string error;
+};
+
+/// The level files a maker keeps outside the game: exported where the
+/// player finds them (the documents folder, a download), imported from one.
+class LevelFiles {
+public:
+    virtual ~LevelFiles() = default;
+    /// Writes `text` out as a file named after `stem` ("tarnwell-level-3"
+    /// gives tarnwell-level-3.json); the words telling the player where it
+    /// went, or that it could not be written.
+    virtual std::string save(const std::string& stem, const std::string& text) = 0;
+    /// Asks for a file to import. One at hand comes back at once (the
+    /// desktop's newest export, or why there is none); the page's file
+    /// picker gives none here and hands its file in later, through
+    /// App::handFile.
+    virtual std::optional<HandedFile> pick() = 0;
+};
+
+/// Keeps what was saved; pick() gives `next` (and forgets it).
+class RecordingLevelFiles final : public LevelFiles {
+public:
+    struct Saved {
+        std::string stem, text;
+    };
+    std::string save(const std::string& stem, const std::string& text) override {
+        saved.push_back({stem, text});
+        return "Saved " + stem + ".json";
+    }
+    std::optional<HandedFile> pick() override {
+        ++picks;
+        std::optional<HandedFile> out;
+        out.swap(next);
+        return out;
+    }
+    std::vector<Saved> saved;
+    std::optional<HandedFile> next;
+    int picks = 0;
 };
 
 /// The screen the layout is drawn on, in its own logical units. The

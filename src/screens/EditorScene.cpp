@@ -74,15 +74,64 @@ std::string itemCaption(const design::PaletteItem& item) {
     }
 }
 
-// A button of words: the wide green button drawn small, its caption on it.
+// A button of words: the wide green button drawn small, `width` wide, its
+// caption on it.
 Node& addWordButton(Node& parent, const std::string& name, const std::string& caption, Vec3 at,
-                    std::function<void()> onClick, Node** label = nullptr) {
+                    std::function<void()> onClick, Node** label = nullptr, float width = 218, float textSize = 30) {
     Node& b = addButton(parent, name, "button-wide", at, std::move(onClick), 520, 120);
-    b.scale = {0.42f, 0.52f, 1};
-    Node& text = addOnGreen(b, "caption", caption, {0, 0, 0}, 30);
-    text.scale = {1 / 0.42f, 1 / 0.52f, 1};
+    const float sx = width / 520;
+    b.scale = {sx, 0.52f, 1};
+    Node& text = addOnGreen(b, "caption", caption, {0, 0, 0}, textSize);
+    text.scale = {1 / sx, 1 / 0.52f, 1};
     if (label) *label = &text;
     return b;
+}
+
+// My levels, over the editor: a page of drafts with their figures, each
+// opened by a tap on its name, and the ways to a new or an imported level.
+constexpr int kLevelRows = 6;
+constexpr float kLevelsTitleY = 375, kFirstRowY = 285, kRowStep = 100, kPageY = -315, kLevelsButtonsY = -390;
+
+void addLevelsPanel(Node& root, EditorScript& script) {
+    Node& levels = root.addChild("levels");
+    addShade(levels);
+    addSprite(levels, "panel", "panel-tall", {}).scale = {1.1f, 1.1f, 1};
+    addLabel(levels, "title", "My levels", {0, kLevelsTitleY, 0}, 48, kPanelTitle);
+    addButton(levels, "close", "button-close", {270, kLevelsTitleY + 20, 0}, clicked(script, &EditorScript::closeLevels));
+    for (int k = 0; k < kLevelRows; ++k) {
+        const float y = kFirstRowY - kRowStep * static_cast<float>(k);
+        Node& row = levels.addChild("row" + std::to_string(k));
+        row.position = {0, y, 0};
+        addButton(row, "open", "", {-130, 0, 0}, [&script, k] { script.playClickSound(); script.openRow(k); }, 340, 90);
+        addLabel(row, "name", "", {-130, 18, 0}, 30, kPanelTitle);
+        addLabel(row, "figures", "", {-130, -20, 0}, 20, kPanelText);
+        addWordButton(row, "export", "Export", {110, 0, 0}, [&script, k] { script.playClickSound(); script.exportRow(k); },
+                      nullptr, 130, 26);
+        addWordButton(row, "delete", "Delete", {240, 0, 0}, [&script, k] { script.playClickSound(); script.deleteRow(k); },
+                      nullptr, 110, 26);
+        script.levelRows.push_back(&row);
+    }
+    script.previousPageButton = &addWordButton(levels, "previous", "Back", {-200, kPageY, 0},
+                                               clicked(script, &EditorScript::previousPage), nullptr, 150);
+    script.nextPageButton =
+        &addWordButton(levels, "next", "More", {200, kPageY, 0}, clicked(script, &EditorScript::nextPage), nullptr, 150);
+    addWordButton(levels, "new", "New level", {-125, kLevelsButtonsY, 0}, clicked(script, &EditorScript::newLevel),
+                  nullptr, 230);
+    addWordButton(levels, "import", "Import", {125, kLevelsButtonsY, 0}, clicked(script, &EditorScript::importLevel),
+                  nullptr, 230);
+    levels.setShown(false);
+    script.levelsPanel = &levels;
+
+    // Deleting asks first: a draft is a maker's work.
+    Node& confirm = root.addChild("confirm");
+    addShade(confirm);
+    addSprite(confirm, "panel", "panel-small", {}).scale = {1.3f, 1.3f, 1};
+    addLabel(confirm, "question", "", {0, 45, 0}, 36, kPanelTitle);
+    addWordButton(confirm, "delete", "Delete", {-120, -45, 0}, clicked(script, &EditorScript::confirmDelete), nullptr,
+                  200);
+    addWordButton(confirm, "keep", "Keep", {120, -45, 0}, clicked(script, &EditorScript::keepDraft), nullptr, 200);
+    confirm.setShown(false);
+    script.confirm = &confirm;
 }
 
 }  // namespace
@@ -110,6 +159,12 @@ void buildEditorScene(Scene& scene) {
         addSprite(cell, "slot", kSlot, {}).sprite->tint = kSlotTint;
         cell.button->onSecondaryClick = [&script, c] { script.clearCell(c); };
     }
+
+    // The keys' cell, drawn over the tiles.
+    Node& ring = addSprite(board, "focus", "tap-ring", {});
+    ring.scale = {kCellWidth / 180, kCellWidth / 180, 1};
+    ring.setShown(false);
+    script.focusRing = &ring;
 
     Node& panel = root.addChild("panel");
     script.verdict = &addLabel(panel, "verdict", "", {0, kVerdictY + 22, 0}, 28, kScreenTitle);
@@ -154,11 +209,14 @@ void buildEditorScene(Scene& scene) {
                   &script.band);
     const float y3 = y2 - kControlsRowStep;
     addWordButton(controls, "play", "Play", {left, y3, 0}, clicked(script, &EditorScript::play));
-    Node& share = addWordButton(controls, "share", "Share", {0, y3, 0}, clicked(script, &EditorScript::share));
+    addWordButton(controls, "levels", "My levels", {0, y3, 0}, clicked(script, &EditorScript::showLevels));
+    // At the end of the row, where it appears once the level is won.
+    Node& share = addWordButton(controls, "share", "Share", {right, y3, 0}, clicked(script, &EditorScript::share));
     share.setShown(false);
     script.shareButton = &share;
-    // Where the share says it copied the link, over the bottom rows.
-    addToast(root, {0, -520, 0});
+    addLevelsPanel(root, script);
+    // Where the share and the files say what they did, over the bottom rows.
+    script.toast = &addToast(root, {0, -520, 0});
 }
 
 }  // namespace tw

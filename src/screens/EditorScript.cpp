@@ -1,6 +1,8 @@
 #include "screens/EditorScript.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "board/Hex.h"
 #include "board/Soil.h"
@@ -13,6 +15,7 @@
 #include "design/Scrambler.h"
 #include "platform/App.h"
 #include "platform/Share.h"
+#include "ui/ToastMessage.h"
 
 namespace tw {
 
@@ -28,31 +31,97 @@ App& EditorScript::app() const { return scene().app(); }
 
 void EditorScript::start() {
     drafts_ = std::make_unique<design::Drafts>(app().store());
-    // The maker comes back to the draft left open; the first visit starts one.
-    draft_ = app().store().getInt(SavedKeys::DRAFT_OPEN, -1);
-    auto level = drafts_->load(draft_);
-    if (!level) {
-        draft_ = drafts_->create(design::LevelDoc{});
-        app().store().setInt(SavedKeys::DRAFT_OPEN, draft_);
-        app().store().flush();
-        level = design::LevelDoc{};
-    }
-    editor_ = design::LevelEditor(*level);
-    editor_.setOnEdit([this](const design::LevelDoc& doc) { drafts_->save(draft_, doc); });
     // One worker for the screen's life, made here and never per edit.
     worker_ = std::make_unique<design::VerdictWorker>();
-    for (int c = 0; c < kCellCount; ++c) drawCell(c);
     pick(0);
-    edited(true);
+    // The maker comes back to the draft left open; the first visit starts one.
+    openDraft(app().store().getInt(SavedKeys::DRAFT_OPEN, -1));
 }
 
 void EditorScript::update(float) {
     if (!worker_) return;
-    if (auto v = worker_->poll()) {
-        verdict_ = std::move(*v);
-        fresh_ = true;
-        drawPanel();
+    if (auto file = app().takeHandedFile()) take(*file);
+    // The board behind My levels takes no keys and no presses.
+    if (!levelsPanel || !levelsPanel->isShown()) {
+        readKeys();
+        watchLongPress();
     }
+    if (auto v = worker_->poll()) gotVerdict(std::move(*v));
+}
+
+int EditorScript::neighbourCell(int c, Key arrow) {
+    // Left and right keep to the row as the cells are numbered (the ring
+    // zigzags with the columns' drop), up and down to the column; a cell
+    // off the board is stepped over.
+    const int step = arrow == Key::Left ? -1 : arrow == Key::Right ? 1 : arrow == Key::Up ? -kColumns : kColumns;
+    for (int k = c + step;; k += step) {
+        const bool sideways = step == 1 || step == -1;
+        if (k < 0 || k >= kCellCount || (sideways && getI(k) != getI(c))) return c;
+        if (!isUnusedCell(k)) return k;
+    }
+}
+
+void EditorScript::readKeys() {
+    App& a = app();
+    bool used = false;
+    for (Key arrow : {Key::Left, Key::Right, Key::Up, Key::Down})
+        if (a.wasPressed(arrow)) focus_ = neighbourCell(focus_, arrow), used = true;
+    if (a.wasPressed(Key::Press)) tapCell(focus_), used = true;
+    // Backspace gives Undo too: here it clears.
+    if (a.wasPressed(Key::Clear)) clearCell(focus_), used = true;
+    else if (a.wasPressed(Key::Undo)) undo();
+    if (a.wasPressed(Key::Redo)) redo();
+    if (!focusRing || !used) return;
+    focusRing->position = cellCentre(focus_);
+    focusRing->setShown(true);
+}
+
+void EditorScript::watchLongPress() {
+    const Pointer& p = app().pointer();
+    if (p.pressed) {
+        // The board's cells are "cell<n>" right below it.
+        const std::string& path = app().pressedPath();
+        const std::string prefix = board ? board->path() + "/cell" : std::string("\n");
+        pressCell_ = path.compare(0, prefix.size(), prefix) == 0 ? std::atoi(path.c_str() + prefix.size()) : -1;
+        pressAt_ = app().time();
+    }
+    if (pressCell_ < 0) return;
+    const float dx = p.x - p.pressX, dy = p.y - p.pressY;
+    if (!p.down || p.claimed || dx * dx + dy * dy > kLongPressSlop * kLongPressSlop) {
+        pressCell_ = -1;
+        return;
+    }
+    if (app().time() - pressAt_ + 1e-9 < kLongPressSeconds) return;
+    // The press becomes the clear: its release places nothing.
+    const int cell = pressCell_;
+    pressCell_ = -1;
+    app().claimPointer();
+    clearCell(cell);
+}
+
+void EditorScript::gotVerdict(design::EditorVerdict v) {
+    verdict_ = std::move(v);
+    fresh_ = true;
+    // Kept with the draft for My levels, which lists them without solving.
+    drafts_->saveFigures(draft_, verdict_.solvable ? verdict_.grade.fewestTaps : 0, verdict_.grade.insight);
+    drawPanel();
+}
+
+void EditorScript::openDraft(int n) {
+    auto level = drafts_->load(n);
+    if (!level) {
+        n = drafts_->create(design::LevelDoc{});
+        level = design::LevelDoc{};
+    }
+    // The worker's job in hand is of the level being closed.
+    worker_->settle();
+    draft_ = n;
+    app().store().setInt(SavedKeys::DRAFT_OPEN, draft_);
+    app().store().flush();
+    editor_ = design::LevelEditor(*level);
+    editor_.setOnEdit([this](const design::LevelDoc& doc) { drafts_->save(draft_, doc); });
+    for (int c = 0; c < kCellCount; ++c) drawCell(c);
+    edited(true);
 }
 
 void EditorScript::edited(bool changed) {
@@ -108,9 +177,7 @@ const design::EditorVerdict& EditorScript::verdictInHand() {
     if (!fresh_) {
         // A button that needs the verdict does not wait frames for it.
         worker_->settle();
-        verdict_ = design::verdictOf(editor_.level());
-        fresh_ = true;
-        drawPanel();
+        gotVerdict(design::verdictOf(editor_.level()));
     }
     return verdict_;
 }
@@ -163,6 +230,131 @@ void EditorScript::share() {
 }
 
 void EditorScript::goToHome() { app().loadScene("MenuScene"); }
+
+void EditorScript::back() {
+    if (confirm && confirm->isShown()) keepDraft();
+    else if (levelsPanel && levelsPanel->isShown()) closeLevels();
+    else goToHome();
+}
+
+void EditorScript::say(const std::string& text) {
+    app().log().line(text);
+    if (toast) toast->show(text);
+}
+
+void EditorScript::importLevel() {
+    if (auto file = app().levelFiles().pick()) take(*file);
+}
+
+void EditorScript::take(const HandedFile& file) {
+    std::string why = file.error;
+    std::optional<design::LevelDoc> level;
+    if (why.empty()) level = design::importLevel(file.text, &why, file.name.empty() ? "the file" : file.name);
+    else if (!file.name.empty()) why = file.name + ": " + why;
+    if (!level) {
+        say("Not imported: " + why);
+        return;
+    }
+    openDraft(drafts_->create(*level));
+    closeLevels();
+    say("Imported " + file.name + " as level " + std::to_string(draft_ + 1));
+}
+
+void EditorScript::showLevels() {
+    if (!levelsPanel) return;
+    page_ = draft_ / std::max<int>(1, static_cast<int>(levelRows.size()));
+    levelsPanel->setShown(true);
+    drawLevels();
+}
+
+void EditorScript::closeLevels() {
+    if (confirm) confirm->setShown(false);
+    if (levelsPanel) levelsPanel->setShown(false);
+}
+
+void EditorScript::newLevel() {
+    openDraft(drafts_->create(design::LevelDoc{}));
+    closeLevels();
+}
+
+void EditorScript::nextPage() {
+    if (rowDraft(static_cast<int>(levelRows.size())) >= drafts_->count()) return;
+    ++page_;
+    drawLevels();
+}
+
+void EditorScript::previousPage() {
+    if (page_ == 0) return;
+    --page_;
+    drawLevels();
+}
+
+void EditorScript::openRow(int row) {
+    if (rowDraft(row) >= drafts_->count()) return;
+    openDraft(rowDraft(row));
+    closeLevels();
+}
+
+void EditorScript::exportRow(int row) {
+    const int n = rowDraft(row);
+    auto level = drafts_->load(n);
+    if (!level) return;
+    // Named after the draft's number as My levels shows it.
+    say(app().levelFiles().save("tarnwell-level-" + std::to_string(n + 1), design::levelText(*level)));
+}
+
+void EditorScript::deleteRow(int row) {
+    if (rowDraft(row) >= drafts_->count() || !confirm) return;
+    deleting_ = rowDraft(row);
+    write(confirm->find("question"), "Delete level " + std::to_string(deleting_ + 1) + "?");
+    confirm->setShown(true);
+}
+
+void EditorScript::confirmDelete() {
+    if (deleting_ < 0) return;
+    const int gone = deleting_;
+    deleting_ = -1;
+    confirm->setShown(false);
+    drafts_->remove(gone);
+    // The open draft keeps its level under its new number; when it is the
+    // one deleted, the one now in its place opens (a new one if none is left).
+    if (gone < draft_) {
+        --draft_;
+        app().store().setInt(SavedKeys::DRAFT_OPEN, draft_);
+        app().store().flush();
+    } else if (gone == draft_) {
+        openDraft(std::min(gone, drafts_->count() - 1));
+    }
+    if (page_ > 0 && rowDraft(0) >= drafts_->count()) --page_;
+    drawLevels();
+}
+
+void EditorScript::keepDraft() {
+    deleting_ = -1;
+    if (confirm) confirm->setShown(false);
+}
+
+std::string EditorScript::figuresOf(int n) const {
+    std::string text = !drafts_->hasFigures(n)     ? "not checked yet"
+                       : drafts_->fewestTaps(n) > 0 ? std::to_string(drafts_->fewestTaps(n)) + " taps, insight " +
+                                                          std::to_string(drafts_->insight(n))
+                                                    : "cannot be won yet";
+    return text + (drafts_->won(n) ? ", won" : ", not won");
+}
+
+void EditorScript::drawLevels() {
+    if (!levelsPanel || !levelsPanel->isShown()) return;
+    const int count = drafts_->count();
+    for (std::size_t k = 0; k < levelRows.size(); ++k) {
+        const int n = rowDraft(static_cast<int>(k));
+        levelRows[k]->setShown(n < count);
+        if (n >= count) continue;
+        write(levelRows[k]->find("name"), "Level " + std::to_string(n + 1) + (n == draft_ ? " (open)" : ""));
+        write(levelRows[k]->find("figures"), figuresOf(n));
+    }
+    if (previousPageButton) previousPageButton->setShown(page_ > 0);
+    if (nextPageButton) nextPageButton->setShown(rowDraft(static_cast<int>(levelRows.size())) < count);
+}
 
 void EditorScript::playClickSound() { app().audio().play(kClickSound); }
 

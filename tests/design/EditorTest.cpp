@@ -177,19 +177,58 @@ TEST(Scrambler, TurnsASolvedBuildToAStartInTheBand) {
 }
 
 // The web page's way: the job in slices far shorter than its solve, each
-// ending at its deadline, comes to the verdict it gives in one go.
+// ending at its deadline, comes to the verdict it gives in one go, whether
+// it grades the level, looks for why it is lost or checks its rules.
 TEST(VerdictJob, InSlicesGivesTheVerdictOfOneGo) {
     testlevels::resetPlayState();
-    LevelEditor e = scrambledColumn();
-    e.place(11, PaletteItem{Kind::WaterPurifier, 0});
-    const EditorVerdict whole = verdictOf(e.level());
-    VerdictJob job(e.level());
-    int slices = 1;
-    while (!job.step(solve::Deadline::in(std::chrono::microseconds(1)))) ++slices;
-    EXPECT_GT(slices, 1);
-    EXPECT_EQ(job.result().grade.fewestTaps, whole.grade.fewestTaps);
-    EXPECT_EQ(job.result().grade.answer, whole.grade.answer);
-    EXPECT_EQ(job.result().findings.size(), whole.findings.size());
+    struct Case {
+        const char* name;
+        std::function<void(LevelEditor&)> edit;
+        std::string said;  // in the reason or a finding, the path the job took
+    };
+    const std::vector<Case> cases = {
+        {"a water purifier", [](LevelEditor& e) { e.place(11, PaletteItem{Kind::WaterPurifier, 0}); },
+         "the water purifier does not matter"},
+        // Two sprouts, one of them polluted: the reason is looked for
+        // sprout by sprout.
+        {"a pump beside a second column",
+         [](LevelEditor& e) {
+             e.place(3, kSpring);
+             for (int t = 0; t < 3; ++t) e.turn(3);
+             for (int c : {8, 13, 18, 23}) e.place(c, kStraight);
+             e.place(28, kSprout);
+             e.place(16, PaletteItem{Kind::Pump, 2});
+         },
+         "sprout at row 6, column 2 can't get clean water"},
+        {"an island and a door",
+         [](LevelEditor& e) {
+             e.place(4, kStraight);
+             e.place(9, PaletteItem{Kind::Door, 0});
+         },
+         "the doors are not needed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelEditor e = scrambledColumn();
+        c.edit(e);
+        const EditorVerdict whole = verdictOf(e.level());
+        EXPECT_TRUE(whole.why.find(c.said) != std::string::npos || hasFinding(whole, c.said)) << c.said;
+        VerdictJob job(e.level());
+        int slices = 1;
+        while (!job.step(solve::Deadline::in(std::chrono::microseconds(1)))) ++slices;
+        EXPECT_GT(slices, 1);
+        const EditorVerdict& sliced = job.result();
+        EXPECT_EQ(sliced.why, whole.why);
+        EXPECT_EQ(sliced.solvable, whole.solvable);
+        EXPECT_EQ(sliced.grade.fewestTaps, whole.grade.fewestTaps);
+        EXPECT_EQ(sliced.grade.answer, whole.grade.answer);
+        EXPECT_EQ(sliced.grade.arrangements, whole.grade.arrangements);
+        EXPECT_EQ(sliced.grade.localFixLosses, whole.grade.localFixLosses);
+        EXPECT_EQ(sliced.grade.insight, whole.grade.insight);
+        ASSERT_EQ(sliced.findings.size(), whole.findings.size());
+        for (std::size_t k = 0; k < whole.findings.size(); ++k)
+            EXPECT_EQ(sliced.findings[k].text, whole.findings[k].text);
+    }
 }
 
 // The worker's verdict is the one verdictOf gives, and a quick run of edits

@@ -54,10 +54,14 @@ for size in 390x844 1920x1080; do
   test -s "$data/tap-lesson.png"
 done
 # A new maker's level from the menu's "Make a level": built solved on an
-# empty board, scrambled, given the suggested limit, won and shared.
+# empty board, edited from the keyboard, scrambled, given the suggested
+# limit, won and shared; then My levels, where it is exported to a file the
+# level checker takes.
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 390x844 "$scripts/editor.drive"
-for picture in editor-menu editor-empty editor-built editor-scrambled editor-limit editor-won editor-shared; do test -s "$data/$picture.png"; done
+for picture in editor-menu editor-empty editor-built editor-keys editor-scrambled editor-limit editor-won editor-shared \
+  editor-levels editor-exported editor-delete; do test -s "$data/$picture.png"; done
+"$(dirname "$drive")/levelcheck" validate "$data/store/tarnwell-level-1.json"
 # A fresh install played by keys alone to a win of level 1-1.
 rm -rf "$data/store"
 "$drive" --data-dir "$data/store" --size 540x960 "$scripts/keys-1-1.drive"

@@ -70,6 +70,31 @@ TEST(DesktopShare, PictureNamesNeverClobber) {
     EXPECT_EQ(freshPictureName(dir.string(), when), first.substr(0, first.size() - 4) + "-3.png");
 }
 
+// Exports go to the documents folder, each under a name of its own; the
+// Import button takes the newest of them, and says so when there is none.
+TEST(DesktopLevelFiles, ExportsNeverClobberAndImportTakesTheNewest) {
+    const testing_support::TempDir temp("level-files");
+    const std::string h = temp.path().string();
+    EXPECT_EQ(documentsFolder("/xdg/docs", h.c_str(), "/data"), "/xdg/docs");
+    EXPECT_EQ(documentsFolder(nullptr, h.c_str(), "/data"), "/data");  // no ~/Documents yet
+    SdlLevelFiles files("/data");
+    files.documentsDir = h + "/Documents";
+    const std::optional<HandedFile> none = files.pick();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->error.rfind("no level file in ", 0), 0u) << none->error;
+
+    EXPECT_EQ(files.save("tarnwell-level-3", "first"), "Saved to " + files.documentsDir + "\ntarnwell-level-3.json");
+    EXPECT_EQ(documentsFolder(nullptr, h.c_str(), "/data"), files.documentsDir);
+    fs::last_write_time(files.documentsDir + "/tarnwell-level-3.json", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(files.save("tarnwell-level-3", "second"), "Saved to " + files.documentsDir + "\ntarnwell-level-3-2.json");
+    std::ofstream(files.documentsDir + "/notes.json") << "not a level export";
+    const std::optional<HandedFile> newest = files.pick();
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(newest->name, "tarnwell-level-3-2.json");
+    EXPECT_EQ(newest->text, "second");
+    EXPECT_EQ(newest->error, "");
+}
+
 // A toast about the last share covers the screen here; a picture taken
 // while it shows leaves it out, while the screen itself still shows it.
 TEST(DesktopShare, CaptureLeavesToastsOut) {

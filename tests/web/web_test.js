@@ -982,6 +982,89 @@ const contexts = [];
     }
     check('share downloads a picture of the screen', picture !== '', got ? got.suggestedFilename() : `no download; ${tapFault}`);
 
+    // A maker's run: "Make a level", a spring, a straight and a sprout built
+    // on the empty board, played and won on the play screen, shared; then
+    // the level exported as a download and imported again through the
+    // page's file picker. Meanwhile the page's frames are timed while the
+    // verdict works in its slices (a figure, not a check).
+    s = await reload(page);
+    {
+      const text = (p) => page.evaluate((q) => Module.ccall('tarnwell_text', 'string', ['string'], [q]), p);
+      let made = s === 'MenuScene' && await tap(page, 'menu/make', inScene(page, 'EditorScene'));
+      const build = [['palette/item10', 'editor/board/cell1', 'editor/board/cell1', 'editor/board/cell1',
+        'editor/board/cell1'], ['palette/item0', 'editor/board/cell6', 'editor/board/cell6'],
+        ['palette/item11', 'editor/board/cell11']].flat();
+      for (const step of build) made = made && await tap(page, step);
+      const gaps = page.evaluate(() => new Promise((done) => {
+        const seen = [];
+        const tick = (t) => { seen.push(t); if (seen.length < 90) requestAnimationFrame(tick); else done(seen); };
+        requestAnimationFrame(tick);
+      }));
+      const verdict = made && await waitFor(async () => (await text('panel/verdict')).startsWith('Can be won in'), 15000);
+      const frames = await gaps;
+      const longest = Math.max(...frames.slice(1).map((t, i) => t - frames[i]));
+      console.log(`the editor's longest frame in Chromium while the verdict worked: ${Math.round(longest)} ms`);
+      let playedOwn = verdict && await tap(page, 'controls/play', inScene(page, 'PlayScene'));
+      const own = playedOwn && await waitFor(() => page.evaluate(() => Module.ccall('tarnwell_fewest_taps', 'string', [], [])), 10000);
+      await sleep(1500);
+      for (const cell of (own || '').split(',')) playedOwn = playedOwn && await tap(page, `board/cell${cell}`);
+      playedOwn = playedOwn && await waitFor(() => shown(page, 'dialogs/complete'), 5000);
+      const back = playedOwn && await tap(page, 'dialogs/complete/next', inScene(page, 'EditorScene'));
+      const shared = back && await tap(page, 'controls/share');
+      await sleep(500);
+      await shotColours(page, 'editor-shared.png');
+      check('a maker builds a level from "Make a level", wins it on the play screen and shares it', !!shared,
+        `verdict "${made ? await text('panel/verdict') : ''}", answer ${own}, toast "${await text('toast/msg')}"; ${tapFault}`);
+
+      const exported = page.waitForEvent('download', { timeout: 15000 }).catch(() => null);
+      const listed = await tap(page, 'controls/levels') && await tap(page, 'levels/row0/export');
+      const doc = await exported;
+      let docFile = '', cells35 = false;
+      if (doc) {
+        docFile = path.join(shotDir, doc.suggestedFilename());
+        await doc.saveAs(docFile);
+        try { cells35 = JSON.parse(fs.readFileSync(docFile, 'utf8')).soilList.length === 35; } catch (e) { cells35 = false; }
+      }
+      check('Export downloads the level document', listed && cells35, doc ? doc.suggestedFilename() : `no download; ${tapFault}`);
+      const chooser = page.waitForEvent('filechooser', { timeout: 15000 }).catch(() => null);
+      const asked = await tap(page, 'levels/import');
+      const picker = await chooser;
+      if (picker && docFile) await picker.setFiles(docFile);
+      const imported = !!picker && await waitFor(async () => (await text('toast/msg')).startsWith('Imported'), 10000);
+      check('Import reads the file picked on the page into a new draft', asked && imported &&
+        (await storeInt(page, 'draft_count', 0)) === 2, `toast "${await text('toast/msg')}"`);
+      await shotColours(page, 'editor-imported.png');
+
+      // Full boards imported one after another, each verdict timed by the
+      // page's frames: the longest wait between two (a figure, not a check).
+      for (const name of ['lv2_30', 'lv3_30', 'lv4_30']) {
+        const picked = page.waitForEvent('filechooser', { timeout: 15000 }).catch(() => null);
+        if (!(await tap(page, 'controls/levels') && await tap(page, 'levels/import'))) break;
+        const chosen = await picked;
+        if (!chosen) break;
+        const timing = page.evaluate(() => new Promise((done) => {
+          // From the frame that shows the new board's "Checking..." to the
+          // one that shows its verdict.
+          const seen = [];
+          const began = performance.now();
+          const tick = (t) => {
+            const checking = Module.ccall('tarnwell_text', 'string', ['string'], ['panel/verdict']) === 'Checking...';
+            if (checking || seen.length) seen.push(t);
+            if ((seen.length > 1 && !checking) || t - began > 30000) {
+              done({ ms: seen.length ? t - seen[0] : -1, gap: Math.max(0, ...seen.slice(1).map((x, i) => x - seen[i])) });
+            } else {
+              requestAnimationFrame(tick);
+            }
+          };
+          requestAnimationFrame(tick);
+        }));
+        await chosen.setFiles(path.join(__dirname, '..', '..', 'assets', 'Level', name));
+        const t = await timing;
+        console.log(`the editor's verdict on ${name} in Chromium: ${Math.round(t.ms)} ms, ` +
+          `its longest frame ${Math.round(t.gap)} ms`);
+      }
+    }
+
     // Offline, on a phone, with fingers only.
     const controlled = await serviceWorkerReady(page) &&
       await page.evaluate(() => !!navigator.serviceWorker.controller);

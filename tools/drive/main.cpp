@@ -230,8 +230,10 @@ int main(int argc, char* argv[]) {
     so.savedStore = !o.dataDir.empty();
     so.online = !o.service.empty();
     so.seed = o.seed;
-    // Shared pictures stay with the run, never in the user's own folder.
+    // Shared pictures and exported levels stay with the run, never in the
+    // user's own folders.
     so.picturesDir = dataDir;
+    so.documentsDir = dataDir;
     tw::AssembledServices assembled = tw::assembleServices(frontend, so);
     // A date of its own makes a script's daily screens the same every day.
     if (o.date) assembled.services.clock = std::make_unique<tw::FixedClock>(tw::dayNumber(*o.date) * 86400 + 12 * 3600);

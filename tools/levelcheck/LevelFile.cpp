@@ -1,54 +1,8 @@
 #include "tools/levelcheck/LevelFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <optional>
+#include "platform/Files.h"
 
 namespace tw::levelcheck {
-
-namespace {
-
-// The file's bytes, read no further than the game would take: a maker's
-// 1 GiB mistake is refused after the first MiB, and a FIFO or a folder is
-// refused without waiting on it.
-std::optional<std::string> readLevelBytes(const std::string& path, std::string* error) {
-    const std::string name = levelName(path);
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = name + ": cannot be read";
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        *error = name + ": is not a regular file";
-        return std::nullopt;
-    }
-    std::string bytes;
-    char chunk[64 * 1024];
-    while (bytes.size() <= kLevelDocumentCap) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            *error = name + ": cannot be read";
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (bytes.size() > kLevelDocumentCap) {
-        *error = name + ": is larger than " + std::to_string(kLevelDocumentCap) + " bytes";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-}  // namespace
 
 std::string levelName(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -56,10 +10,11 @@ std::string levelName(const std::string& path) {
 }
 
 bool loadLevelFile(const std::string& path, std::string* error) {
+    // Read no further than the game would take.
     std::string why;
-    auto bytes = readLevelBytes(path, &why);
+    auto bytes = readUpTo(path, kLevelDocumentCap, &why);
     if (!bytes) {
-        if (error) *error = why;
+        if (error) *error = levelName(path) + ": " + why;
         return false;
     }
     return loadLevelText(*bytes, levelName(path), error);

@@ -57,6 +57,13 @@ AssembledServices assembleServices(SdlFrontend& frontend, const ServiceOptions& 
 #endif
     out.shareNotice = &share->onNotice;
     s.share = std::move(share);
+#ifdef __EMSCRIPTEN__
+    s.levelFiles = std::make_unique<WebLevelFiles>();
+#else
+    auto levelFiles = std::make_unique<SdlLevelFiles>(o.dataDir);
+    levelFiles->documentsDir = o.documentsDir;
+    s.levelFiles = std::move(levelFiles);
+#endif
 
 #ifdef __EMSCRIPTEN__
     if (o.online) s.http = std::make_unique<WebHttp>();

@@ -36,6 +36,8 @@ struct ServiceOptions {
     bool debugLog = false; // write the debug lines to stderr as well
     /// Where shared pictures go; empty for the player's pictures folder.
     std::string picturesDir;
+    /// Where exported levels go; empty for the player's documents folder.
+    std::string documentsDir;
 };
 
 struct AssembledServices {

@@ -19,6 +19,7 @@
 #include <SDL_opengl.h>
 #endif
 
+#include "platform/Files.h"
 #include "platform/FrameSteps.h"
 #include "platform/sdl/SdlServices.h"
 
@@ -219,10 +220,20 @@ void SdlFrontend::handle(const SDL_Event& e, App& app, bool& running) {
     case SDL_QUIT:
         running = false;
         break;
+    case SDL_DROPFILE:
+        // A level file dropped on the window: read here, checked by the
+        // screen that takes it.
+        if (e.drop.file) {
+            app.handFile(readHandedFile(e.drop.file));
+            SDL_free(e.drop.file);
+        }
+        break;
     case SDL_KEYDOWN:
         if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && onBack) onBack();
         // Held keys repeat: an arrow steps a list or the focus on and on.
         if (const std::optional<Key> key = keyFor(e.key.keysym.sym, e.key.keysym.mod)) app.keyPressed(*key);
+        // Where a cell is cleared (the editor), the keys that delete clear.
+        if (e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_DELETE) app.keyPressed(Key::Clear);
         break;
     case SDL_MOUSEWHEEL: {
         // Down and right move on; a flipped wheel reports the other way.

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace tw {
@@ -161,15 +163,68 @@ void SdlShare::capture(const std::string& path, Written written) {
     pending_.push_back({path, std::move(written)});
 }
 
-std::string picturesFolder(const char* xdgPictures, const char* home, const std::string& dataDir) {
+namespace {
+
+// The player's folder of one kind: the XDG setting, else the usual one in
+// the home folder when it is there, else the private data directory.
+std::string userFolder(const char* xdg, const char* home, const char* usual, const std::string& dataDir) {
     namespace fs = std::filesystem;
-    if (xdgPictures && *xdgPictures) return xdgPictures;
+    if (xdg && *xdg) return xdg;
     std::error_code ec;
     if (home && *home) {
-        fs::path pictures = fs::path(home) / "Pictures";
-        if (fs::is_directory(pictures, ec)) return pictures.string();
+        fs::path folder = fs::path(home) / usual;
+        if (fs::is_directory(folder, ec)) return folder.string();
     }
     return dataDir;
+}
+
+}  // namespace
+
+std::string picturesFolder(const char* xdgPictures, const char* home, const std::string& dataDir) {
+    return userFolder(xdgPictures, home, "Pictures", dataDir);
+}
+
+std::string documentsFolder(const char* xdgDocuments, const char* home, const std::string& dataDir) {
+    return userFolder(xdgDocuments, home, "Documents", dataDir);
+}
+
+std::string SdlLevelFiles::folder() const {
+    return documentsDir.empty() ? documentsFolder(SDL_getenv("XDG_DOCUMENTS_DIR"), SDL_getenv("HOME"), dataDir_)
+                                : documentsDir;
+}
+
+std::string SdlLevelFiles::save(const std::string& stem, const std::string& text) {
+    namespace fs = std::filesystem;
+    const std::string dir = folder();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    // A file already there is the player's: never written over.
+    std::string name = stem + ".json";
+    for (int n = 2; fs::exists(fs::path(dir) / name, ec); ++n) name = stem + "-" + std::to_string(n) + ".json";
+    std::ofstream out(fs::path(dir) / name, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) return "The level could not be saved in " + homeRelative(dir, SDL_getenv("HOME"));
+    // Two short lines: the toast is narrow and a full path is long.
+    return "Saved to " + homeRelative(dir, SDL_getenv("HOME")) + "\n" + name;
+}
+
+std::optional<HandedFile> SdlLevelFiles::pick() {
+    namespace fs = std::filesystem;
+    const std::string dir = folder();
+    std::error_code ec;
+    fs::path newest;
+    fs::file_time_type newestAt{};
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("tarnwell-level", 0) != 0 || it->path().extension() != ".json") continue;
+        const fs::file_time_type at = it->last_write_time(ec);
+        if (!ec && (newest.empty() || at > newestAt)) newest = it->path(), newestAt = at;
+    }
+    if (newest.empty())
+        return HandedFile{"", "", "no level file in " + homeRelative(dir, SDL_getenv("HOME")) +
+                                      ": drop one on the window"};
+    return readHandedFile(newest.string());
 }
 
 std::string freshPictureName(const std::string& dir, std::time_t when) {

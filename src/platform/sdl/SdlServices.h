@@ -86,6 +86,11 @@ class SdlRenderer;
 /// private data directory. Null or empty values count as unset.
 std::string picturesFolder(const char* xdgPictures, const char* home, const std::string& dataDir);
 
+/// Where an exported level goes on the desktop: $XDG_DOCUMENTS_DIR when
+/// set, else `home`/Documents when that folder exists, else the private
+/// data directory, as picturesFolder() chooses.
+std::string documentsFolder(const char* xdgDocuments, const char* home, const std::string& dataDir);
+
 /// A file name in `dir` for a picture taken at `when` (local time) that no
 /// existing file has: tarnwell-YYYYMMDD-HHMMSS.png, then -2, -3, ... before
 /// the extension when several shares fall in the same second.
@@ -137,6 +142,24 @@ private:
     SdlRenderer& renderer_;
     Log& log_;
     std::vector<Pending> pending_;
+};
+
+/// Level files on the desktop: exported to the documents folder under a
+/// name no file there has; an import picks the newest export there (a file
+/// from elsewhere is dropped on the window).
+class SdlLevelFiles final : public LevelFiles {
+public:
+    explicit SdlLevelFiles(std::string dataDir) : dataDir_(std::move(dataDir)) {}
+    /// Overrides the documents folder (the driver keeps its files in its
+    /// own data directory); empty: documentsFolder() of the environment.
+    std::string documentsDir;
+
+    std::string save(const std::string& stem, const std::string& text) override;
+    std::optional<HandedFile> pick() override;
+
+private:
+    std::string folder() const;
+    std::string dataDir_;
 };
 
 }  // namespace tw

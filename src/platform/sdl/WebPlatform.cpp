@@ -139,6 +139,57 @@ void WebStore::takeJournal() {
     }
     if (written_) flush();
 }
+std::string WebLevelFiles::save(const std::string& stem, const std::string& text) {
+    const std::string name = stem + ".json";
+    EM_ASM(
+        {
+            var url = URL.createObjectURL(new Blob([UTF8ToString($1)], {type : "application/json"}));
+            var a = document.createElement("a");
+            a.href = url;
+            a.download = UTF8ToString($0);
+            document.body.appendChild(a);
+            a.click();
+            a.remove();
+            setTimeout(function() { URL.revokeObjectURL(url); }, 30000);
+        },
+        name.c_str(), text.c_str());
+    return "Downloaded " + name;
+}
+
+std::optional<HandedFile> WebLevelFiles::pick() {
+    // The picker opens from the frame after the tap, still within the
+    // tap's user activation. A file too big is refused unread.
+    EM_ASM(
+        {
+            var cap = $0;
+            var input = document.createElement("input");
+            input.type = "file";
+            input.accept = ".json,application/json";
+            input.style.display = "none";
+            input.onchange = function() {
+                var file = input.files && input.files[0];
+                input.remove();
+                if (!file) return;
+                var hand = function(text, error) {
+                    Module.ccall("tarnwell_file_handed", null, [ "string", "string", "string" ],
+                                 [ file.name, text, error ]);
+                };
+                if (file.size > cap) {
+                    hand("", "is larger than " + cap + " bytes");
+                    return;
+                }
+                var reader = new FileReader();
+                reader.onload = function() { hand(String(reader.result), ""); };
+                reader.onerror = function() { hand("", "cannot be read"); };
+                reader.readAsText(file);
+            };
+            document.body.appendChild(input);
+            input.click();
+        },
+        static_cast<double>(kHandedFileCap));
+    return std::nullopt;
+}
+
 WebShare::WebShare(std::unique_ptr<SdlShare> capturer, Log& log) : capturer_(std::move(capturer)), log_(log) {}
 
 WebShare::~WebShare() = default;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Services.h"
 #include "platform/Share.h"
 #include "platform/Store.h"
 
@@ -125,6 +126,15 @@ public:
 private:
     std::unique_ptr<SdlShare> capturer_;
     Log& log_;
+};
+
+/// Level files in the browser: an export is a download; an import opens
+/// the page's file picker, whose file reaches the game through
+/// tarnwell_file_handed.
+class WebLevelFiles final : public LevelFiles {
+public:
+    std::string save(const std::string& stem, const std::string& text) override;
+    std::optional<HandedFile> pick() override;
 };
 
 }  // namespace tw

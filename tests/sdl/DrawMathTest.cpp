@@ -281,20 +281,6 @@ TEST(DrawMath, SvgSizeComesFromTheRootElement) {
     }
 }
 
-TEST(DrawMath, ScaleBucketsRoundUpInSmallSteps) {
-    std::set<float> buckets;
-    for (float s = 0.5f; s < 1.0f; s += 0.001f) {
-        float b = scaleBucket(s);
-        EXPECT_GE(b, s);
-        EXPECT_LT(b, s * 1.0906f + 1e-4f);  // at most one eighth of an octave up
-        buckets.insert(b);
-    }
-    EXPECT_LE(buckets.size(), 9u);
-    EXPECT_FLOAT_EQ(scaleBucket(1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(scaleBucket(2.0f), 2.0f);
-    EXPECT_EQ(scaleBucket(0.0f), 0.0f);
-}
-
 // The rasteriser keeps proportions, so a picture drawn stretched unevenly
 // (the intro's pool: a square squashed to 240x72) must be resampled to its
 // drawn size rather than baked as the smaller square.

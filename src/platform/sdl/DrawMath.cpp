@@ -182,13 +182,6 @@ BakePlan planBake(const SvgSize& svg, int width, int height) {
     return plan;
 }
 
-float scaleBucket(float scale) {
-    if (!(scale > 0) || !std::isfinite(scale)) return 0;
-    constexpr float kStepsPerOctave = 8;
-    float steps = std::ceil(std::log2(scale) * kStepsPerOctave - 1e-4f);
-    return std::exp2(steps / kStepsPerOctave);
-}
-
 float restingTweenedScale(const Node& node) {
     float world = 1;
     bool tweened = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic of drawing beyond where nodes sit (platform/Transform.h):
-// the letterbox that maps the logical screen onto the
-// window, the size written in an SVG file and the rasterising scale buckets.
+// the letterbox that maps the logical screen onto the window, the size
+// written in an SVG file and how a picture is rasterised at a size.
 // Kept apart from SDL so the tests can check it without a display.
 
 #include <cstdint>
@@ -74,12 +74,6 @@ BakePlan planBake(const SvgSize& svg, int width, int height);
 /// The size the SVG rasteriser produces when asked for `width` x `height`:
 /// the picture scaled by the smaller ratio, each side rounded up.
 SvgSize rasterisedSize(const SvgSize& svg, int width, int height);
-
-/// Rounds a rasterising scale (pixels per SVG unit) up to the next of a few
-/// steps per octave, so a picture under a scale animation is rasterised a
-/// handful of times rather than every frame. Rounding up means a picture is
-/// only ever shrunk a little when drawn, never blown up blurry.
-float scaleBucket(float scale);
 
 /// The scale, along the longer axis, that the scale tweens running on
 /// `node` and its parents leave it at; 0 when none runs. A picture or text

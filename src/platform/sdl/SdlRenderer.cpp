@@ -518,6 +518,7 @@ bool SdlRenderer::prepare(Scene* scene, double seconds) {
         const std::string* name = node.sprite ? &node.sprite->name
                                   : node.button && !node.button->normalSprite.empty() ? &node.button->normalSprite
                                                                                       : nullptr;
+        if (name && name->empty()) name = nullptr;  // a sprite not given its picture yet
         if (hidden && (name || node.label)) {
             const Placement p = decompose(world);
             const Art* a = name ? &art(*name) : nullptr;
